@@ -1,0 +1,33 @@
+#pragma once
+// The batch file that joins pieces again with the command processor's
+// "copy /b", for a machine without this program.
+//
+// The text is written in code page 932 with CR LF line ends. Names are quoted
+// and "%" is doubled, so that the command processor reads every name as it
+// is; a name that can't be written safely that way (one holding '"', CR, LF or
+// a character outside code page 932) gets no batch file at all.
+
+#include <string>
+#include <vector>
+
+namespace tavrin {
+
+struct TBatchText {
+  std::string Text;   // code page 932 bytes, without the file's final CR LF
+  std::string Error;  // empty when Text is good; otherwise a message for the user
+};
+
+// Lines past 200 bytes (counted in code page 932 bytes) hand over to the work
+// files "_tvwork1"/"_tvwork2".
+TBatchText BuildBatchText(const std::vector<std::string>& pieces, const std::string& joinedName);
+
+// The proposed batch file name: the source's file-name part with its extension
+// replaced by ".bat" (movie.mpg -> movie.bat, data -> data.bat).
+std::string ProposedBatchName(const std::string& sourcePath);
+
+// Writes `text` and one CR LF to `path` (created or truncated). Returns an
+// empty string on success, else a message for the user naming the file and
+// the reason.
+std::string SaveBatchFile(const std::string& path, const std::string& text);
+
+}  // namespace tavrin

@@ -1,0 +1,39 @@
+#pragma once
+// File and number helpers, and the join list's entry.
+// None of them shows anything: the caller decides what a result means.
+
+#include <cstdint>
+#include <string>
+
+namespace tavrin {
+
+// Size in bytes of the file at `path` (links followed); 0 for a folder,
+// a missing path, or anything that can't be asked.
+std::int64_t FileSizeOf(const std::string& path);
+
+// Decimal text with "," between groups of three digits, whatever the locale
+// (1457664 -> "1,457,664", 999 -> "999", -1000 -> "-1,000").
+std::string CommaStr(std::int64_t value);
+
+// A new, empty, private file "tmpXXXXXX" in `folder`; returns its full path,
+// or an empty string when no file can be made.
+std::string MakeTempFileName(const std::string& folder);
+
+// True when the file system that holds `folder` has at least `needed` free
+// bytes for an ordinary user (equal is enough; 0 is always enough). False when
+// the folder can't be asked.
+bool HasFreeSpace(const std::string& folder, std::int64_t needed);
+
+// One entry of the join list.
+struct TPasteFile {
+  std::string Path;    // as handed in, unchanged
+  std::string Name;    // file-name part without its extension
+  std::string Ext;     // extension with its dot, or empty
+  std::string Folder;  // folder part as shown in the list
+  std::int64_t Size = 0;  // FileSizeOf(Path) when added
+};
+
+// Splits `path` into a TPasteFile and takes its size.
+TPasteFile MakePasteFile(const std::string& path);
+
+}  // namespace tavrin

@@ -1,0 +1,44 @@
+# Sourced by run.sh and test.sh: installs the Debian packages that the build
+# and the tests need, and nothing when they are all there.
+
+TAVRIN_PACKAGES=(
+  g++ cmake ninja-build pkg-config
+  qt6-base-dev qt6-translations-l10n
+  libgtest-dev libgmock-dev
+  fonts-ipafont-gothic
+  e2fsprogs
+)
+
+tavrin_missing_packages() {
+  local p missing=()
+  for p in "${TAVRIN_PACKAGES[@]}" "$@"; do
+    dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$p")
+  done
+  echo "${missing[@]}"
+}
+
+tavrin_install_packages() {
+  local missing
+  missing=$(tavrin_missing_packages "$@")
+  [ -z "$missing" ] && return 0
+  echo "Installing missing Debian packages: $missing"
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+      sudo=(sudo)
+    elif command -v sudo >/dev/null 2>&1; then
+      sudo=(sudo)  # may ask for a password
+    else
+      echo "These packages are missing and this user can't install them:" >&2
+      echo "  apt-get update && apt-get install -y $missing    (as root)" >&2
+      exit 1
+    fi
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -qq || true
+  # shellcheck disable=SC2086
+  if ! "${sudo[@]}" apt-get install -y -qq --no-install-recommends $missing; then
+    echo "Could not install: $missing. Run as root: apt-get install -y $missing" >&2
+    exit 1
+  fi
+}
