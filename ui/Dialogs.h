@@ -1,0 +1,43 @@
+#pragma once
+// Every message box, file dialog and folder browser of the program goes
+// through these functions, so that tests can replace them with scripted
+// answers (SetDialogHooks) and record what the program asked.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+namespace tavrin {
+
+// Shows an application-modal box; flags are the TBoxFlags of WorkerPorts.h
+// (buttons | icon). Returns the TButton that closed it (IDOK, IDCANCEL, IDYES, IDNO).
+int ShowMessageBox(const QString& text, const QString& caption, unsigned flags);
+
+struct TFileDialogSpec {
+  QString Title;          // empty = the system's default title
+  QString Filter;         // "すべてのファイル(*.*)|*.*" form: text|pattern pairs
+  QString DefaultExt;     // "bat" or empty
+  QString InitialDir;     // starting folder, may be empty
+  QString FileName;       // proposed name, may be empty
+  bool MultiSelect = false;
+  bool OverwritePrompt = false;  // save dialogs
+};
+
+// Return the chosen paths (empty on Cancel).
+QStringList ShowOpenDialog(const TFileDialogSpec& spec);
+QString ShowSaveDialog(const TFileDialogSpec& spec);
+// The folder browser (folders only); empty on Cancel.
+QString BrowseForFolder(const QString& title);
+
+// Replacements for tests; a null function restores the real dialog.
+struct TDialogHooks {
+  std::function<int(const QString& text, const QString& caption, unsigned flags)> MessageBox;
+  std::function<QStringList(const TFileDialogSpec&)> OpenDialog;
+  std::function<QString(const TFileDialogSpec&)> SaveDialog;
+  std::function<QString(const QString& title)> FolderBrowser;
+};
+void SetDialogHooks(const TDialogHooks& hooks);
+
+}  // namespace tavrin

@@ -1,0 +1,160 @@
+#pragma once
+// The main window. Its methods live in three files, one per job:
+//   Main.cpp       the shell: layout, menus, status bar, close guard, help, drops
+//   MainCut.cpp    the split page: preview, source, sizes, split job, batch file
+//   MainPaste.cpp  the join page: the join list and the join job
+// Everything here runs on the window thread.
+
+#include <QMainWindow>
+#include <QString>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class QAction;
+class QActionGroup;
+class QFrame;
+class QListView;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QStatusBar;
+class QTabWidget;
+class QTreeView;
+class QWidget;
+
+namespace tavrin {
+class TThread;
+class TCutPreviewModel;   // ui/CutPreviewModel.h
+class TPasteListModel;    // ui/PasteListModel.h
+class TStatusBar;         // ui/StatusBar.h
+}
+
+class TfrmMain : public QMainWindow {
+  Q_OBJECT
+public:
+  explicit TfrmMain(QWidget* parent = nullptr);  // runs FormCreate
+  ~TfrmMain() override;                          // runs FormDestroy
+
+  // ---- shared state (window thread only) -------------------------------
+  bool FHelpExists = false;
+  std::int64_t FPasteTotal = 0;
+  std::string FSourceFile;          // native path; empty = none
+  std::int64_t FSplitSize = 1457664;
+
+  // ---- components ------------------------------------------------------
+  QFrame* Bevel1 = nullptr;
+  QTabWidget* PageControl = nullptr;
+  QWidget* tabCut = nullptr;
+  QWidget* tabPaste = nullptr;
+  tavrin::TStatusBar* StatusBar = nullptr;
+
+  QListView* lvCut = nullptr;
+  QWidget* pnlCut = nullptr;
+  QPushButton* btnCutOpen = nullptr;
+  QPushButton* btnCutSize = nullptr;
+  QPushButton* btnCut = nullptr;
+
+  QTreeView* lvPaste = nullptr;
+  QWidget* pnlPaste = nullptr;
+  QPushButton* btnAdd = nullptr;
+  QPushButton* btnDel = nullptr;
+  QPushButton* btnUp = nullptr;
+  QPushButton* btnDown = nullptr;
+  QPushButton* btnPaste = nullptr;
+
+  // Split-page menu.
+  QMenuBar* mmCut = nullptr;
+  QMenu* mnuCutFile = nullptr;
+  QAction* mnuCutOpen = nullptr;
+  QAction* mnuCut = nullptr;
+  QAction* Exit2 = nullptr;
+  QMenu* mnuCutSize = nullptr;
+  QAction* mnu144 = nullptr;
+  QAction* mnu125 = nullptr;
+  QAction* mnu720 = nullptr;
+  QAction* mnu000 = nullptr;
+  QMenu* Help2 = nullptr;
+  QAction* SearchforHelpOn2 = nullptr;
+  QAction* About2 = nullptr;
+
+  // Join-page menu.
+  QMenuBar* mmPaste = nullptr;
+  QMenu* mnuFilePaste = nullptr;
+  QAction* mnuAdd = nullptr;
+  QAction* mnuDel = nullptr;
+  QAction* mnuPaste = nullptr;
+  QAction* mnuCutExit = nullptr;
+  QMenu* KS4 = nullptr;
+  QAction* mnuUp = nullptr;
+  QAction* mnuDown = nullptr;
+  QMenu* Help1 = nullptr;
+  QAction* SearchforHelpOn1 = nullptr;
+  QAction* About1 = nullptr;
+
+  // Size pop-up under btnCutSize.
+  QMenu* popSize = nullptr;
+  QAction* pop144 = nullptr;
+  QAction* pop125 = nullptr;
+  QAction* pop720 = nullptr;
+  QAction* pop000 = nullptr;
+
+  // ---- shell (Main.cpp) ------------------------------------------------
+  void UpdateStatusBar();
+  QString HelpFilePath() const;  // the program's own path with ".hlp"
+
+public slots:
+  void PageControlChange();
+  void mnuCutExitClick();
+  void SearchforHelpOnClick();
+  void AboutClick();
+
+protected:
+  void closeEvent(QCloseEvent* event) override;  // FormCloseQuery
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;    // WMDropFiles
+
+private:
+  void FormCreate();
+  void FormDestroy();
+  bool FormCloseQuery();  // true when the window may close; shows the refusal box otherwise
+  void DropFiles(const std::vector<std::string>& paths);  // the drop handler's work
+
+  // ---- split page (MainCut.cpp) ----------------------------------------
+public:
+  tavrin::TCutPreviewModel* FCutModel = nullptr;
+  QString FLastCutName;  // dlgCut keeps its last name
+  void InitCutPage();    // called by FormCreate after the widgets exist
+  void SetCutSource(const std::string& path);  // the set-source step (0-byte warning)
+  void UpdateCutList();
+  void MakeBatchFile(const std::string& folder, const std::vector<std::string>& pieces);
+  void CutThreadTerminate(tavrin::TThread* sender);
+public slots:
+  void btnCutOpenClick();
+  void btnCutSizeClick();
+  void mnuCutSizeClick();
+  void mnu144Click();
+  void mnu125Click();
+  void mnu720Click();
+  void mnu000Click();
+  void btnCutClick();
+
+  // ---- join page (MainPaste.cpp) ---------------------------------------
+public:
+  tavrin::TPasteListModel* FPasteModel = nullptr;
+  QString FLastAddFolder;  // dlgAdd keeps its last choice
+  void InitPastePage();    // called by FormCreate after the widgets exist
+  void AddPasteFile(const std::string& path);
+  int PasteCount() const;
+  void ClearPasteList();   // frees every entry (FormDestroy)
+  void PasteThreadTerminate(tavrin::TThread* sender);
+public slots:
+  void btnAddClick();
+  void btnDelClick();
+  void btnUpClick();
+  void btnDownClick();
+  void lvPasteColumnClick(int column);
+  void btnPasteClick();
+};
+
+extern TfrmMain* frmMain;
