@@ -5,7 +5,10 @@
 // The text is written in code page 932 with CR LF line ends. Names are quoted
 // and "%" is doubled, so that the command processor reads every name as it
 // is; a name that can't be written safely that way (one holding '"', CR, LF or
-// a character outside code page 932) gets no batch file at all.
+// a character outside code page 932) gets no batch file at all. So does a name
+// holding a character that a Windows file name can't hold (control
+// characters, \ / : * ? < > |, and "¥", which code page 932 writes as "\"):
+// copy would read it as a folder, a wildcard or a redirection.
 
 #include <string>
 #include <vector>

@@ -29,6 +29,12 @@ std::string FileNamePart(std::string_view path, const TPathDialect& d = NativeDi
 // Everything before the file-name part, separator included ("/home/me/b.txt" -> "/home/me/").
 std::string FolderPart(std::string_view path, const TPathDialect& d = NativeDialect());
 
+// The folder part as the join list shows it: without its final separator,
+// except for a root, which keeps it ("/home/me/b.txt" -> "/home/me",
+// "/b.txt" -> "/", "C:\b.txt" -> "C:\", "\\server\share\b.txt" -> "\\server\share";
+// no separator -> empty).
+std::string ShownFolderPart(std::string_view path, const TPathDialect& d = NativeDialect());
+
 // The extension of a file name: from its last "." to the end, dot included,
 // empty when the name has none ("archive.tar.gz" -> ".gz", ".profile" -> ".profile",
 // "abc." -> ".", "README" -> "").

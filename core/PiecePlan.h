@@ -39,8 +39,10 @@ struct TRank {
 };
 
 // 32767 -> 32767 bytes; 32768 -> 32 KB; 1457664 -> 1423 KB (remainder dropped).
+// Always within the dialog: above 32767 MB gives 32767 MB, below 1 gives 1 byte.
 TRank SizeToRank(std::int64_t size);
-// Number x 1024^Unit, in 64 bits: 32767 MB is a valid size.
+// Number x 1024^Unit, in 64 bits: 32767 MB is a valid size. 0 for a number
+// or unit outside the dialog's range.
 std::int64_t RankToSize(int number, int unit);
 
 // Pieces for a file: size / pieceSize rounded up (0 bytes -> 0 pieces).

@@ -7,6 +7,7 @@ TAVRIN_PACKAGES=(
   libgtest-dev libgmock-dev
   fonts-ipafont-gothic
   e2fsprogs
+  desktop-file-utils appstream xvfb xdotool dpkg-dev
 )
 
 tavrin_missing_packages() {

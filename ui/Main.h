@@ -8,13 +8,18 @@
 #include <QMainWindow>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 class QAction;
+class QCollator;
 class QActionGroup;
 class QFrame;
 class QListView;
+class QPainter;
+class QRect;
+class THelpWindow;
 class QMenu;
 class QMenuBar;
 class QPushButton;
@@ -100,8 +105,13 @@ public:
   QAction* pop000 = nullptr;
 
   // ---- shell (Main.cpp) ------------------------------------------------
+  // Main.cpp connects every button, menu item and the join list's header to
+  // the slots below; InitCutPage / InitPastePage need not connect them again.
   void UpdateStatusBar();
   QString HelpFilePath() const;  // the program's own path with ".hlp"
+  // Paints status-bar panels 0 (page icon) and 2 (source or total).
+  void StatusBarDrawPanel(QPainter& canvas, int panel, const QRect& rect);
+  THelpWindow* FHelpWindow = nullptr;  // made at the first help command
 
 public slots:
   void PageControlChange();
@@ -128,7 +138,15 @@ public:
   void SetCutSource(const std::string& path);  // the set-source step (0-byte warning)
   void UpdateCutList();
   void MakeBatchFile(const std::string& folder, const std::vector<std::string>& pieces);
+  // As above, with the joined file named after `sourceFile`: the end of a
+  // split passes the split's own source, which a drop may since have replaced
+  // on the page.
+  void MakeBatchFile(const std::string& folder, const std::vector<std::string>& pieces,
+                     const std::string& sourceFile);
   void CutThreadTerminate(tavrin::TThread* sender);
+  // Free-space test of a split's destination, at the start and in the worker;
+  // tests put in their own.
+  std::function<bool(const std::string& folder, std::int64_t needed)> FCutHasFreeSpace;
 public slots:
   void btnCutOpenClick();
   void btnCutSizeClick();
@@ -155,6 +173,14 @@ public slots:
   void btnDownClick();
   void lvPasteColumnClick(int column);
   void btnPasteClick();
+private:
+  QString FLastAddName;  // dlgAdd's file-name field, kept between uses
+  // The list's compare event: two texts of the sorted column, -1, 0 or +1 in
+  // the order of the list's sort state.
+  int lvPasteCompare(const QCollator& collator, const QString& text1, const QString& text2) const;
+  std::vector<bool> SelectedPasteRows() const;
+  void MovePasteSelection(bool up);
+  void SetPasteCommandsEnabled(bool enabled);  // the ten join commands, in their order
 };
 
 extern TfrmMain* frmMain;

@@ -1,0 +1,76 @@
+// Tavrin's start-up: the application object, Qt's own Japanese texts for the
+// standard buttons, the fonts, the main window and the event loop. No
+// command-line arguments are read and no settings are kept.
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <exception>
+
+#include "Dialogs.h"
+#include "Fonts.h"
+#include "Main.h"
+#include "Pictures.h"
+#include "WindowThread.h"
+#include "WorkerPorts.h"
+
+namespace {
+
+// The standard error report: an exception that escapes an event handler is
+// shown in a box, and the program goes on.
+class TApplication final : public QApplication {
+public:
+  using QApplication::QApplication;
+
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (const std::exception& failure) {
+      Report(QString::fromLocal8Bit(failure.what()));
+    } catch (...) {
+      Report(QStringLiteral("予期しないエラーが発生しました。"));
+    }
+    return false;
+  }
+
+private:
+  static void Report(const QString& text) {
+    tavrin::ShowMessageBox(text, QStringLiteral("Tavrin"), tavrin::MB_ICONERROR | tavrin::MB_OK);
+  }
+};
+
+QIcon LoadApplicationIcon() {
+  // The pictures built into the program; drawn in code when there are none.
+  QIcon icon;
+  for (int size : {16, 32, 48, 256}) {
+    const QString name = QString(":/icons/tavrin-%1.png").arg(size);
+    if (QFileInfo::exists(name)) icon.addFile(name, QSize(size, size));
+  }
+  return icon.isNull() ? tavrin::ApplicationIcon() : icon;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  TApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Tavrin"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Tavrin"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("tavrin"));
+
+  QTranslator qtTexts;
+  if (qtTexts.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+                   QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QCoreApplication::installTranslator(&qtTexts);
+
+  tavrin::InstallFontSubstitutes();
+  QApplication::setWindowIcon(LoadApplicationIcon());
+  tavrin::WindowThread();  // created here, on the window thread
+
+  TfrmMain window;
+  window.show();
+  return app.exec();
+}

@@ -1,0 +1,107 @@
+// tavrin-bench: runs the real split and join workers without a window, so
+// that they can be timed as whole processes against split and cat.
+//
+//   tavrin-bench split SOURCE PIECE_SIZE FOLDER
+//   tavrin-bench join TARGET SOURCE...
+//   tavrin-bench batch SOURCE PIECE...
+//
+// split and join print progress lines and errors to standard error and exit
+// 0 when the worker succeeded, 1 otherwise. batch writes the bytes of the
+// join batch file for these pieces to standard output, or exits 1 with the
+// reason when the names can't be written into a batch file.
+
+#include <charconv>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "BatchText.h"
+#include "ConsolePorts.h"
+#include "MyThread.h"
+#include "Os.h"
+#include "PathScan.h"
+
+namespace {
+
+using namespace tavrin;
+
+int Usage() {
+  std::fputs(
+      "usage: tavrin-bench split SOURCE PIECE_SIZE FOLDER\n"
+      "       tavrin-bench join TARGET SOURCE...\n"
+      "       tavrin-bench batch SOURCE PIECE...\n",
+      stderr);
+  return 2;
+}
+
+// Starts `worker`, runs its calls on this thread until its end event, and
+// gives the exit status.
+int RunWorker(bench::TConsoleWindowThread& window, TThread& worker, const bool& succeeded) {
+  bool ended = false;
+  int status = 1;
+  worker.FreeOnTerminate = false;
+  worker.OnTerminate = [&](TThread* sender) {
+    ended = true;
+    if (!sender->FatalError().empty()) std::fprintf(stderr, "failed: %s\n", sender->FatalError().c_str());
+    status = succeeded ? 0 : 1;
+  };
+  worker.Start();
+  window.RunPosted([&] { return ended; });
+  return status;
+}
+
+int Split(const std::string& source, const std::string& pieceSizeText, const std::string& folder) {
+  std::int64_t pieceSize = 0;
+  const char* end = pieceSizeText.data() + pieceSizeText.size();
+  const auto [rest, error] = std::from_chars(pieceSizeText.data(), end, pieceSize);
+  if (error != std::errc() || rest != end || pieceSize < 1) {
+    std::fprintf(stderr, "PIECE_SIZE must be a whole number of bytes, 1 or more: %s\n", pieceSizeText.c_str());
+    return 2;
+  }
+  bench::TConsoleWindowThread window;
+  bench::TConsoleView view;
+  TCutThread worker(window);
+  worker.FSourceFile = source;
+  worker.FPieceSize = pieceSize;
+  worker.FDestFolder = folder;
+  worker.FRemovable = os::IsRemovable(folder);
+  worker.FDialog = &view;
+  return RunWorker(window, worker, worker.FSucceeded);
+}
+
+int Join(const std::string& target, std::vector<std::string> sources) {
+  bench::TConsoleWindowThread window;
+  bench::TConsoleView view;
+  TPasteThread worker(window);
+  worker.FTargetFile = target;
+  worker.FFiles = std::move(sources);
+  worker.FDialog = &view;
+  return RunWorker(window, worker, worker.FSucceeded);
+}
+
+int Batch(const std::string& source, const std::vector<std::string>& pieces) {
+  // Named after the split's own source.
+  const TBatchText batch = BuildBatchText(pieces, FileNamePart(source));
+  if (!batch.Error.empty()) {
+    std::fprintf(stderr, "%s\n", batch.Error.c_str());
+    return 1;
+  }
+  const std::string bytes = batch.Text + "\r\n";
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0) {
+    std::perror("tavrin-bench: standard output");
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) return Usage();
+  const std::string& command = args[0];
+  if (command == "split" && args.size() == 4) return Split(args[1], args[2], args[3]);
+  if (command == "join" && args.size() >= 3) return Join(args[1], {args.begin() + 2, args.end()});
+  if (command == "batch" && args.size() >= 3) return Batch(args[1], {args.begin() + 2, args.end()});
+  return Usage();
+}

@@ -1,0 +1,96 @@
+#pragma once
+// The join list's arrangement rules, kept apart from any window so that they
+// run alone and stay fast for 10,000 rows: the moves, the sort state that the
+// list keeps in its tag, and the order of two rows under that state.
+//
+// An "order" is a permutation: order[newRow] == oldRow.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "MyData.h"
+
+namespace tavrin {
+
+// One row of the join list: the entry it owns and the caption it shows.
+// The caption starts as File.Name; editing it in place changes only what is
+// shown (and what column 0 sorts by), never the entry.
+struct TPasteRow {
+  TPasteFile File;
+  std::string Caption;
+};
+
+TPasteRow MakePasteRow(TPasteFile file);
+
+// Size column text: CommaStr of the size, then "バイト" with no space
+// (1457664 -> "1,457,664バイト").
+std::string PasteSizeText(std::int64_t size);
+
+// Column texts of a row: 0 caption, 1 extension, 2 folder, 3 size text.
+// Any other column gives an empty text.
+std::string PasteCellText(const TPasteRow& row, int column);
+
+// Move up: every run of adjacent selected rows moves one place up and the
+// unselected row above it goes to the run's lower end; a run at the top stays.
+// A, B, C, D with A, C, D selected -> A, C, D, B.
+// `selected` is updated so that the flags follow the moved rows.
+std::vector<std::size_t> MoveUpOrder(std::vector<bool>& selected);
+
+// Move down, the mirror image: A, B, C, D with A and C selected -> B, A, D, C.
+std::vector<std::size_t> MoveDownOrder(std::vector<bool>& selected);
+
+// The sort state (the list's tag): 0 never sorted, c + 1 ascending by column c,
+// ~c (that is -(c + 1)) descending by column c.
+// A click on column c: ascending unless the list is sorted ascending by c now.
+int NextSortState(int state, int column);
+
+// The column that `state` sorts by; -1 for 0.
+int SortStateColumn(int state);
+
+// Reduces a text comparison (any sign) to -1, 0, +1 and turns it round when
+// `state` is descending.
+int CompareForSortState(int textResult, int state);
+
+// A locale-aware comparison of two texts, sign only significant.
+using TTextCompare = std::function<int(const std::string&, const std::string&)>;
+
+// Order of two rows under `state`: their cells of the state's column compared
+// as text (sizes by their shown text, so "10,000バイト" < "9バイト").
+int ComparePasteRows(const TPasteRow& a, const TPasteRow& b, int state, const TTextCompare& compare);
+
+// The order that sorts `count` rows by `compare(a, b)` (a negative result puts
+// row a first). Rows that compare equal keep their order.
+template <class Compare>
+std::vector<std::size_t> SortOrder(std::size_t count, Compare compare) {
+  std::vector<std::size_t> order(count);
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return compare(a, b) < 0; });
+  return order;
+}
+
+// inverse[oldRow] == newRow.
+std::vector<std::size_t> InverseOrder(const std::vector<std::size_t>& order);
+
+// Rearranges `items` by `order` (same size).
+template <class T>
+void ApplyOrder(std::vector<T>& items, const std::vector<std::size_t>& order) {
+  std::vector<T> moved;
+  moved.reserve(items.size());
+  for (std::size_t old : order) moved.push_back(std::move(items[old]));
+  items = std::move(moved);
+}
+
+// Runs of adjacent selected rows, as [first, last] pairs, top to bottom.
+struct TRowRun {
+  std::size_t First = 0;
+  std::size_t Last = 0;
+};
+std::vector<TRowRun> SelectedRuns(const std::vector<bool>& selected);
+
+}  // namespace tavrin

@@ -1,0 +1,150 @@
+#include "MyData.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace tavrin {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScratchFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "tavrin-mydata-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    FFolder = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(FFolder, ignored);
+  }
+  std::string Write(const std::string& name, const std::string& bytes) {
+    const fs::path path = FFolder / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.string();
+  }
+  fs::path FFolder;
+};
+
+TEST(CommaStr, GroupsOfThreeWhateverTheLocale) {
+  struct TRow {
+    std::int64_t Value;
+    const char* Expected;
+  };
+  const TRow rows[] = {
+      {0, "0"},
+      {7, "7"},
+      {999, "999"},
+      {1000, "1,000"},
+      {730112, "730,112"},
+      {1250304, "1,250,304"},
+      {1457664, "1,457,664"},
+      {2147483647, "2,147,483,647"},
+      {4294967296, "4,294,967,296"},
+      {INT64_MAX, "9,223,372,036,854,775,807"},
+      {-1, "-1"},
+      {-1000, "-1,000"},
+      {INT64_MIN, "-9,223,372,036,854,775,808"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(CommaStr(row.Value), row.Expected) << "value " << row.Value;
+  }
+}
+
+TEST_F(ScratchFolder, FileSizeOf) {
+  const std::string one = Write("one", "x");
+  Write("empty", "");
+  fs::create_directory(FFolder / "folder");
+  fs::create_symlink(one, FFolder / "link");
+  fs::create_symlink(FFolder / "gone", FFolder / "dangling");
+  const std::string readOnly = Write("readonly", "abc");
+  fs::permissions(readOnly, fs::perms::owner_read);
+  const std::string hidden = Write(".hidden", "abcd");
+
+  struct TRow {
+    const char* Name;
+    std::int64_t Expected;
+  };
+  const TRow rows[] = {
+      {"missing", 0}, {"empty", 0},    {"folder", 0},   {"one", 1},
+      {"link", 1},    {"dangling", 0}, {"readonly", 3}, {".hidden", 4},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(FileSizeOf((FFolder / row.Name).string()), row.Expected) << row.Name;
+  }
+}
+
+TEST_F(ScratchFolder, MakeTempFileNameGivesNewEmptyFiles) {
+  const std::string a = MakeTempFileName(FFolder.string());
+  const std::string b = MakeTempFileName(FFolder.string() + "/");
+  ASSERT_FALSE(a.empty());
+  ASSERT_FALSE(b.empty());
+  EXPECT_NE(a, b);
+  for (const auto& path : {a, b}) {
+    SCOPED_TRACE(path);
+    EXPECT_TRUE(fs::is_regular_file(path));
+    EXPECT_EQ(fs::file_size(path), 0u);
+    EXPECT_EQ(fs::path(path).parent_path(), FFolder);
+    EXPECT_EQ(fs::path(path).filename().string().rfind("tmp", 0), 0u);
+    // Private: nobody else may read what the join writes there.
+    EXPECT_EQ(fs::status(path).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+  }
+}
+
+TEST_F(ScratchFolder, MakeTempFileNameFailsEmpty) {
+  EXPECT_EQ(MakeTempFileName((FFolder / "missing").string()), "");
+  EXPECT_EQ(MakeTempFileName(Write("file", "x")), "");
+  EXPECT_EQ(MakeTempFileName(""), "");
+}
+
+TEST_F(ScratchFolder, HasFreeSpace) {
+  const std::string folder = FFolder.string();
+  EXPECT_TRUE(HasFreeSpace(folder, 0));
+  EXPECT_TRUE(HasFreeSpace(folder, 1));
+  EXPECT_FALSE(HasFreeSpace(folder, INT64_MAX));
+  // A folder that can't be asked is never enough, not even for 0 bytes.
+  EXPECT_FALSE(HasFreeSpace((FFolder / "missing").string(), 0));
+  // /proc has exactly 0 free bytes: equal is enough, one more is not.
+  EXPECT_TRUE(HasFreeSpace("/proc", 0));
+  EXPECT_FALSE(HasFreeSpace("/proc", 1));
+}
+
+TEST(MakePasteFile, SplitsThePath) {
+  struct TRow {
+    const char* Path;
+    const char* Name;
+    const char* Ext;
+    const char* Folder;
+  };
+  const TRow rows[] = {
+      {"/data/movie.avi.001", "movie.avi", ".001", "/data"},
+      {"/x.txt", "x", ".txt", "/"},
+      {"/home/me/README", "README", "", "/home/me"},
+      {"/home/me/.profile", "", ".profile", "/home/me"},
+      {"/home/me/abc.", "abc", ".", "/home/me"},
+      {"/home/My.Files/README", "README", "", "/home/My.Files"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Path);
+    const TPasteFile entry = MakePasteFile(row.Path);
+    EXPECT_EQ(entry.Path, row.Path);
+    EXPECT_EQ(entry.Name, row.Name);
+    EXPECT_EQ(entry.Ext, row.Ext);
+    EXPECT_EQ(entry.Folder, row.Folder);
+  }
+}
+
+TEST_F(ScratchFolder, MakePasteFileTakesTheSize) {
+  const std::string path = Write("piece.001", "12345");
+  const TPasteFile entry = MakePasteFile(path);
+  EXPECT_EQ(entry.Size, 5);
+  EXPECT_EQ(entry.Folder, FFolder.string());
+}
+
+}  // namespace
+}  // namespace tavrin

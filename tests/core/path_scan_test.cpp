@@ -1,0 +1,108 @@
+#include "PathScan.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tavrin {
+namespace {
+
+// 表 in code page 932: its second byte is 0x5C, the value of "\".
+const std::string Hyo = "\x95\x5C";
+
+struct TPathRow {
+  const char* Label;
+  std::string Path;
+  std::string FileName;
+  std::string ShownFolder;
+  std::string Ext;
+  std::string PieceName;  // the file name with its extension replaced by ".000"
+};
+
+void CheckRows(const std::vector<TPathRow>& rows, const TPathDialect& d) {
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Label);
+    const std::string fileName = FileNamePart(row.Path, d);
+    EXPECT_EQ(fileName, row.FileName);
+    EXPECT_EQ(ShownFolderPart(row.Path, d), row.ShownFolder);
+    EXPECT_EQ(ExtensionOf(fileName, d), row.Ext);
+    EXPECT_EQ(ReplaceExtension(fileName, ".000", d), row.PieceName);
+    // The folder part and the file-name part together are the whole path.
+    EXPECT_EQ(FolderPart(row.Path, d) + fileName, row.Path);
+  }
+}
+
+TEST(PathScan, WindowsDialectWithDoubleByteNames) {
+  CheckRows(
+      {
+          {"plain", "C:\\data\\movie.avi.001", "movie.avi.001", "C:\\data", ".001", "movie.avi.000"},
+          {"dot only in folder", "C:\\My.Files\\README", "README", "C:\\My.Files", "", "README.000"},
+          {"file in drive root", "C:\\x.txt", "x.txt", "C:\\", ".txt", "x.000"},
+          {"drive root alone", "A:\\", "", "A:\\", "", ".000"},
+          {"drive-relative", "C:x.txt", "x.txt", "C:", ".txt", "x.000"},
+          {"network share", "\\\\server\\share\\x.txt", "x.txt", "\\\\server\\share", ".txt", "x.000"},
+          {"ends in a dot", "C:\\abc.", "abc.", "C:\\", ".", "abc.000"},
+          {"only a leading dot", "C:\\d\\.profile", ".profile", "C:\\d", ".profile", ".000"},
+          {"no folder", "archive.tar.gz", "archive.tar.gz", "", ".gz", "archive.tar.000"},
+          {"0x5C at end of name", "C:\\data\\" + Hyo, Hyo, "C:\\data", "", Hyo + ".000"},
+          {"0x5C at end of name with ext", "C:\\data\\" + Hyo + ".txt", Hyo + ".txt", "C:\\data", ".txt",
+           Hyo + ".000"},
+          {"0x5C at end of folder", "C:\\" + Hyo + "\\a.txt", "a.txt", "C:\\" + Hyo, ".txt", "a.000"},
+          {"0x5C folder in a dotted name", "C:\\x." + Hyo + "\\README", "README", "C:\\x." + Hyo, "",
+           "README.000"},
+          {"lone lead byte at the end", "C:\\abc\x95", "abc\x95", "C:\\", "", "abc\x95.000"},
+      },
+      WindowsDialect);
+}
+
+TEST(PathScan, PosixDialect) {
+  CheckRows(
+      {
+          {"plain", "/data/movie.avi.001", "movie.avi.001", "/data", ".001", "movie.avi.000"},
+          {"dot only in folder", "/home/me/My.Files/README", "README", "/home/me/My.Files", "", "README.000"},
+          {"file in the root", "/x.txt", "x.txt", "/", ".txt", "x.000"},
+          {"root alone", "/", "", "/", "", ".000"},
+          {"double slash keeps both", "//x", "x", "//", "", "x.000"},
+          {"relative", "sub/a.b", "a.b", "sub", ".b", "a.000"},
+          {"no folder", "a.b", "a.b", "", ".b", "a.000"},
+          {"backslash and colon are name characters", "/d/C:\\x.txt", "C:\\x.txt", "/d", ".txt", "C:\\x.000"},
+          {"only a leading dot", "/home/me/.profile", ".profile", "/home/me", ".profile", ".000"},
+          {"ends in a dot", "/abc.", "abc.", "/", ".", "abc.000"},
+          {"UTF-8 name", "/データ/表.txt", "表.txt", "/データ", ".txt", "表.000"},
+          {"trailing slash", "/home/me/", "", "/home/me", "", ".000"},
+      },
+      PosixDialect);
+}
+
+TEST(PathScan, WithTrailingSeparator) {
+  struct TRow {
+    const char* Label;
+    std::string Folder;
+    const TPathDialect* Dialect;
+    std::string Expected;
+  };
+  const TRow rows[] = {
+      {"drive root stays", "A:\\", &WindowsDialect, "A:\\"},
+      {"folder gets one", "D:\\Work", &WindowsDialect, "D:\\Work\\"},
+      {"0x5C trail byte is no separator", "D:\\" + Hyo, &WindowsDialect, "D:\\" + Hyo + "\\"},
+      {"0x5C trail byte then separator", "D:\\" + Hyo + "\\", &WindowsDialect, "D:\\" + Hyo + "\\"},
+      {"drive without root gets one", "C:", &WindowsDialect, "C:\\"},
+      {"posix root stays", "/", &PosixDialect, "/"},
+      {"posix folder gets one", "/home/me", &PosixDialect, "/home/me/"},
+      {"posix folder keeps its one", "/home/me/", &PosixDialect, "/home/me/"},
+      {"backslash is no posix separator", "/a\\", &PosixDialect, "/a\\/"},
+      {"empty stays empty", "", &PosixDialect, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Label);
+    EXPECT_EQ(WithTrailingSeparator(row.Folder, *row.Dialect), row.Expected);
+  }
+}
+
+TEST(PathScan, NativeDialectIsPosixHere) {
+  EXPECT_EQ(&NativeDialect(), &PosixDialect);
+  EXPECT_EQ(FileNamePart("/a/b.c"), "b.c");
+}
+
+}  // namespace
+}  // namespace tavrin

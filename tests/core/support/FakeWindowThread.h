@@ -1,0 +1,40 @@
+#pragma once
+// A window thread for worker tests: calls from the worker queue up and run
+// only when the test's own thread pumps them, as a window's event loop would.
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "WorkerPorts.h"
+
+namespace tavrin::test {
+
+class TFakeWindowThread : public IWindowThread {
+public:
+  // The pumping thread plays the window thread; it is the one that builds this.
+  TFakeWindowThread() : FWindowThreadId(std::this_thread::get_id()) {}
+
+  // Blocks the worker until the call has run in Pump(); its exception is
+  // thrown again here.
+  void RunAndWait(std::function<void()> call) override;
+  void Post(std::function<void()> call) override;
+
+  // Runs queued calls on this thread until `done()` holds. False when
+  // `timeout` passed first (a hung worker fails the test instead of hanging it).
+  bool PumpUntil(const std::function<bool()>& done,
+                 std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
+  bool OnWindowThread() const { return std::this_thread::get_id() == FWindowThreadId; }
+
+private:
+  const std::thread::id FWindowThreadId;
+  std::mutex FMutex;
+  std::condition_variable FQueued;
+  std::deque<std::function<void()>> FQueue;
+};
+
+}  // namespace tavrin::test

@@ -1,0 +1,40 @@
+#pragma once
+// A scratch folder for tests on real files, removed with everything in it
+// when the test ends, and small helpers for the files in it.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tavrin::test {
+
+class TScratch {
+public:
+  // A new folder under `base` (default: TMPDIR or /tmp, as the test started).
+  explicit TScratch(const std::string& base = "");
+  ~TScratch();
+  TScratch(const TScratch&) = delete;
+  TScratch& operator=(const TScratch&) = delete;
+
+  const std::string& Path() const { return FPath; }
+  // The path of `name` in the folder.
+  std::string operator/(const std::string& name) const { return FPath + "/" + name; }
+
+  // Makes an existing file one this process may neither write nor delete:
+  // chattr +i for root (whom permission bits don't stop), else mode 0444.
+  // False when that isn't possible here. Undone when the folder is removed.
+  bool MakeReadOnly(const std::string& path);
+
+private:
+  std::string FPath;
+  std::vector<std::string> FImmutable;
+};
+
+// `size` bytes that differ from position to position and from seed to seed.
+std::string MakeBytes(std::int64_t size, unsigned seed);
+void WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path);  // "<missing>" when it can't be read
+std::vector<std::string> FolderEntries(const std::string& folder);  // names, sorted
+unsigned ModeOf(const std::string& path);  // permission bits
+
+}  // namespace tavrin::test

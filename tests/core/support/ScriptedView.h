@@ -1,0 +1,43 @@
+#pragma once
+// A progress view for worker tests: records every call in order, answers
+// message boxes from a script, and lets a test act when a given progress
+// line appears (stop the worker, change a file, throw).
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "WorkerPorts.h"
+
+namespace tavrin::test {
+
+class TFakeWindowThread;
+
+class TScriptedView : public IProgressView {
+public:
+  // Each call must come on `window`'s thread; the log notes any that doesn't.
+  explicit TScriptedView(const TFakeWindowThread& window) : FWindow(window) {}
+
+  void SetMessage(const std::string& text) override;
+  void HideView() override;
+  void ShowView() override;
+  int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override;
+
+  // Entries such as "SetMessage data.000 を保存しています。", "Hide", "Show",
+  // "MessageBox 確認 0x24 data.000と同じ...".
+  std::vector<std::string> Log;
+  // Buttons that close the questions, in order (a box with OK only is
+  // answered OK). A question beyond the script fails the test and is
+  // answered IDCANCEL.
+  std::deque<int> Answers;
+  // Runs after the progress line `OnMessageText` has been recorded.
+  std::string OnMessageText;
+  std::function<void()> OnMessage;
+
+private:
+  void Note(std::string entry);
+  const TFakeWindowThread& FWindow;
+};
+
+}  // namespace tavrin::test

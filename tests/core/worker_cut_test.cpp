@@ -1,0 +1,380 @@
+// The split worker on real files in a scratch folder, with scripted answers.
+
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "MyThread.h"
+#include "support/FakeWindowThread.h"
+#include "support/Scratch.h"
+#include "support/ScriptedView.h"
+
+namespace tavrin {
+namespace {
+
+using test::MakeBytes;
+using test::ReadFile;
+using test::WriteFile;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+
+constexpr std::int64_t Floppy = 1457664;
+
+std::string Saving(const std::string& piece) { return "SetMessage " + piece + " を保存しています。"; }
+std::string OverwriteBox(const std::string& piece) {
+  return "MessageBox 確認 0x24 " + piece + "と同じ名前のファイルが既に存在しています。上書きしてもよろしいですか。";
+}
+std::string DiskChangeBox(const std::string& piece) {
+  return "MessageBox 確認 0x41 " + piece + " を保存します。ディスクを入れ替てください。";
+}
+std::string ErrorBox(const std::string& text) { return "MessageBox エラー 0x10 " + text; }
+const std::string CantOverwrite = "上書きできませんでした。";
+const std::string CantCreate = "ファイルを作成できませんでした。分割先のフォルダの属性や容量を確認してください。";
+const std::string NoSpace = "ディスク容量が足りません。";
+
+// Free space as a test scripts it: answers in order, then always enough.
+struct TFreeSpaceScript {
+  std::deque<bool> Answers;
+  std::vector<std::int64_t> Asked;  // the byte counts asked about
+};
+
+class WorkerCut : public ::testing::Test {
+protected:
+  void SetUp() override { std::filesystem::create_directory(Dest); }
+
+  // A worker writing into Dest; the test owns it (it doesn't free itself).
+  std::unique_ptr<TCutThread> NewWorker(const std::string& source, std::int64_t pieceSize) {
+    auto worker = std::make_unique<TCutThread>(Window);
+    worker->FreeOnTerminate = false;
+    worker->FSourceFile = source;
+    worker->FPieceSize = pieceSize;
+    worker->FDestFolder = Dest;
+    worker->FDialog = &View;
+    return worker;
+  }
+
+  void UseFreeSpace(TCutThread& worker, TFreeSpaceScript& script) {
+    worker.FHasFreeSpace = [&script](const std::string&, std::int64_t needed) {
+      script.Asked.push_back(needed);
+      if (script.Answers.empty()) return true;
+      const bool answer = script.Answers.front();
+      script.Answers.pop_front();
+      return answer;
+    };
+  }
+
+  void RunToEnd(TCutThread& worker) {
+    bool ended = false;
+    worker.OnTerminate = [&](TThread*) { ended = true; };
+    worker.Start();
+    ASSERT_TRUE(Window.PumpUntil([&] { return ended; })) << "the worker did not end";
+  }
+
+  // The pieces of `bytes` in Dest, checked byte for byte.
+  void ExpectPieces(const std::string& bytes, std::int64_t pieceSize, const std::vector<std::string>& names) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      SCOPED_TRACE(names[i]);
+      const auto offset = static_cast<std::size_t>(static_cast<std::int64_t>(i) * pieceSize);
+      EXPECT_TRUE(ReadFile(Scratch / "out/" + names[i]) == bytes.substr(offset, static_cast<std::size_t>(pieceSize)));
+    }
+  }
+
+  test::TScratch Scratch;
+  const std::string Dest = Scratch / "out";
+  test::TFakeWindowThread Window;
+  test::TScriptedView View{Window};
+};
+
+struct TPlanCase {
+  const char* Name;
+  std::int64_t FileSize;
+  std::int64_t PieceSize;
+  std::vector<std::int64_t> PieceSizes;
+};
+
+TEST_F(WorkerCut, WritesConsecutivePiecesAndReportsEach) {
+  const TPlanCase cases[] = {
+      {"3,000,000 bytes in floppy pieces", 3000000, Floppy, {Floppy, Floppy, 84672}},
+      {"exact multiple: no empty last piece", 2 * 730112, 730112, {730112, 730112}},
+      {"smaller than a piece", 1000, Floppy, {1000}},
+  };
+  for (const TPlanCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::filesystem::remove_all(Dest);
+    std::filesystem::create_directory(Dest);
+    View.Log.clear();
+    const std::string bytes = MakeBytes(c.FileSize, 1);
+    WriteFile(Scratch / "data.bin", bytes);
+
+    auto worker = NewWorker(Scratch / "data.bin", c.PieceSize);
+    RunToEnd(*worker);
+
+    std::vector<std::string> names, log;
+    for (std::size_t i = 0; i < c.PieceSizes.size(); ++i) {
+      names.push_back("data.00" + std::to_string(i));
+      log.push_back(Saving(names.back()));
+      EXPECT_EQ(std::filesystem::file_size(Dest + "/" + names.back()), static_cast<std::uintmax_t>(c.PieceSizes[i]));
+    }
+    EXPECT_TRUE(worker->FSucceeded);
+    EXPECT_EQ(worker->FatalError(), "");
+    EXPECT_EQ(worker->FPieces, names);
+    EXPECT_EQ(test::FolderEntries(Dest), names);
+    EXPECT_THAT(View.Log, ElementsAreArray(log));
+    EXPECT_EQ(worker->FDestFolder, Dest + "/");
+    ExpectPieces(bytes, c.PieceSize, names);
+  }
+}
+
+TEST_F(WorkerCut, EmptySourceWritesNothingAndSucceeds) {
+  WriteFile(Scratch / "data.bin", "");
+  auto worker = NewWorker(Scratch / "data.bin", Floppy);
+  RunToEnd(*worker);
+  EXPECT_TRUE(worker->FSucceeded);
+  EXPECT_THAT(worker->FPieces, IsEmpty());
+  EXPECT_THAT(View.Log, IsEmpty());
+  EXPECT_THAT(test::FolderEntries(Dest), IsEmpty());
+}
+
+TEST_F(WorkerCut, MissingSourceEndsTheRunUnsuccessfully) {
+  auto worker = NewWorker(Scratch / "gone.bin", Floppy);
+  RunToEnd(*worker);
+  EXPECT_FALSE(worker->FSucceeded);
+  EXPECT_NE(worker->FatalError(), "");
+  EXPECT_THAT(View.Log, IsEmpty());
+  EXPECT_THAT(test::FolderEntries(Dest), IsEmpty());
+}
+
+TEST_F(WorkerCut, NamesGoPast999) {
+  const std::string bytes = MakeBytes(1002, 2);
+  WriteFile(Scratch / "data.bin", bytes);
+  auto worker = NewWorker(Scratch / "data.bin", 1);
+  RunToEnd(*worker);
+  ASSERT_TRUE(worker->FSucceeded);
+  ASSERT_EQ(worker->FPieces.size(), 1002u);
+  EXPECT_EQ(worker->FPieces[998], "data.998");
+  EXPECT_EQ(worker->FPieces[999], "data.999");
+  EXPECT_EQ(worker->FPieces[1000], "data.1000");
+  EXPECT_EQ(worker->FPieces[1001], "data.1001");
+  EXPECT_EQ(ReadFile(Dest + "/data.1001"), bytes.substr(1001));
+}
+
+struct TOverwriteCase {
+  const char* Name;
+  int Answer;
+  bool Succeeded;
+  std::vector<std::string> Pieces;
+};
+
+TEST_F(WorkerCut, ExistingPieceIsReplacedOnlyAfterYes) {
+  const TOverwriteCase cases[] = {
+      {"No stops before the piece", IDNO, false, {"data.000"}},
+      {"Yes replaces it", IDYES, true, {"data.000", "data.001", "data.002"}},
+  };
+  const std::string bytes = MakeBytes(3000000, 3);
+  WriteFile(Scratch / "data.bin", bytes);
+  for (const TOverwriteCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::filesystem::remove_all(Dest);
+    std::filesystem::create_directory(Dest);
+    WriteFile(Dest + "/data.001", "older file");
+    View.Log.clear();
+    View.Answers = {c.Answer};
+
+    auto worker = NewWorker(Scratch / "data.bin", Floppy);
+    RunToEnd(*worker);
+
+    EXPECT_EQ(worker->FSucceeded, c.Succeeded);
+    EXPECT_EQ(worker->FPieces, c.Pieces);
+    ASSERT_GE(View.Log.size(), 5u);
+    EXPECT_THAT(std::vector(View.Log.begin(), View.Log.begin() + 5),
+                ElementsAre(Saving("data.000"), Saving("data.001"), "Hide", OverwriteBox("data.001"), "Show"));
+    if (c.Answer == IDNO) {
+      EXPECT_EQ(View.Log.size(), 5u);
+      EXPECT_EQ(ReadFile(Dest + "/data.001"), "older file");
+    } else {
+      ExpectPieces(bytes, Floppy, c.Pieces);
+    }
+  }
+}
+
+TEST_F(WorkerCut, ReadOnlyExistingPieceIsNotTouched) {
+  WriteFile(Scratch / "data.bin", MakeBytes(3000000, 4));
+  WriteFile(Dest + "/data.001", "older file");
+  if (!Scratch.MakeReadOnly(Dest + "/data.001")) GTEST_SKIP() << "can't make a read-only file here (chattr)";
+  View.Answers = {IDYES};
+  auto worker = NewWorker(Scratch / "data.bin", Floppy);
+  RunToEnd(*worker);
+  EXPECT_FALSE(worker->FSucceeded);
+  EXPECT_EQ(worker->FPieces, std::vector<std::string>{"data.000"});
+  EXPECT_THAT(View.Log, ElementsAre(Saving("data.000"), Saving("data.001"), "Hide", OverwriteBox("data.001"), "Show",
+                                    "Hide", ErrorBox(CantOverwrite), "Show"));
+  EXPECT_EQ(ReadFile(Dest + "/data.001"), "older file");
+}
+
+TEST_F(WorkerCut, FolderNamedLikeThePieceGivesTheCreateError) {
+  WriteFile(Scratch / "data.bin", MakeBytes(3000000, 5));
+  std::filesystem::create_directory(Dest + "/data.001");
+  auto worker = NewWorker(Scratch / "data.bin", Floppy);
+  RunToEnd(*worker);
+  EXPECT_FALSE(worker->FSucceeded);
+  EXPECT_EQ(worker->FPieces, std::vector<std::string>{"data.000"});
+  EXPECT_THAT(View.Log, ElementsAre(Saving("data.000"), Saving("data.001"), "Hide", ErrorBox(CantCreate), "Show"));
+  EXPECT_TRUE(std::filesystem::is_directory(Dest + "/data.001"));
+}
+
+TEST_F(WorkerCut, SourceUnderAPieceNameIsNeverOverwritten) {
+  enum class TWay { SameFolder, Symlink, HardLink };
+  const struct {
+    const char* Name;
+    TWay Way;
+  } cases[] = {{"source is data.000 in the destination", TWay::SameFolder},
+               {"data.000 is a symlink to the source", TWay::Symlink},
+               {"data.000 is a hard link to the source", TWay::HardLink}};
+  const std::string bytes = MakeBytes(3000000, 6);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::filesystem::remove_all(Dest);
+    std::filesystem::create_directory(Dest);
+    View.Log.clear();
+    View.Answers = {IDYES};
+    std::string source = Scratch / "data.bin";
+    if (c.Way == TWay::SameFolder) source = Dest + "/data.000";
+    WriteFile(source, bytes);
+    if (c.Way == TWay::Symlink) std::filesystem::create_symlink(source, Dest + "/data.000");
+    if (c.Way == TWay::HardLink) std::filesystem::create_hard_link(source, Dest + "/data.000");
+
+    auto worker = NewWorker(source, Floppy);
+    RunToEnd(*worker);
+
+    EXPECT_FALSE(worker->FSucceeded);
+    EXPECT_THAT(worker->FPieces, IsEmpty());
+    EXPECT_THAT(View.Log, ElementsAre(Saving("data.000"), "Hide", OverwriteBox("data.000"), "Show", "Hide",
+                                      ErrorBox(CantOverwrite), "Show"));
+    EXPECT_TRUE(ReadFile(source) == bytes);
+    EXPECT_TRUE(ReadFile(Dest + "/data.000") == bytes);
+  }
+}
+
+TEST_F(WorkerCut, StopIsHonouredBetweenPiecesOnly) {
+  const struct {
+    const char* Name;
+    const char* StopAt;
+    bool Succeeded;
+    std::vector<std::string> Pieces;
+  } cases[] = {
+      {"during a middle piece", "data.001 を保存しています。", false, {"data.000", "data.001"}},
+      {"during the last piece", "data.002 を保存しています。", true, {"data.000", "data.001", "data.002"}},
+  };
+  const std::string bytes = MakeBytes(3000000, 7);
+  WriteFile(Scratch / "data.bin", bytes);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::filesystem::remove_all(Dest);
+    std::filesystem::create_directory(Dest);
+    auto worker = NewWorker(Scratch / "data.bin", Floppy);
+    View.OnMessageText = c.StopAt;
+    View.OnMessage = [&] { worker->Terminate(); };
+    RunToEnd(*worker);
+    EXPECT_EQ(worker->FSucceeded, c.Succeeded);
+    EXPECT_EQ(worker->FPieces, c.Pieces);
+    EXPECT_EQ(test::FolderEntries(Dest), c.Pieces);
+    ExpectPieces(bytes, Floppy, c.Pieces);
+  }
+}
+
+TEST_F(WorkerCut, ShortOfSpace) {
+  const struct {
+    const char* Name;
+    bool Removable;
+    std::deque<bool> Free;  // answers of the free-space test, in order
+    std::deque<int> Answers;
+    std::vector<std::string> Log;
+    std::vector<std::string> Pieces;
+  } cases[] = {
+      {"fixed: error, then stop",
+       false,
+       {true, true, false, false},
+       {},
+       {Saving("data.000"), Saving("data.001"), "Hide", ErrorBox(NoSpace), "Show"},
+       {"data.000"}},
+      {"fixed: error, but room at the second test",
+       false,
+       {false, true},
+       {},
+       {Saving("data.000"), "Hide", ErrorBox(NoSpace), "Show", Saving("data.001"), Saving("data.002")},
+       {"data.000", "data.001", "data.002"}},
+      {"removable: asked again after OK while short; Cancel with room goes on; Cancel without room stops",
+       true,
+       {false, false, true, true, false, true, false, false},
+       {IDOK, IDOK, IDCANCEL, IDCANCEL},
+       {Saving("data.000"), "Hide", DiskChangeBox("data.000"), "Show", "Hide", DiskChangeBox("data.000"), "Show",
+        Saving("data.001"), "Hide", DiskChangeBox("data.001"), "Show", Saving("data.002"), "Hide",
+        DiskChangeBox("data.002"), "Show"},
+       {"data.000", "data.001"}},
+  };
+  WriteFile(Scratch / "data.bin", MakeBytes(3000000, 8));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::filesystem::remove_all(Dest);
+    std::filesystem::create_directory(Dest);
+    View.Log.clear();
+    View.Answers = c.Answers;
+    TFreeSpaceScript free{c.Free, {}};
+    auto worker = NewWorker(Scratch / "data.bin", Floppy);
+    worker->FRemovable = c.Removable;
+    UseFreeSpace(*worker, free);
+    RunToEnd(*worker);
+    EXPECT_EQ(worker->FSucceeded, c.Pieces.size() == 3);
+    EXPECT_EQ(worker->FPieces, c.Pieces);
+    EXPECT_EQ(test::FolderEntries(Dest), c.Pieces);
+    EXPECT_THAT(View.Log, ElementsAreArray(c.Log));
+    EXPECT_THAT(View.Answers, IsEmpty());
+    EXPECT_THAT(free.Answers, IsEmpty());
+  }
+}
+
+TEST_F(WorkerCut, FreeSpaceIsAskedForTheLastPieceItsOwnSize) {
+  WriteFile(Scratch / "data.bin", MakeBytes(3000000, 9));
+  TFreeSpaceScript free;
+  auto worker = NewWorker(Scratch / "data.bin", Floppy);
+  UseFreeSpace(*worker, free);
+  RunToEnd(*worker);
+  EXPECT_TRUE(worker->FSucceeded);
+  EXPECT_THAT(free.Asked, ElementsAre(Floppy, Floppy, Floppy, Floppy, 84672, 84672));
+}
+
+TEST_F(WorkerCut, FailedCopyLeavesNoHalfWrittenPiece) {
+  const std::string bytes = MakeBytes(3000000, 10);
+  WriteFile(Scratch / "data.bin", bytes);
+  auto worker = NewWorker(Scratch / "data.bin", Floppy);
+  // The source gets shorter while the split runs: piece .001 can't be filled.
+  View.OnMessageText = "data.001 を保存しています。";
+  View.OnMessage = [&] { std::filesystem::resize_file(Scratch / "data.bin", 2000000); };
+  RunToEnd(*worker);
+  EXPECT_FALSE(worker->FSucceeded);
+  EXPECT_NE(worker->FatalError(), "");
+  EXPECT_EQ(worker->FPieces, std::vector<std::string>{"data.000"});
+  EXPECT_EQ(test::FolderEntries(Dest), std::vector<std::string>{"data.000"});
+  ExpectPieces(bytes, Floppy, {"data.000"});
+}
+
+TEST_F(WorkerCut, FailureInsideASynchronizedCallEndsTheRun) {
+  WriteFile(Scratch / "data.bin", MakeBytes(3000000, 11));
+  auto worker = NewWorker(Scratch / "data.bin", Floppy);
+  View.OnMessageText = "data.001 を保存しています。";
+  View.OnMessage = [] { throw std::runtime_error("the window went away"); };
+  RunToEnd(*worker);
+  EXPECT_FALSE(worker->FSucceeded);
+  EXPECT_EQ(worker->FatalError(), "the window went away");
+  EXPECT_EQ(test::FolderEntries(Dest), std::vector<std::string>{"data.000"});
+}
+
+}  // namespace
+}  // namespace tavrin

@@ -1,0 +1,191 @@
+#!/usr/bin/env bash
+# Installs a build into a scratch prefix and checks the layout the program
+# relies on, then starts the installed program through its link:
+#   - <prefix>/bin/tavrin is a relative link that resolves to the program in
+#     <prefix>/lib/tavrin/, with tavrin.hlp and Readme.txt beside it (the same
+#     bytes as in data/);
+#   - the desktop entry, the metainfo and the icons are where desktops look,
+#     each PNG with the size its folder names;
+#   - the program starts offscreen and keeps running (a start that is still
+#     alive when `timeout` ends it counts as started);
+#   - under Xvfb, the help command opens the help window while tavrin.hlp is
+#     beside the program, and does nothing when it is not (the About command
+#     then still opens its box, so the keys did reach the program).
+# Usage:
+#   check_install.sh BUILD_DIR SOURCE_DIR      install BUILD_DIR into a scratch
+#                                              prefix and check it all
+#   check_install.sh --prefix DIR SOURCE_DIR   check an existing installation
+#                                              (the Debian package: --prefix /usr)
+#                                              and leave its files alone, so the
+#                                              run without tavrin.hlp is skipped
+set -uo pipefail
+
+if [ $# -ne 2 ] && ! { [ $# -eq 3 ] && [ "$1" = --prefix ]; }; then
+  echo "usage: $0 BUILD_DIR SOURCE_DIR | $0 --prefix DIR SOURCE_DIR" >&2
+  exit 2
+fi
+installed=
+if [ "$1" = --prefix ]; then
+  installed=$2
+  source_dir=$3
+else
+  build=$1
+  source_dir=$2
+fi
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/tavrin-install.XXXXXX")
+xvfb_pid=
+app_pid=
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+if [ -n "$installed" ]; then
+  prefix=$installed
+else
+  prefix=$scratch/usr
+  if ! cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1; then
+    cat "$scratch/install.log" >&2
+    echo "FAIL: cmake --install $build did not succeed" >&2
+    exit 1
+  fi
+fi
+
+# ---- the layout ---------------------------------------------------------------
+link=$prefix/bin/tavrin
+program_dir=$prefix/lib/tavrin
+if [ ! -L "$link" ]; then
+  fail "$link is not a symbolic link"
+elif [ "$(readlink "$link")" != ../lib/tavrin/tavrin ]; then
+  fail "$link points to $(readlink "$link"), not to ../lib/tavrin/tavrin"
+fi
+if [ "$(readlink -f "$link")" != "$(readlink -f "$program_dir/tavrin")" ]; then
+  fail "$link does not resolve to $program_dir/tavrin"
+fi
+if [ ! -f "$program_dir/tavrin" ] || [ ! -x "$program_dir/tavrin" ]; then
+  fail "$program_dir/tavrin is not an executable file"
+fi
+for f in tavrin.hlp Readme.txt; do
+  cmp -s "$program_dir/$f" "$source_dir/data/$f" || fail "$program_dir/$f is missing or differs from data/$f"
+done
+
+share=$prefix/share
+[ -f "$share/applications/tavrin.desktop" ] || fail "no desktop entry in $share/applications"
+[ -f "$share/metainfo/io.github.tavrin.Tavrin.metainfo.xml" ] || fail "no metainfo in $share/metainfo"
+[ -f "$share/icons/hicolor/scalable/apps/tavrin.svg" ] || fail "no scalable icon"
+# A PNG's width and height are the big-endian words at bytes 16 and 20.
+png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{print $1*16777216+$2*65536+$3*256+$4 "x" $5*16777216+$6*65536+$7*256+$8}'; }
+for size in 16 32 48 256; do
+  icon=$share/icons/hicolor/${size}x${size}/apps/tavrin.png
+  if [ ! -f "$icon" ]; then
+    fail "no icon $icon"
+  elif [ "$(png_size "$icon")" != "${size}x${size}" ]; then
+    fail "$icon is $(png_size "$icon"), not ${size}x${size}"
+  fi
+done
+
+# ---- the installed program starts through its link -----------------------------
+# Started from / so that nothing is found through the working folder.
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$scratch}
+(cd / && QT_QPA_PLATFORM=offscreen timeout 5 "$link") >"$scratch/start.log" 2>&1
+rc=$?
+if [ "$rc" -ne 124 ]; then
+  cat "$scratch/start.log" >&2
+  fail "the installed program ended by itself (exit status $rc) instead of running until stopped"
+fi
+
+# ---- the help command under Xvfb ----------------------------------------------
+# Prints the ids of the program's visible windows other than the main one.
+other_windows() {
+  local main=$1 w
+  for w in $(xdotool search --onlyvisible --pid "$app_pid" --name '.' 2>/dev/null); do
+    [ "$w" != "$main" ] && echo "$w"
+  done
+}
+
+# Waits up to $2 tenths of a second for a window other than the main one.
+wait_other_window() {
+  local main=$1 tenths=$2 i
+  for ((i = 0; i < tenths; i++)); do
+    [ -n "$(other_windows "$main")" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Starts the installed program on the Xvfb display and presses the help
+# command's keys (Alt+H, then H). Prints "opened" when a second window
+# appeared, "none" when none did, then checks that Alt+H, A opens the About box.
+try_help_command() {
+  DISPLAY=$display QT_QPA_PLATFORM=xcb "$link" >>"$scratch/xvfb-app.log" 2>&1 &
+  app_pid=$!
+  local main
+  main=$(timeout 20 xdotool search --sync --onlyvisible --pid "$app_pid" --name '^Tavrin$' | head -n 1)
+  if [ -z "$main" ]; then
+    echo "no-window"
+    kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null; app_pid=
+    return
+  fi
+  xdotool windowfocus --sync "$main"
+  sleep 0.5
+  xdotool key --clearmodifiers alt+h
+  sleep 0.5
+  xdotool key h
+  if wait_other_window "$main" 50; then echo "opened"; else echo "none"; fi
+  # With the help window closed (or never opened), the About box must open.
+  for w in $(other_windows "$main"); do xdotool windowclose "$w" 2>/dev/null || xdotool windowunmap "$w"; done
+  xdotool windowfocus --sync "$main"
+  sleep 0.5
+  xdotool key --clearmodifiers alt+h
+  sleep 0.5
+  xdotool key a
+  if wait_other_window "$main" 50; then echo "about"; else echo "no-about"; fi
+  kill "$app_pid" 2>/dev/null
+  wait "$app_pid" 2>/dev/null
+  app_pid=
+}
+
+if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
+  fail "Xvfb and xdotool are needed for the help command check (see scripts/deps.sh)"
+else
+  exec 3>"$scratch/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  exec 3>&-
+  for ((i = 0; i < 100; i++)); do
+    [ -s "$scratch/display" ] && break
+    sleep 0.1
+  done
+  display=:$(head -n 1 "$scratch/display")
+  if [ "$display" = ":" ]; then
+    cat "$scratch/xvfb.log" >&2
+    fail "Xvfb did not start"
+  else
+    result=$(try_help_command | tr '\n' ' ')
+    [ "$result" = "opened about " ] ||
+      fail "with tavrin.hlp beside the program, the help command gave: $result (wanted: opened about)"
+
+    if [ -z "$installed" ]; then
+      mv "$program_dir/tavrin.hlp" "$scratch/tavrin.hlp.away"
+      result=$(try_help_command | tr '\n' ' ')
+      [ "$result" = "none about " ] ||
+        fail "without tavrin.hlp, the help command gave: $result (wanted: none about)"
+      mv "$scratch/tavrin.hlp.away" "$program_dir/tavrin.hlp"
+    fi
+  fi
+  [ "$failures" -eq 0 ] || cat "$scratch/xvfb-app.log" >&2 2>/dev/null
+fi
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+echo "installed layout, start and help command: all checks passed"

@@ -1,0 +1,344 @@
+// The split job through the window: Execute, the running split, its end and
+// the join batch file.
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QListView>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <memory>
+
+#include "Main.h"
+#include "NowCut.h"
+#include "Thread.h"
+#include "WorkerPorts.h"
+#include "cut_script.h"
+
+using namespace tavrin;
+
+namespace {
+
+const char* const kQuestion =
+    "ファイルの分割か完了しました。\r\n分割したファイルを結合するためにバッチファイルを作成しますか。";
+const char* const kNotSplit = "ファイルの分割を行いませんでした。";
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The six commands that a split locks, in their order.
+QList<bool> LockSet(const TfrmMain& w) {
+  return {w.mnuCutOpen->isEnabled(), w.mnuCut->isEnabled(),
+          w.mnuCutSize->menuAction()->isEnabled(), w.btnCutOpen->isEnabled(),
+          w.btnCut->isEnabled(), w.btnCutSize->isEnabled()};
+}
+const QList<bool> kUnlocked(6, true);
+const QList<bool> kLocked(6, false);
+
+// Waits until the split's end handler has unlocked the page.
+#define WAIT_FOR_END() QTRY_VERIFY_WITH_TIMEOUT(FWindow->btnCut->isEnabled(), 25000)
+
+}  // namespace
+
+class CutJobTest : public QObject {
+  Q_OBJECT
+
+private:
+  std::unique_ptr<TfrmMain> FWindow;
+  std::unique_ptr<TCutScript> FScript;
+  std::unique_ptr<QTemporaryDir> FDir;
+  QString FDest;
+  std::int64_t FFreeBytes = std::int64_t(1) << 40;
+  std::int64_t FNeeded = -1;  // the whole-source test's request
+
+  QString PathOf(const QString& name) const { return FDir->filePath(name); }
+  QString Sample(const QString& name, qint64 size) const {
+    const QString path = PathOf(name);
+    if (!WriteSample(path, size)) qFatal("cannot write %s", qPrintable(path));
+    return path;
+  }
+  QStringList DestFiles() const { return QDir(FDest).entryList(QDir::Files, QDir::Name); }
+
+private slots:
+  void init() {
+    FDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(FDir->isValid());
+    FDest = PathOf("out");
+    QVERIFY(QDir(FDir->path()).mkdir("out"));
+    FScript = std::make_unique<TCutScript>();
+    FScript->FolderResult = FDest;
+    FWindow = std::make_unique<TfrmMain>();
+    frmMain = FWindow.get();
+    FFreeBytes = std::int64_t(1) << 40;
+    FNeeded = -1;
+    FWindow->FCutHasFreeSpace = [this](const std::string&, std::int64_t needed) {
+      if (FNeeded < 0) FNeeded = needed;
+      return needed <= FFreeBytes;
+    };
+  }
+
+  void cleanup() {
+    // A test that failed half-way must not leave a worker behind.
+    if (FWindow && !FWindow->btnCut->isEnabled()) {
+      if (dlgNowCut && dlgNowCut->FThread) dlgNowCut->FThread->Terminate();
+      QTRY_VERIFY_WITH_TIMEOUT(FWindow->btnCut->isEnabled(), 25000);
+    }
+    frmMain = nullptr;
+    FWindow.reset();
+    FScript.reset();
+    FDir.reset();
+  }
+
+  void wholeRoad() {
+    TfrmMain& w = *FWindow;
+    const QString source = Sample("data.bin", 3000000);
+    w.SetCutSource(Native(source));
+    QCOMPARE(w.lvCut->model()->rowCount(), 3);
+    w.mnu720->trigger();
+    QCOMPARE(w.lvCut->model()->rowCount(), 5);
+    w.mnu144->trigger();
+
+    // Exactly as many free bytes as the source has are enough.
+    FFreeBytes = 3000000;
+    FScript->SaveResult = FDest + "/data.bat";
+    w.btnCut->click();
+    QCOMPARE(FScript->FolderTitles, QStringList({"分割先のフォルダを指定してください。"}));
+    QCOMPARE(FNeeded, std::int64_t(3000000));
+    QCOMPARE(LockSet(w), kLocked);
+    QVERIFY(dlgNowCut != nullptr);
+    WAIT_FOR_END();
+
+    QCOMPARE(dlgNowCut, nullptr);
+    QCOMPARE(FScript->Boxes.size(), std::size_t(2));
+    QCOMPARE(FScript->Boxes[0].Text, QString(kQuestion));
+    QCOMPARE(FScript->Boxes[0].Caption, QString("確認"));
+    QCOMPARE(FScript->Boxes[0].Flags, unsigned(MB_ICONINFORMATION | MB_YESNO));
+    QCOMPARE(FScript->Boxes[1].Text,
+             QString("バッチファイルを作成しました。\r\n作成したバッチファイルと分割したファイルを"
+                     "同じフォルダに置いて実行すればファイルを結合できます。"));
+    QCOMPARE(FScript->Boxes[1].Caption, QString("確認"));
+    QCOMPARE(FScript->Boxes[1].Flags, unsigned(MB_ICONINFORMATION | MB_OK));
+
+    QCOMPARE(FScript->SaveSpecs.size(), std::size_t(1));
+    const TFileDialogSpec& save = FScript->SaveSpecs[0];
+    QCOMPARE(save.FileName, QString("data.bat"));
+    QCOMPARE(QDir(save.InitialDir).canonicalPath(), QDir(FDest).canonicalPath());
+    QCOMPARE(save.Filter, QString("バッチファイル(*.bat)|*.bat|すべてのファイル(*.*)|*.*"));
+    QCOMPARE(save.DefaultExt, QString("bat"));
+    QVERIFY(save.OverwritePrompt);
+    QCOMPARE(ReadAll(FDest + "/data.bat"),
+             QByteArray("copy /b \"data.000\"+\"data.001\"+\"data.002\" \"data.bin\"\r\n"));
+
+    const QByteArray whole = ReadAll(source);
+    QCOMPARE(DestFiles(), QStringList({"data.000", "data.001", "data.002", "data.bat"}));
+    QCOMPARE(ReadAll(FDest + "/data.000"), whole.mid(0, 1457664));
+    QCOMPARE(ReadAll(FDest + "/data.001"), whole.mid(1457664, 1457664));
+    QCOMPARE(ReadAll(FDest + "/data.002"), whole.mid(2 * 1457664));
+
+    QVERIFY(w.FSourceFile.empty());
+    QCOMPARE(w.lvCut->model()->rowCount(), 0);
+    QCOMPARE(w.FSplitSize, 1457664);
+    QCOMPARE(LockSet(w), kUnlocked);
+  }
+
+  void batchDeclinedOrCancelled_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("savedAs");
+    QTest::newRow("No") << int(IDNO) << QString();
+    QTest::newRow("Yes, save cancelled") << int(IDYES) << QString();
+    QTest::newRow("Yes, folder in the way") << int(IDYES) << QString("in-the-way");
+  }
+  void batchDeclinedOrCancelled() {
+    QFETCH(int, answer);
+    QFETCH(QString, savedAs);
+    TfrmMain& w = *FWindow;
+    w.SetCutSource(Native(Sample("data.bin", 100)));
+    FScript->Answer = [answer](const TShownBox& box) {
+      return (box.Flags & 0x0Fu) == MB_YESNO ? answer : int(IDOK);
+    };
+    if (!savedAs.isEmpty()) {
+      QVERIFY(QDir(FDest).mkdir(savedAs));
+      FScript->SaveResult = FDest + "/" + savedAs;
+    }
+    w.btnCut->click();
+    WAIT_FOR_END();
+    QCOMPARE(FScript->SaveSpecs.size(), std::size_t(answer == IDYES ? 1 : 0));
+    // A batch file that can't be written gets an error box, and the page is
+    // reset and unlocked all the same.
+    QCOMPARE(FScript->Boxes.size(), std::size_t(savedAs.isEmpty() ? 1 : 2));
+    if (!savedAs.isEmpty()) {
+      QCOMPARE(FScript->Boxes[1].Caption, QString("エラー"));
+      QCOMPARE(FScript->Boxes[1].Flags, unsigned(MB_ICONERROR | MB_OK));
+    }
+    QVERIFY(w.FSourceFile.empty());
+    QCOMPARE(w.lvCut->model()->rowCount(), 0);
+    QCOMPARE(LockSet(w), kUnlocked);
+  }
+
+  void unsafeNameGetsNoBatchFile() {
+    TfrmMain& w = *FWindow;
+    w.SetCutSource(Native(Sample("say \"hi\".txt", 100)));
+    w.btnCut->click();
+    WAIT_FOR_END();
+    QCOMPARE(FScript->Boxes.size(), std::size_t(2));
+    QCOMPARE(FScript->Boxes[1].Caption, QString("エラー"));
+    QVERIFY(FScript->SaveSpecs.empty());
+    QCOMPARE(DestFiles(), QStringList({"say \"hi\".000"}));
+    QVERIFY(w.FSourceFile.empty());
+    QCOMPARE(LockSet(w), kUnlocked);
+  }
+
+  void refusedStart_data() {
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("browsed");
+    QTest::newRow("no source") << "none" << QString() << 0;
+    QTest::newRow("vanished source") << "vanished" << "指定したファイルが見つかりません。" << 0;
+    QTest::newRow("cancelled browser") << "cancel" << QString() << 1;
+    QTest::newRow("missing folder") << "missing" << "指定したフォルダの準備ができていません。" << 1;
+    QTest::newRow("one byte too little space") << "space" << "ディスク容量が足りません。" << 1;
+  }
+  void refusedStart() {
+    QFETCH(QString, situation);
+    QFETCH(QString, box);
+    QFETCH(int, browsed);
+    TfrmMain& w = *FWindow;
+    if (situation != "none") {
+      const QString source = Sample("data.bin", 3000000);
+      w.SetCutSource(Native(source));
+      if (situation == "vanished") QVERIFY(QFile::remove(source));
+    }
+    if (situation == "cancel") FScript->FolderResult.clear();
+    if (situation == "missing") FScript->FolderResult = FDest + "/gone";
+    if (situation == "space") FFreeBytes = 3000000 - 1;
+
+    w.mnuCut->trigger();
+    QCOMPARE(FScript->FolderTitles.size(), browsed);
+    if (box.isEmpty()) {
+      QVERIFY2(FScript->Boxes.empty(), qPrintable(FScript->BoxTexts()));
+    } else {
+      QCOMPARE(FScript->Boxes.size(), std::size_t(1));
+      QCOMPARE(FScript->Boxes[0].Text, box);
+      QCOMPARE(FScript->Boxes[0].Caption, QString("エラー"));
+      QCOMPARE(FScript->Boxes[0].Flags, unsigned(MB_ICONERROR | MB_OK));
+    }
+    QCOMPARE(LockSet(w), kUnlocked);
+    QCOMPARE(dlgNowCut, nullptr);
+    QVERIFY(DestFiles().isEmpty());
+  }
+
+  void abortedSplitKeepsPage() {
+    TfrmMain& w = *FWindow;
+    const QString source = Sample("data.bin", 3000000);
+    w.SetCutSource(Native(source));
+    w.btnCut->click();
+    QVERIFY(dlgNowCut != nullptr);
+    // The worker waits for the window to show its first progress line, so it
+    // can't have finished yet.
+    dlgNowCut->btnAbortClick();
+    WAIT_FOR_END();
+    QCOMPARE(FScript->Boxes.size(), std::size_t(1));
+    QCOMPARE(FScript->Boxes[0].Text, QString(kNotSplit));
+    QCOMPARE(FScript->Boxes[0].Caption, QString("注意"));
+    QCOMPARE(FScript->Boxes[0].Flags, unsigned(MB_ICONWARNING | MB_OK));
+    QCOMPARE(w.FSourceFile, Native(source));
+    QCOMPARE(w.lvCut->model()->rowCount(), 3);
+    QCOMPARE(LockSet(w), kUnlocked);
+    QCOMPARE(dlgNowCut, nullptr);
+  }
+
+  void overwriteRefusedIsNotDone() {
+    TfrmMain& w = *FWindow;
+    w.SetCutSource(Native(Sample("data.bin", 3000000)));
+    QVERIFY(WriteSample(FDest + "/data.001", 10));
+    FScript->Answer = [](const TShownBox& box) {
+      return (box.Flags & 0x0Fu) == MB_YESNO ? int(IDNO) : int(IDOK);
+    };
+    w.btnCut->click();
+    WAIT_FOR_END();
+    QCOMPARE(FScript->Boxes.size(), std::size_t(2));
+    QCOMPARE(FScript->Boxes[0].Text,
+             QString("data.001と同じ名前のファイルが既に存在しています。上書きしてもよろしいですか。"));
+    QCOMPARE(FScript->Boxes[1].Text, QString(kNotSplit));
+    QVERIFY(!w.FSourceFile.empty());
+    QCOMPARE(LockSet(w), kUnlocked);
+  }
+
+  void refusedPreviewStillSplits() {
+    TfrmMain& w = *FWindow;
+    const QString source = Sample("data.bin", 32768);
+    w.FSplitSize = 1;
+    w.SetCutSource(Native(source));
+    QCOMPARE(FScript->Boxes.size(), std::size_t(1));
+    QCOMPARE(FScript->Boxes[0].Text, QString("32768以上には分割できません。"));
+    QCOMPARE(w.lvCut->model()->rowCount(), 0);
+    // Execute starts the split all the same; 32768 one-byte pieces take long,
+    // so it is stopped once it runs.
+    w.btnCut->click();
+    QCOMPARE(FScript->FolderTitles.size(), 1);
+    QVERIFY(dlgNowCut != nullptr);
+    QCOMPARE(LockSet(w), kLocked);
+    dlgNowCut->btnAbortClick();
+    WAIT_FOR_END();
+    QCOMPARE(FScript->Boxes.size(), std::size_t(2));
+    QCOMPARE(FScript->Boxes[1].Text, QString(kNotSplit));
+    for (const QString& piece : DestFiles())
+      QVERIFY2(QFileInfo(FDest + "/" + piece).size() == 1, qPrintable(piece));
+  }
+
+  void whileSplitRuns() {
+    TfrmMain& w = *FWindow;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    const QString source = Sample("data.bin", 3000000);
+    const QString dropped = Sample("other.dat", 5000);
+    w.SetCutSource(Native(source));
+    FScript->SaveResult = FDest + "/data.bat";
+    w.btnCut->click();
+    QVERIFY(dlgNowCut != nullptr);
+    QCOMPARE(LockSet(w), kLocked);
+
+    // Until the window gets back to its event loop the worker waits for its
+    // first progress line, so the split is still running for all of this.
+    QTest::keyClick(&w, Qt::Key_G, Qt::ControlModifier);
+    QCOMPARE(FScript->FolderTitles.size(), 1);
+    QVERIFY(w.btnAdd->isEnabled());
+    QVERIFY(w.btnPaste->isEnabled());
+    QVERIFY(w.mnuAdd->isEnabled());
+    QVERIFY(w.mnuPaste->isEnabled());
+    QVERIFY(!w.close());
+    QCOMPARE(FScript->Boxes.size(), std::size_t(1));
+    QCOMPARE(FScript->Boxes[0].Text, QString("処理を行っている間は終了できません。"));
+
+    // A drop on the split page takes the page, not the running split.
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(dropped)});
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &drop);
+    // The window takes the drop from its queue; deliver only that.
+    QCoreApplication::sendPostedEvents(&w, QEvent::MetaCall);
+    QCOMPARE(w.FSourceFile, Native(dropped));
+    QCOMPARE(w.lvCut->model()->rowCount(), 1);
+
+    WAIT_FOR_END();
+    QCOMPARE(ReadAll(FDest + "/data.bat"),
+             QByteArray("copy /b \"data.000\"+\"data.001\"+\"data.002\" \"data.bin\"\r\n"));
+    QCOMPARE(FScript->SaveSpecs.at(0).FileName, QString("data.bat"));
+    QVERIFY(w.FSourceFile.empty());
+    QCOMPARE(LockSet(w), kUnlocked);
+    QVERIFY(w.close());
+  }
+};
+
+QTEST_MAIN(CutJobTest)
+#include "cut_job_test.moc"

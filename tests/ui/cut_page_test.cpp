@@ -1,0 +1,338 @@
+// The split page: source, preview, piece sizes and the custom-size dialog.
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "CutPreviewModel.h"
+#include "FileSize.h"
+#include "Main.h"
+#include "WorkerPorts.h"
+#include "cut_script.h"
+
+using namespace tavrin;
+
+Q_DECLARE_METATYPE(std::function<void(TdlgFileSize&)>)
+
+namespace {
+
+QStringList PreviewNames(const TfrmMain& w) {
+  QStringList names;
+  const auto* model = w.lvCut->model();
+  for (int row = 0; row < model->rowCount(); ++row)
+    names << model->index(row, 0).data(Qt::DisplayRole).toString();
+  return names;
+}
+
+// Runs `act` on the custom-size dialog once it is up. Polls, so that it works
+// whenever the modal loop starts.
+class TDialogScript : public QObject {
+public:
+  explicit TDialogScript(std::function<void(TdlgFileSize&)> act) : FAct(std::move(act)) {
+    FTimer.setInterval(10);
+    connect(&FTimer, &QTimer::timeout, this, [this] {
+      auto* dialog = qobject_cast<TdlgFileSize*>(QApplication::activeModalWidget());
+      if (dialog == nullptr || !dialog->isVisible() || FDone) return;
+      FDone = true;
+      FShownNumber = dialog->edtCutSize->text();
+      FShownUnit = dialog->cmbRank->currentText();
+      FFocusOnOk = dialog->focusWidget() == dialog->OKBtn;
+      FAct(*dialog);
+    });
+    FTimer.start();
+  }
+  bool FDone = false;
+  QString FShownNumber;
+  QString FShownUnit;
+  bool FFocusOnOk = false;
+
+private:
+  std::function<void(TdlgFileSize&)> FAct;
+  QTimer FTimer;
+};
+
+}  // namespace
+
+class CutPageTest : public QObject {
+  Q_OBJECT
+
+private:
+  std::unique_ptr<TfrmMain> FWindow;
+  std::unique_ptr<TCutScript> FScript;
+  std::unique_ptr<QTemporaryDir> FDir;
+
+  QString PathOf(const QString& name) const { return FDir->filePath(name); }
+  QString Sample(const QString& name, qint64 size) const {
+    const QString path = PathOf(name);
+    if (!WriteSample(path, size)) qFatal("cannot write %s", qPrintable(path));
+    return path;
+  }
+
+private slots:
+  void init() {
+    FDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(FDir->isValid());
+    FScript = std::make_unique<TCutScript>();
+    FWindow = std::make_unique<TfrmMain>();
+    frmMain = FWindow.get();
+  }
+
+  void cleanup() {
+    frmMain = nullptr;
+    FWindow.reset();
+    FScript.reset();
+    FDir.reset();
+  }
+
+  void previewFollowsSourceAndSize() {
+    TfrmMain& w = *FWindow;
+    const QString source = Sample("data.bin", 3000000);
+    w.SetCutSource(Native(source));
+    QCOMPARE(w.FSourceFile, Native(source));
+    QCOMPARE(PreviewNames(w), QStringList({"data.000", "data.001", "data.002"}));
+    QVERIFY(!w.lvCut->model()->index(0, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
+
+    w.mnu720->trigger();
+    QCOMPARE(w.FSplitSize, 730112);
+    QCOMPARE(PreviewNames(w),
+             QStringList({"data.000", "data.001", "data.002", "data.003", "data.004"}));
+    w.pop125->trigger();
+    QCOMPARE(w.FSplitSize, 1250304);
+    QCOMPARE(PreviewNames(w).size(), 3);
+    QVERIFY(FScript->Boxes.empty());
+
+    // The row is as wide as the longest name needs.
+    const QString last = PreviewNames(w).back();
+    const int rowWidth = w.lvCut->sizeHintForIndex(w.lvCut->model()->index(2, 0)).width();
+    QVERIFY(rowWidth >= QFontMetrics(w.lvCut->font()).horizontalAdvance(last) + 16);
+  }
+
+  void presetWithoutSourceKeepsPreviewEmpty() {
+    TfrmMain& w = *FWindow;
+    w.mnu720->trigger();
+    QCOMPARE(w.FSplitSize, 730112);
+    QCOMPARE(w.lvCut->model()->rowCount(), 0);
+    QVERIFY(FScript->Boxes.empty());
+  }
+
+  void emptySourceRefused_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("empty file") << "empty";
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("vanished name") << "vanished";
+  }
+  void emptySourceRefused() {
+    QFETCH(QString, kind);
+    TfrmMain& w = *FWindow;
+    const QString good = Sample("good.dat", 100);
+    w.SetCutSource(Native(good));
+
+    QString refused = PathOf("refused");
+    if (kind == "empty") refused = Sample("empty.dat", 0);
+    if (kind == "folder") QVERIFY(QDir(FDir->path()).mkdir("refused"));
+    w.SetCutSource(Native(refused));
+
+    QCOMPARE(FScript->Boxes.size(), std::size_t(1));
+    QCOMPARE(FScript->Boxes[0].Text, QString("ファイルサイズが0バイトなので分割することができません。"));
+    QCOMPARE(FScript->Boxes[0].Caption, QString("注意"));
+    QCOMPARE(FScript->Boxes[0].Flags, unsigned(MB_ICONWARNING | MB_OK));
+    QCOMPARE(w.FSourceFile, Native(good));
+    QCOMPARE(PreviewNames(w), QStringList({"good.000"}));
+  }
+
+  void openCommandKeepsLastName() {
+    TfrmMain& w = *FWindow;
+    const QString first = Sample("movie.avi", 2000000);
+    FScript->OpenResult = {first};
+    w.mnuCutOpen->trigger();
+    QCOMPARE(FScript->OpenSpecs.size(), std::size_t(1));
+    QCOMPARE(FScript->OpenSpecs[0].Title, QString("分割するファイルを選択する"));
+    QCOMPARE(FScript->OpenSpecs[0].Filter, QString("すべてのファイル(*.*)|*.*"));
+    QVERIFY(!FScript->OpenSpecs[0].MultiSelect);
+    QCOMPARE(w.FSourceFile, Native(first));
+    QCOMPARE(PreviewNames(w), QStringList({"movie.000", "movie.001"}));
+
+    // Cancel: the dialog starts at the last name, and nothing changes.
+    FScript->OpenResult = {};
+    w.btnCutOpen->click();
+    QCOMPARE(FScript->OpenSpecs.size(), std::size_t(2));
+    QCOMPARE(FScript->OpenSpecs[1].FileName, first);
+    QCOMPARE(w.FSourceFile, Native(first));
+    QCOMPARE(PreviewNames(w).size(), 2);
+    QVERIFY(FScript->Boxes.empty());
+  }
+
+  void previewLimit_data() {
+    QTest::addColumn<qint64>("sourceSize");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("32767 pieces fill the preview") << qint64(32767) << 32767;
+    QTest::newRow("32768 pieces are refused") << qint64(32768) << 0;
+    QTest::newRow("40000 pieces are refused") << qint64(40000) << 0;
+  }
+  void previewLimit() {
+    QFETCH(qint64, sourceSize);
+    QFETCH(int, rows);
+    TfrmMain& w = *FWindow;
+    const QString source = Sample("big.dat", sourceSize);
+    w.FSplitSize = 1;
+    w.SetCutSource(Native(source));
+    QCOMPARE(w.lvCut->model()->rowCount(), rows);
+    // The source stays, so Execute can still split it.
+    QCOMPARE(w.FSourceFile, Native(source));
+    if (rows > 0) {
+      QVERIFY(FScript->Boxes.empty());
+      QCOMPARE(w.lvCut->model()->index(rows - 1, 0).data().toString(), QString("big.32766"));
+    } else {
+      QCOMPARE(FScript->Boxes.size(), std::size_t(1));
+      QCOMPARE(FScript->Boxes[0].Text, QString("32768以上には分割できません。"));
+      QCOMPARE(FScript->Boxes[0].Caption, QString("エラー"));
+      QCOMPARE(FScript->Boxes[0].Flags, unsigned(MB_ICONERROR | MB_OK));
+    }
+  }
+
+  void sizeMarks_data() {
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<int>("marked");  // 0 1.44, 1 1.25, 2 720, 3 other
+    QTest::newRow("1457664") << qint64(1457664) << 0;
+    QTest::newRow("1250304") << qint64(1250304) << 1;
+    QTest::newRow("730112") << qint64(730112) << 2;
+    QTest::newRow("1457152, custom") << qint64(1457152) << 3;
+    QTest::newRow("1 byte") << qint64(1) << 3;
+    QTest::newRow("4 GiB") << qint64(4) * 1024 * 1024 * 1024 << 3;
+  }
+  void sizeMarks() {
+    QFETCH(qint64, size);
+    QFETCH(int, marked);
+    TfrmMain& w = *FWindow;
+    w.FSplitSize = size;
+    // Opening either menu sets the marks of both.
+    emit w.mnuCutSize->aboutToShow();
+    const QAction* menuItems[] = {w.mnu144, w.mnu125, w.mnu720, w.mnu000};
+    const QAction* popItems[] = {w.pop144, w.pop125, w.pop720, w.pop000};
+    for (int i = 0; i < 4; ++i) {
+      QVERIFY2(menuItems[i]->isChecked() == (i == marked), qPrintable(QString::number(i)));
+      QVERIFY2(popItems[i]->isChecked() == (i == marked), qPrintable(QString::number(i)));
+    }
+  }
+
+  void sizeButtonPopsMenuUnderItself() {
+    TfrmMain& w = *FWindow;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.FSplitSize = 730112;
+    w.btnCutSize->click();
+    QTRY_VERIFY(w.popSize->isVisible());
+    QCOMPARE(w.popSize->pos(), w.btnCutSize->mapToGlobal(QPoint(0, w.btnCutSize->height())));
+    QVERIFY(w.pop720->isChecked());
+    QVERIFY(w.mnu720->isChecked());
+    w.popSize->close();
+  }
+
+  void customSizeDialog_data() {
+    using TAct = std::function<void(TdlgFileSize&)>;
+    QTest::addColumn<qint64>("before");
+    QTest::addColumn<QString>("shownNumber");
+    QTest::addColumn<QString>("shownUnit");
+    QTest::addColumn<TAct>("act");
+    QTest::addColumn<qint64>("after");
+
+    const TAct ok = [](TdlgFileSize& d) { d.OKBtn->click(); };
+    const TAct enter = [](TdlgFileSize& d) { QTest::keyClick(&d, Qt::Key_Return); };
+    const TAct cancel = [](TdlgFileSize& d) { d.CancelBtn->click(); };
+    const TAct esc = [](TdlgFileSize& d) { QTest::keyClick(&d, Qt::Key_Escape); };
+    const TAct closeBox = [](TdlgFileSize& d) { d.close(); };
+    const auto type = [](const char* text, int unit) {
+      return TAct([=](TdlgFileSize& d) {
+        d.edtCutSize->selectAll();
+        QTest::keyClicks(d.edtCutSize, QString::fromUtf8(text));
+        d.cmbRank->setCurrentIndex(unit);
+        d.OKBtn->click();
+      });
+    };
+    const TAct up = [](TdlgFileSize& d) {
+      QTest::keyClick(d.edtCutSize, Qt::Key_Up);
+      d.OKBtn->click();
+    };
+
+    QTest::newRow("1.44 MB, OK") << qint64(1457664) << "1,423" << "KB" << ok << qint64(1457152);
+    QTest::newRow("1.44 MB, Enter") << qint64(1457664) << "1,423" << "KB" << enter << qint64(1457152);
+    QTest::newRow("1.44 MB, Cancel") << qint64(1457664) << "1,423" << "KB" << cancel << qint64(1457664);
+    QTest::newRow("1.44 MB, Esc") << qint64(1457664) << "1,423" << "KB" << esc << qint64(1457664);
+    QTest::newRow("1.44 MB, close box") << qint64(1457664) << "1,423" << "KB" << closeBox << qint64(1457664);
+    QTest::newRow("720 KB kept") << qint64(730112) << "713" << "KB" << ok << qint64(730112);
+    QTest::newRow("32767 bytes") << qint64(32767) << "32,767" << "ﾊﾞｲﾄ" << ok << qint64(32767);
+    QTest::newRow("32768 bytes") << qint64(32768) << "32" << "KB" << ok << qint64(32768);
+    QTest::newRow("up key") << qint64(32768) << "32" << "KB" << up << qint64(33 * 1024);
+    QTest::newRow("up key stops at 32767") << qint64(32767) << "32,767" << "ﾊﾞｲﾄ" << up << qint64(32767);
+    QTest::newRow("2,048 MB fits") << qint64(1457664) << "1,423" << "KB" << type("2,048", 2)
+                                   << qint64(2048) * 1024 * 1024;
+    QTest::newRow("32767 MB fits") << qint64(1457664) << "1,423" << "KB" << type("32767", 2)
+                                   << qint64(32767) * 1024 * 1024;
+    QTest::newRow("0 keeps the last number") << qint64(1457664) << "1,423" << "KB" << type("0", 1)
+                                             << qint64(1457152);
+    QTest::newRow("letters are not taken") << qint64(32768) << "32" << "KB" << type("x", 0)
+                                           << qint64(32);
+  }
+  void customSizeDialog() {
+    QFETCH(qint64, before);
+    QFETCH(QString, shownNumber);
+    QFETCH(QString, shownUnit);
+    using TAct = std::function<void(TdlgFileSize&)>;
+    QFETCH(TAct, act);
+    QFETCH(qint64, after);
+    TfrmMain& w = *FWindow;
+    w.FSplitSize = before;
+
+    TDialogScript script(act);
+    w.mnu000->trigger();
+    QVERIFY(script.FDone);
+    QCOMPARE(script.FShownNumber, shownNumber);
+    QCOMPARE(script.FShownUnit, shownUnit);
+    QVERIFY(script.FFocusOnOk);
+    QCOMPARE(w.FSplitSize, after);
+    // The dialog is gone on every path.
+    QCOMPARE(dlgFileSize, nullptr);
+    QVERIFY(w.findChildren<TdlgFileSize*>().isEmpty());
+
+    emit w.popSize->aboutToShow();
+    const bool preset = after == 1457664 || after == 1250304 || after == 730112;
+    QCOMPARE(w.mnu000->isChecked(), !preset);
+    QCOMPARE(w.pop000->isChecked(), !preset);
+  }
+
+  void customSizeDialogLooks() {
+    TfrmMain& w = *FWindow;
+    QString label1;
+    QStringList units;
+    QSize client;
+    QString caption;
+    TDialogScript script([&](TdlgFileSize& d) {
+      label1 = d.Label1->text();
+      for (int i = 0; i < d.cmbRank->count(); ++i) units << d.cmbRank->itemText(i);
+      client = d.size();
+      caption = d.windowTitle();
+      d.CancelBtn->click();
+    });
+    w.pop000->trigger();
+    QVERIFY(script.FDone);
+    QCOMPARE(caption, QString("分割サイズ指定"));
+    QCOMPARE(client, QSize(280, 197));
+    QCOMPARE(label1, QString("分割するサイズを指定してください。\n\n   参考:\n"
+                             "     1,024バイト = 1KB\n     1,024KB = 1MB"));
+    QCOMPARE(units, QStringList({"ﾊﾞｲﾄ", "KB", "MB"}));
+  }
+};
+
+QTEST_MAIN(CutPageTest)
+#include "cut_page_test.moc"

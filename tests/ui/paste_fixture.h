@@ -1,0 +1,100 @@
+#pragma once
+// A main window on its join page, with scripted dialogs and real files in a
+// temporary folder, for the join page's tests.
+
+#include <QAbstractItemModel>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QMimeData>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <QUrl>
+#include <QtTest>
+#include <memory>
+#include <string>
+
+#include "Main.h"
+#include "PasteListModel.h"
+#include "StatusBar.h"
+#include "support/DialogScript.h"
+
+class TPasteFixture {
+public:
+  QTemporaryDir Dir;
+  tavrin::test::TDialogScript Script;
+  std::unique_ptr<TfrmMain> Window;
+
+  TPasteFixture() : Window(std::make_unique<TfrmMain>()) {
+    Window->PageControl->setCurrentWidget(Window->tabPaste);
+  }
+
+  // Shows the window and makes it the active one (shortcuts go there).
+  bool Activate() {
+    Window->show();
+    Window->activateWindow();
+    return QTest::qWaitForWindowActive(Window.get());
+  }
+
+  QString PathOf(const QString& name) const { return Dir.filePath(name); }
+
+  QString MakeFile(const QString& name, const QByteArray& bytes) const {
+    QFile file(PathOf(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return {};
+    file.close();
+    return file.fileName();
+  }
+
+  static QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return "<unreadable>";
+    return file.readAll();
+  }
+
+  // The add command with `paths` chosen in its dialog.
+  void AddByDialog(const QStringList& paths) {
+    Script.OpenFiles.push_back(paths);
+    Window->btnAdd->click();
+  }
+
+  // Files dropped on the window, as the shell hands them over.
+  void Drop(const QStringList& paths) {
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+    mime.setUrls(urls);
+    QDropEvent event(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Window.get(), &event);
+  }
+
+  tavrin::TPasteListModel& Model() const { return *Window->FPasteModel; }
+
+  QStringList Column(int column) const {
+    QStringList texts;
+    for (int row = 0; row < Model().Count(); ++row) texts << Model().CellText(row, column);
+    return texts;
+  }
+  QString Captions() const { return Column(0).join(','); }
+
+  // Selected rows as a mask: "x.xx".
+  QString SelectedMask() const {
+    QString mask;
+    const QItemSelectionModel* selection = Window->lvPaste->selectionModel();
+    for (int row = 0; row < Model().Count(); ++row)
+      mask += selection->isRowSelected(row, QModelIndex()) ? 'x' : '.';
+    return mask;
+  }
+
+  void Select(const QString& mask) {
+    QItemSelectionModel* selection = Window->lvPaste->selectionModel();
+    selection->clearSelection();
+    for (int row = 0; row < mask.size(); ++row) {
+      if (mask[row] == 'x')
+        selection->select(Model().index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+  }
+
+  QString StatusText(int panel) const { return Window->StatusBar->PanelText(panel); }
+};

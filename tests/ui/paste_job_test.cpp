@@ -1,0 +1,260 @@
+// The join job: Execute, the worker's run and its end, through the window.
+#include <QAction>
+#include <QProcess>
+#include <QtTest>
+
+#include "NowPaste.h"
+#include "paste_fixture.h"
+
+namespace {
+
+const QString DoneBox = QStringLiteral("確認: ファイルの結合か完了しました。");
+const QString NotDoneBox = QStringLiteral("注意: ファイルの結合を行いませんでした。");
+const QString MissingBox = QStringLiteral("エラー: 結合しようとしているファイルで、存在しないファイルがあります。");
+
+QList<QObject*> PasteCommands(const TfrmMain& w) {
+  return {w.mnuAdd, w.mnuDel, w.mnuUp, w.mnuDown, w.mnuPaste, w.btnAdd, w.btnDel, w.btnUp, w.btnDown, w.btnPaste};
+}
+
+// "1111111111" when all ten join commands are enabled, in their lock order.
+QString CommandState(const TfrmMain& w) {
+  QString state;
+  for (QObject* command : PasteCommands(w)) state += command->property("enabled").toBool() ? '1' : '0';
+  return state;
+}
+
+bool JoinIdle(const TfrmMain& w) { return w.btnPaste->isEnabled() && dlgNowPaste == nullptr; }
+
+// Temporary files of the worker land in a folder of the test's own.
+class TTempFolder {
+public:
+  explicit TTempFolder(const QString& path) : FOld(qgetenv("TMPDIR")) {
+    QDir().mkpath(path);
+    qputenv("TMPDIR", QFile::encodeName(path));
+  }
+  ~TTempFolder() { qputenv("TMPDIR", FOld); }
+
+private:
+  QByteArray FOld;
+};
+
+bool IsEmptyFolder(const QString& path) {
+  return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty();
+}
+
+}  // namespace
+
+class TPasteJobTest : public QObject {
+  Q_OBJECT
+private slots:
+  void wholeRoad();
+  void emptyListDoesNothing();
+  void missingFileStopsBeforeTheSaveDialog();
+  void cancelledSaveDialogChangesNothing();
+  void failedJoinKeepsListAndTarget();
+  void abortedJoinKeepsListAndTarget();
+  void commandsLockedWhileSplitPageStaysUsable();
+  void listStaysLiveDuringAJoin();
+};
+
+void TPasteJobTest::wholeRoad() {
+  TPasteFixture f;
+  TTempFolder temp(f.PathOf("tmp"));
+  const QByteArray a(1000, 'a'), b(2000, 'b'), c(300, 'c'), d(50, 'd');
+  f.AddByDialog({f.MakeFile("a.001", a), f.MakeFile("b.002", b), f.MakeFile("c.003", c)});
+  f.Drop({f.MakeFile("d.004", d)});
+  QTRY_COMPARE(f.Model().Count(), 4);
+  QCOMPARE(f.StatusText(1), QStringLiteral("4 ファイル"));
+  QCOMPARE(f.StatusText(2), QStringLiteral("ファイルサイズ : 3,350バイト"));
+
+  f.Window->lvPasteColumnClick(0);  // sorted by name; the state outlives the join
+  f.Select("...x");
+  f.Window->btnUp->click();  // a b d c
+  f.Select("x...");
+  f.Window->btnDown->click();  // b a d c
+  QCOMPARE(f.Captions(), QStringLiteral("b,a,d,c"));
+
+  const QString target = f.PathOf("joined.bin");
+  f.Script.SaveFiles.push_back(target);
+  f.Window->btnPaste->click();
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("0000000000"));
+  QVERIFY(dlgNowPaste != nullptr);
+  QTRY_VERIFY(JoinIdle(*f.Window));
+
+  QCOMPARE(f.Script.BoxLog(), QStringList{DoneBox});
+  QCOMPARE(TPasteFixture::ReadFile(target), b + a + d + c);
+  QCOMPARE(f.Model().Count(), 0);
+  QCOMPARE(f.Window->FPasteTotal, 0);
+  QCOMPARE(f.StatusText(1), QStringLiteral("0 ファイル"));
+  QCOMPARE(f.StatusText(2), QStringLiteral("ファイルサイズ : 0バイト"));
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("1111111111"));
+  QVERIFY(IsEmptyFolder(f.PathOf("tmp")));
+
+  // The next join asks again with an empty name; the sort state went on.
+  QCOMPARE(f.Model().Tag, 1);
+  f.AddByDialog({f.PathOf("a.001"), f.PathOf("c.003")});
+  f.Window->lvPasteColumnClick(0);
+  QCOMPARE(f.Captions(), QStringLiteral("c,a"));
+  f.Window->btnPaste->click();  // cancelled
+  QCOMPARE(f.Script.FileDialogs.size(), 3u);
+  for (std::size_t i : {std::size_t{1}, std::size_t{2}}) {
+    const tavrin::TFileDialogSpec& spec = f.Script.FileDialogs[i].Spec;
+    QCOMPARE(f.Script.FileDialogs[i].Kind, i == 1 ? tavrin::test::TFileDialogKind::Save
+                                                  : tavrin::test::TFileDialogKind::Open);
+    if (i == 1) {
+      QVERIFY(spec.FileName.isEmpty());
+      QVERIFY(spec.Title.isEmpty());
+      QVERIFY(spec.OverwritePrompt);
+      QCOMPARE(spec.Filter, QStringLiteral("すべてのファイル(*.*)|*.*"));
+    }
+  }
+  QVERIFY(f.Script.FileDialogs.back().Spec.FileName.isEmpty());
+}
+
+void TPasteJobTest::emptyListDoesNothing() {
+  TPasteFixture f;
+  f.Window->btnPaste->click();
+  QVERIFY(f.Script.Boxes.Shown.empty());
+  QVERIFY(f.Script.FileDialogs.empty());
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("1111111111"));
+  QVERIFY(dlgNowPaste == nullptr);
+}
+
+void TPasteJobTest::missingFileStopsBeforeTheSaveDialog() {
+  TPasteFixture f;
+  const QString a = f.MakeFile("a", "a"), b = f.MakeFile("b", "b"), c = f.MakeFile("c", "c");
+  f.AddByDialog({a, b, c});
+  QVERIFY(QFile::remove(b));
+  QVERIFY(QDir(f.Dir.path()).mkdir("b"));  // replaced by a folder
+  QVERIFY(QFile::remove(c));               // a second one gives no second box
+  f.Select(".x.");
+
+  f.Window->btnPaste->click();
+
+  QCOMPARE(f.Script.BoxLog(), QStringList{MissingBox});
+  QCOMPARE(f.Script.Boxes.Shown.front().Flags, unsigned(tavrin::MB_ICONERROR | tavrin::MB_OK));
+  QCOMPARE(f.Script.FileDialogs.size(), 1u);  // only the add dialog
+  QCOMPARE(f.Captions(), QStringLiteral("a,b,c"));
+  QCOMPARE(f.SelectedMask(), QStringLiteral(".x."));
+  QCOMPARE(f.Window->FPasteTotal, 3);
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("1111111111"));
+}
+
+void TPasteJobTest::cancelledSaveDialogChangesNothing() {
+  TPasteFixture f;
+  f.AddByDialog({f.MakeFile("a", "a")});
+  f.Window->btnPaste->click();
+  QCOMPARE(f.Script.FileDialogs.size(), 2u);
+  QVERIFY(f.Script.Boxes.Shown.empty());
+  QVERIFY(dlgNowPaste == nullptr);
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("1111111111"));
+  QCOMPARE(f.Model().Count(), 1);
+}
+
+void TPasteJobTest::failedJoinKeepsListAndTarget() {
+  TPasteFixture f;
+  TTempFolder temp(f.PathOf("tmp"));
+  f.AddByDialog({f.MakeFile("a", "aaa"), f.MakeFile("b", "bb"), f.MakeFile("c", "c")});
+  const QString target = f.MakeFile("target", "old bytes");
+  // Root may write anything whatever the permission bits; an immutable file it may not.
+  if (QProcess::execute("chattr", {"+i", target}) != 0) QSKIP("chattr +i does not work on this file system");
+  auto undo = qScopeGuard([&] { QProcess::execute("chattr", {"-i", target}); });
+  f.Window->lvPasteColumnClick(0);
+  f.Window->lvPasteColumnClick(0);  // c, b, a
+  f.Select("x.x");
+
+  f.Script.SaveFiles.push_back(target);
+  f.Window->btnPaste->click();
+  QTRY_VERIFY(JoinIdle(*f.Window));
+
+  QCOMPARE(f.Script.BoxLog(), QStringList{NotDoneBox});
+  QCOMPARE(f.Script.Boxes.Shown.front().Flags, unsigned(tavrin::MB_ICONWARNING | tavrin::MB_OK));
+  QCOMPARE(TPasteFixture::ReadFile(target), QByteArray("old bytes"));
+  QCOMPARE(f.Captions(), QStringLiteral("c,b,a"));
+  QCOMPARE(f.SelectedMask(), QStringLiteral("x.x"));
+  QCOMPARE(f.Window->FPasteTotal, 6);
+  QCOMPARE(f.Model().Tag, ~0);
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("1111111111"));
+  QVERIFY(IsEmptyFolder(f.PathOf("tmp")));
+}
+
+void TPasteJobTest::abortedJoinKeepsListAndTarget() {
+  TPasteFixture f;
+  TTempFolder temp(f.PathOf("tmp"));
+  f.AddByDialog({f.MakeFile("a", "aaa"), f.MakeFile("b", "bb")});
+  const QString target = f.MakeFile("target", "old bytes");
+  f.Script.SaveFiles.push_back(target);
+
+  f.Window->btnPaste->click();
+  // The worker waits for its first progress line until this thread runs its
+  // events again, so the stop request comes before it has finished a file.
+  QVERIFY(dlgNowPaste != nullptr);
+  dlgNowPaste->btnAbort->click();
+  QTRY_VERIFY(JoinIdle(*f.Window));
+
+  QCOMPARE(f.Script.BoxLog(), QStringList{NotDoneBox});
+  QCOMPARE(TPasteFixture::ReadFile(target), QByteArray("old bytes"));
+  QCOMPARE(f.Captions(), QStringLiteral("a,b"));
+  QCOMPARE(f.Window->FPasteTotal, 5);
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("1111111111"));
+  QVERIFY(IsEmptyFolder(f.PathOf("tmp")));
+}
+
+void TPasteJobTest::commandsLockedWhileSplitPageStaysUsable() {
+  TPasteFixture f;
+  f.AddByDialog({f.MakeFile("a", "a"), f.MakeFile("b", "b")});
+  QVERIFY(f.Activate());
+  f.Select(".x");
+  QTest::keyClick(f.Window.get(), Qt::Key_Up, Qt::ControlModifier);  // the shortcuts work when idle
+  QCOMPARE(f.Captions(), QStringLiteral("b,a"));
+
+  f.Script.SaveFiles.push_back(f.PathOf("target"));
+  f.Window->btnPaste->click();
+  // Until this thread runs its events again the join cannot end.
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("0000000000"));
+  const std::size_t dialogs = f.Script.FileDialogs.size();
+  QTest::keyClick(f.Window.get(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(f.Window.get(), Qt::Key_G, Qt::ControlModifier);
+  QTest::keyClick(f.Window.get(), Qt::Key_Down, Qt::ControlModifier);
+  QTest::keyClick(f.Window.get(), Qt::Key_Delete);
+  QCOMPARE(f.Script.FileDialogs.size(), dialogs);
+  QCOMPARE(f.Captions(), QStringLiteral("b,a"));
+  QVERIFY(!f.Window->close());  // the close guard reads the lock
+
+  f.Window->PageControl->setCurrentWidget(f.Window->tabCut);
+  QVERIFY(f.Window->btnCutOpen->isEnabled());
+  QVERIFY(f.Window->btnCut->isEnabled());
+  QTest::keyClick(f.Window.get(), Qt::Key_O, Qt::ControlModifier);
+  QCOMPARE(f.Script.FileDialogs.size(), dialogs + 1);
+  QCOMPARE(f.Script.FileDialogs.back().Spec.Title, QStringLiteral("分割するファイルを選択する"));
+
+  QTRY_VERIFY(JoinIdle(*f.Window));
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("1111111111"));
+  QCOMPARE(TPasteFixture::ReadFile(f.PathOf("target")), QByteArray("ba"));
+}
+
+void TPasteJobTest::listStaysLiveDuringAJoin() {
+  TPasteFixture f;
+  f.AddByDialog({f.MakeFile("a", "a"), f.MakeFile("b", "bb"), f.MakeFile("c", "ccc")});
+  f.Script.SaveFiles.push_back(f.PathOf("target"));
+  f.Window->btnPaste->click();
+
+  // While the join runs: sort, select, edit and drop. None of it reaches the join.
+  f.Window->lvPasteColumnClick(3);
+  f.Window->lvPasteColumnClick(3);
+  f.Select("x..");
+  QVERIFY(f.Model().setData(f.Model().index(0, 0), "edited"));
+  f.Drop({f.MakeFile("d", "dddd")});
+  QTRY_COMPARE(f.Model().Count(), 4);  // the drop arrives before the join's end
+  QCOMPARE(f.Captions(), QStringLiteral("edited,b,a,d"));
+
+  QTRY_VERIFY(JoinIdle(*f.Window));
+  QCOMPARE(f.Script.BoxLog(), QStringList{DoneBox});
+  QCOMPARE(TPasteFixture::ReadFile(f.PathOf("target")), QByteArray("abbccc"));
+  QCOMPARE(f.Model().Count(), 0);  // the dropped row went too
+  QCOMPARE(f.Window->FPasteTotal, 0);
+  QCOMPARE(f.Model().Tag, ~3);
+}
+
+QTEST_MAIN(TPasteJobTest)
+#include "paste_job_test.moc"

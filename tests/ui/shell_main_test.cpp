@@ -1,0 +1,400 @@
+// The main window's shell: start state, page switch, shortcuts, close guard,
+// status bar texts, help and dropped files.
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QListView>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QtTest>
+#include <map>
+#include <memory>
+
+#include "Fonts.h"
+#include "HelpWindow.h"
+#include "Main.h"
+#include "StatusBar.h"
+#include "WorkerPorts.h"
+#include "support/DialogScript.h"
+
+using tavrin::test::TDialogScript;
+
+namespace {
+
+int Rows(QAbstractItemView* view) { return view->model() ? view->model()->rowCount() : 0; }
+
+QString MakeFile(const QTemporaryDir& dir, const QString& name, qint64 size) {
+  QFile file(dir.filePath(name));
+  if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(size, 'x')) != size) return {};
+  file.close();
+  return file.fileName();
+}
+
+// A drop of `paths` (in this order) released in the middle of the window.
+void Drop(QWidget* window, const QStringList& paths) {
+  QMimeData mime;
+  QList<QUrl> urls;
+  for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+  mime.setUrls(urls);
+  const QPointF where(window->width() / 2.0, window->height() / 2.0);
+  QDragEnterEvent enter(where.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window, &enter);
+  QDropEvent drop(where, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window, &drop);
+  QCoreApplication::processEvents();  // the drop's work runs after the drop
+}
+
+}  // namespace
+
+class ShellMainTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<TDialogScript> FScript;
+  std::unique_ptr<TfrmMain> FWindow;
+
+  bool Activate() {
+    FWindow->show();
+    FWindow->raise();
+    FWindow->activateWindow();
+    return QTest::qWaitForWindowActive(FWindow.get());
+  }
+
+  void ShowPage(QWidget* page) {
+    FWindow->PageControl->setCurrentWidget(page);  // the user's switch: PageControlChange runs
+    QCOMPARE(FWindow->PageControl->currentWidget(), page);
+  }
+
+  QString Panel2Text() {
+    FWindow->StatusBar->Panel(2)->repaint();
+    return FWindow->StatusBar->Panel(2)->accessibleName();
+  }
+
+private slots:
+  void initTestCase() {
+    tavrin::InstallFontSubstitutes();
+    QApplication::setQuitOnLastWindowClosed(false);
+  }
+
+  void init() {
+    FScript = std::make_unique<TDialogScript>();
+    FWindow = std::make_unique<TfrmMain>();
+    QVERIFY(Activate());
+  }
+
+  void cleanup() {
+    FWindow.reset();
+    FScript.reset();
+  }
+
+  void freshStartState() {
+    TfrmMain& w = *FWindow;
+    QCOMPARE(frmMain, &w);
+    QCOMPARE(w.windowTitle(), QString("Tavrin"));
+    QCOMPARE(w.PageControl->currentWidget(), w.tabCut);
+    QCOMPARE(w.menuBar(), w.mmCut);
+    QVERIFY(w.mmCut->isVisible());
+    QVERIFY(!w.mmPaste->isVisible());
+    QCOMPARE(Rows(w.lvCut), 0);
+    QCOMPARE(Rows(w.lvPaste), 0);
+    QCOMPARE(w.PasteCount(), 0);
+    QCOMPARE(w.FSplitSize, std::int64_t{1457664});
+    QCOMPARE(w.FPasteTotal, std::int64_t{0});
+    QVERIFY(w.FSourceFile.empty());
+    QVERIFY(w.mnu144->isChecked());
+    QVERIFY(w.pop144->isChecked());
+    QCOMPARE(w.StatusBar->PanelWidth(1), 150);
+    QCOMPARE(w.StatusBar->PanelText(1), QString("分割サイズ : 2HD(1.44MB)"));
+    QCOMPARE(Panel2Text(), QString("指定なし"));
+    QCOMPARE(w.StatusBar->Panel(0)->accessibleName(), QString("分割"));
+    QVERIFY(w.acceptDrops());
+    QVERIFY(FScript->Boxes.Shown.empty());
+    // Client area 528 x 457 under the menu bar.
+    QCOMPARE(w.width(), 528);
+    QCOMPARE(w.centralWidget()->height(), 457);
+  }
+
+  void pageSwitchSwapsMenusAndStatusAndKeepsBothLists() {
+    TfrmMain& w = *FWindow;
+    QTemporaryDir dir;
+    const QString source = MakeFile(dir, "movie.avi", 3000000);
+    w.SetCutSource(source.toStdString());
+    w.AddPasteFile(MakeFile(dir, "a.bin", 1000).toStdString());
+    w.AddPasteFile(MakeFile(dir, "b.bin", 234).toStdString());
+    const int previewRows = Rows(w.lvCut);
+    QVERIFY(previewRows > 0);
+
+    ShowPage(w.tabPaste);
+    QCOMPARE(w.menuBar(), w.mmPaste);
+    QVERIFY(w.mmPaste->isVisible());
+    QVERIFY(!w.mmCut->isVisible());
+    QCOMPARE(w.StatusBar->PanelWidth(1), 80);
+    QCOMPARE(w.StatusBar->PanelText(1), QString("2 ファイル"));
+    QCOMPARE(Panel2Text(), QString("ファイルサイズ : 1,234バイト"));
+    QCOMPARE(w.StatusBar->Panel(0)->accessibleName(), QString("結合"));
+
+    ShowPage(w.tabCut);
+    QCOMPARE(w.menuBar(), w.mmCut);
+    QVERIFY(w.mmCut->isVisible());
+    QVERIFY(!w.mmPaste->isVisible());
+    QCOMPARE(w.StatusBar->PanelWidth(1), 150);
+    QCOMPARE(Rows(w.lvCut), previewRows);
+    QCOMPARE(Rows(w.lvPaste), 2);
+    QVERIFY(Panel2Text().startsWith("元ファイル : "));
+    QVERIFY(Panel2Text().endsWith("movie.avi"));
+
+    // Both bars are still alive after several swaps.
+    ShowPage(w.tabPaste);
+    ShowPage(w.tabCut);
+    QCOMPARE(w.mmPaste->actions().size(), 3);
+    QCOMPARE(w.mmCut->actions().size(), 3);
+  }
+
+  void emptyJoinPageTexts() {
+    ShowPage(FWindow->tabPaste);
+    QCOMPARE(FWindow->StatusBar->PanelText(1), QString("0 ファイル"));
+    QCOMPARE(Panel2Text(), QString("ファイルサイズ : 0バイト"));
+  }
+
+  void shortcutsActOnShownPageOnly_data() {
+    QTest::addColumn<bool>("joinPage");
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<QString>("fired");  // object name of the item that runs, or empty
+
+    const QKeySequence ctrlO(Qt::CTRL | Qt::Key_O), ctrlG(Qt::CTRL | Qt::Key_G), ctrlA(Qt::CTRL | Qt::Key_A),
+        del(Qt::Key_Delete), ctrlUp(Qt::CTRL | Qt::Key_Up), ctrlDown(Qt::CTRL | Qt::Key_Down);
+    QTest::newRow("split Ctrl+O") << false << ctrlO << "mnuCutOpen";
+    QTest::newRow("split Ctrl+G") << false << ctrlG << "mnuCut";
+    QTest::newRow("split Ctrl+A") << false << ctrlA << "";
+    QTest::newRow("split Del") << false << del << "";
+    QTest::newRow("split Ctrl+Up") << false << ctrlUp << "";
+    QTest::newRow("split Ctrl+Down") << false << ctrlDown << "";
+    QTest::newRow("join Ctrl+O") << true << ctrlO << "";
+    QTest::newRow("join Ctrl+G") << true << ctrlG << "mnuPaste";
+    QTest::newRow("join Ctrl+A") << true << ctrlA << "mnuAdd";
+    QTest::newRow("join Del") << true << del << "mnuDel";
+    QTest::newRow("join Ctrl+Up") << true << ctrlUp << "mnuUp";
+    QTest::newRow("join Ctrl+Down") << true << ctrlDown << "mnuDown";
+  }
+
+  void shortcutsActOnShownPageOnly() {
+    QFETCH(bool, joinPage);
+    QFETCH(QKeySequence, keys);
+    QFETCH(QString, fired);
+    TfrmMain& w = *FWindow;
+    if (joinPage) ShowPage(w.tabPaste);
+    std::map<QString, std::unique_ptr<QSignalSpy>> spies;
+    for (QAction* item : {w.mnuCutOpen, w.mnuCut, w.mnuAdd, w.mnuDel, w.mnuPaste, w.mnuUp, w.mnuDown})
+      spies[item->objectName()] = std::make_unique<QSignalSpy>(item, &QAction::triggered);
+    (joinPage ? static_cast<QWidget*>(w.lvPaste) : w.lvCut)->setFocus();
+
+    QVERIFY(Activate());
+    QTest::keySequence(&w, keys);
+    // A command may have shown a (scripted) box, which leaves no window active.
+    for (const auto& [name, spy] : spies)
+      QVERIFY2(spy->count() == (name == fired ? 1 : 0), qPrintable(name + " fired " + QString::number(spy->count())));
+  }
+
+  void disabledItemShortcutDoesNothing_data() {
+    QTest::addColumn<bool>("joinPage");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::newRow("split Ctrl+G") << false << "mnuCut" << QKeySequence(Qt::CTRL | Qt::Key_G);
+    QTest::newRow("split Ctrl+O") << false << "mnuCutOpen" << QKeySequence(Qt::CTRL | Qt::Key_O);
+    QTest::newRow("join Ctrl+G") << true << "mnuPaste" << QKeySequence(Qt::CTRL | Qt::Key_G);
+    QTest::newRow("join Ctrl+A") << true << "mnuAdd" << QKeySequence(Qt::CTRL | Qt::Key_A);
+    QTest::newRow("join Del") << true << "mnuDel" << QKeySequence(Qt::Key_Delete);
+  }
+
+  void disabledItemShortcutDoesNothing() {
+    QFETCH(bool, joinPage);
+    QFETCH(QString, item);
+    QFETCH(QKeySequence, keys);
+    TfrmMain& w = *FWindow;
+    if (joinPage) ShowPage(w.tabPaste);
+    auto* action = w.findChild<QAction*>(item);
+    QVERIFY(action);
+    action->setEnabled(false);
+    QSignalSpy spy(action, &QAction::triggered);
+    QVERIFY(Activate());
+    QTest::keySequence(&w, keys);
+    QCOMPARE(spy.count(), 0);
+    QVERIFY(FScript->Boxes.Shown.empty());
+    QVERIFY(FScript->FileDialogs.empty());
+  }
+
+  void closeGuard_data() {
+    QTest::addColumn<QString>("busyButton");
+    QTest::addColumn<bool>("byExitItem");
+    QTest::newRow("split runs, close box") << "btnCut" << false;
+    QTest::newRow("split runs, exit item") << "btnCut" << true;
+    QTest::newRow("join runs, close box") << "btnPaste" << false;
+    QTest::newRow("join runs, exit item") << "btnPaste" << true;
+  }
+
+  void closeGuard() {
+    QFETCH(QString, busyButton);
+    QFETCH(bool, byExitItem);
+    TfrmMain& w = *FWindow;
+    if (busyButton == "btnPaste") ShowPage(w.tabPaste);
+    const auto tryClose = [&] {
+      if (byExitItem)
+        (w.PageControl->currentWidget() == w.tabPaste ? w.mnuCutExit : w.Exit2)->trigger();
+      else
+        w.close();
+    };
+    // A job locks its Execute button from start to end.
+    auto* execute = w.findChild<QPushButton*>(busyButton);
+    execute->setEnabled(false);
+    tryClose();
+    QVERIFY(w.isVisible());
+    QVERIFY(w.acceptDrops());
+    QCOMPARE(FScript->Boxes.Shown.size(), std::size_t{1});
+    QCOMPARE(FScript->Boxes.Shown[0].Text, QString("処理を行っている間は終了できません。"));
+    QCOMPARE(FScript->Boxes.Shown[0].Caption, QString("エラー"));
+    QCOMPARE(FScript->Boxes.Shown[0].Flags, unsigned{tavrin::MB_ICONERROR | tavrin::MB_OK});
+
+    execute->setEnabled(true);  // the job has ended
+    tryClose();
+    QVERIFY(!w.isVisible());
+    QVERIFY(!w.acceptDrops());
+    QCOMPARE(FScript->Boxes.Shown.size(), std::size_t{1});
+  }
+
+  void splitSizeTexts_data() {
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("1.44MB") << qint64{1457664} << "分割サイズ : 2HD(1.44MB)";
+    QTest::newRow("1.25MB") << qint64{1250304} << "分割サイズ : 2HD(1.25MB)";
+    QTest::newRow("720KB") << qint64{730112} << "分割サイズ : 2DD(720KB)";
+    QTest::newRow("713 KB custom equals 720KB") << qint64{713 * 1024} << "分割サイズ : 2DD(720KB)";
+    QTest::newRow("1000 bytes") << qint64{1000} << "分割サイズ : 1,000バイト";
+    QTest::newRow("1 byte") << qint64{1} << "分割サイズ : 1バイト";
+    QTest::newRow("32767 MB") << qint64{32767} * 1024 * 1024 << "分割サイズ : 34,358,689,792バイト";
+  }
+
+  void splitSizeTexts() {
+    QFETCH(qint64, size);
+    QFETCH(QString, text);
+    FWindow->FSplitSize = size;
+    FWindow->UpdateStatusBar();
+    QCOMPARE(FWindow->StatusBar->PanelText(1), text);
+    QCOMPARE(FWindow->StatusBar->Panel(1)->accessibleName(), text);
+  }
+
+  void sourcePathIsFittedAtEachPaint() {
+    TfrmMain& w = *FWindow;
+    const std::string path =
+        "/home/someone/a-rather-long-folder-name/another-long-folder-name/yet-another-folder/big.iso";
+    w.FSourceFile = path;
+    w.UpdateStatusBar();
+    QCOMPARE(w.StatusBar->Panel(2)->accessibleDescription(), QString::fromStdString(path));
+
+    QString shown = Panel2Text();
+    QVERIFY2(shown.startsWith("元ファイル : /.../") && shown.endsWith("/big.iso"), qPrintable(shown));
+
+    w.resize(2400, w.height());  // wider: no call to UpdateStatusBar
+    QTRY_COMPARE(Panel2Text(), "元ファイル : " + QString::fromStdString(path));
+
+    w.resize(528, w.height());
+    QTRY_VERIFY(Panel2Text().contains("/.../"));
+  }
+
+  void dropOnJoinPageAddsEveryFileInOrder() {
+    TfrmMain& w = *FWindow;
+    QTemporaryDir dir;
+    ShowPage(w.tabPaste);
+    const QStringList files = {MakeFile(dir, "c1.bin", 100), dir.path(), MakeFile(dir, "a2.bin", 20),
+                               MakeFile(dir, "b3.bin", 3)};
+    Drop(&w, files);
+    QTRY_COMPARE(w.PasteCount(), 3);  // the folder is skipped
+    QCOMPARE(w.FPasteTotal, std::int64_t{123});
+    const QAbstractItemModel* model = w.lvPaste->model();
+    QCOMPARE(model->index(0, 0).data().toString(), QString("c1"));
+    QCOMPARE(model->index(1, 0).data().toString(), QString("a2"));
+    QCOMPARE(model->index(2, 0).data().toString(), QString("b3"));
+    QCOMPARE(w.StatusBar->PanelText(1), QString("3 ファイル"));
+    QCOMPARE(Panel2Text(), QString("ファイルサイズ : 123バイト"));
+    QVERIFY(FScript->Boxes.Shown.empty());
+    QVERIFY(QApplication::activeWindow() == &w);
+  }
+
+  void dropOnSplitPageTakesTheFirstFileOnly() {
+    TfrmMain& w = *FWindow;
+    QTemporaryDir dir;
+    const QStringList files = {MakeFile(dir, "first.dat", 5000), MakeFile(dir, "second.dat", 10),
+                               MakeFile(dir, "third.dat", 10)};
+    Drop(&w, files);
+    QTRY_COMPARE(QString::fromStdString(w.FSourceFile), files[0]);
+    QVERIFY(Rows(w.lvCut) > 0);
+    QVERIFY(Panel2Text().endsWith("first.dat"));
+    QCOMPARE(w.PasteCount(), 0);
+    QVERIFY(FScript->Boxes.Shown.empty());
+  }
+
+  void dropOfEmptyFirstFileWarnsOnce() {
+    TfrmMain& w = *FWindow;
+    QTemporaryDir dir;
+    const QStringList files = {MakeFile(dir, "empty.dat", 0), MakeFile(dir, "second.dat", 10),
+                               MakeFile(dir, "third.dat", 10)};
+    Drop(&w, files);
+    QTRY_COMPARE(FScript->Boxes.Shown.size(), std::size_t{1});
+    QCOMPARE(FScript->Boxes.Shown[0].Text, QString("ファイルサイズが0バイトなので分割することができません。"));
+    QCOMPARE(FScript->Boxes.Shown[0].Caption, QString("注意"));
+    QVERIFY(w.FSourceFile.empty());
+    QCOMPARE(Panel2Text(), QString("指定なし"));
+  }
+
+  void helpWindowOnlyWhenTheHelpFileWasThereAtStart() {
+    const QString helpFile = FWindow->HelpFilePath();
+    QVERIFY2(helpFile.endsWith(QCoreApplication::applicationName() + ".hlp"), qPrintable(helpFile));
+    QVERIFY(!QFileInfo::exists(helpFile));
+    QVERIFY(!FWindow->FHelpExists);
+
+    // A help file put there later is ignored until the next start.
+    QFile file(helpFile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<html><body><h1>分割</h1><p>x</p><h2>サイズ</h2><h1>結合</h1></body></html>");
+    file.close();
+    FWindow->SearchforHelpOn2->trigger();
+    QVERIFY(FWindow->FHelpWindow == nullptr);
+
+    FWindow = std::make_unique<TfrmMain>();  // the next start
+    QVERIFY(FWindow->FHelpExists);
+    FWindow->SearchforHelpOn1->trigger();
+    QVERIFY(file.remove());
+    QVERIFY(FWindow->FHelpWindow != nullptr);
+    QVERIFY(FWindow->FHelpWindow->isVisible());
+    QCOMPARE(FWindow->FHelpWindow->tvContents->topLevelItemCount(), 2);
+    QCOMPARE(FWindow->FHelpWindow->tvContents->topLevelItem(0)->text(0), QString("分割"));
+    QCOMPARE(FWindow->FHelpWindow->tvContents->topLevelItem(0)->child(0)->text(0), QString("サイズ"));
+    QCOMPARE(FWindow->FHelpWindow->lstIndex->count(), 3);
+  }
+
+  void everyMenuItemAndControlHasAName() {
+    TfrmMain& w = *FWindow;
+    for (QMenuBar* bar : {w.mmCut, w.mmPaste}) {
+      for (QAction* top : bar->actions()) {
+        QVERIFY(!top->text().isEmpty());
+        for (QAction* item : top->menu()->actions())
+          QVERIFY2(item->isSeparator() || !item->text().isEmpty(), qPrintable(item->objectName()));
+      }
+    }
+    for (QWidget* control : std::initializer_list<QWidget*>{w.lvCut, w.lvPaste, w.PageControl})
+      QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
+    for (int i = 0; i < tavrin::TStatusBar::PanelCount; ++i)
+      QVERIFY(!w.StatusBar->Panel(i)->accessibleName().isEmpty());
+  }
+};
+
+QTEST_MAIN(ShellMainTest)
+#include "shell_main_test.moc"

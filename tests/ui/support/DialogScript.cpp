@@ -1,0 +1,53 @@
+#include "DialogScript.h"
+
+#include "WorkerPorts.h"
+
+namespace tavrin::test {
+namespace {
+
+int FirstButton(unsigned flags) { return (flags & 0x0Fu) == MB_YESNO ? IDYES : IDOK; }
+
+template <typename T>
+T Take(std::deque<T>& queue, T empty) {
+  if (queue.empty()) return empty;
+  T front = std::move(queue.front());
+  queue.pop_front();
+  return front;
+}
+
+}  // namespace
+
+TDialogScript::TDialogScript() {
+  TDialogHooks hooks;
+  hooks.MessageBox = [this](const QString& text, const QString& caption, unsigned flags) {
+    TShownBox box{text, caption, flags, Take(Boxes.Answers, FirstButton(flags))};
+    if (Boxes.WhileOpen) Boxes.WhileOpen(box);
+    Boxes.Shown.push_back(box);
+    return box.Answer;
+  };
+  hooks.OpenDialog = [this](const TFileDialogSpec& spec) {
+    FileDialogs.push_back({TFileDialogKind::Open, spec});
+    return Take(OpenFiles, QStringList());
+  };
+  hooks.SaveDialog = [this](const TFileDialogSpec& spec) {
+    FileDialogs.push_back({TFileDialogKind::Save, spec});
+    return Take(SaveFiles, QString());
+  };
+  hooks.FolderBrowser = [this](const QString& title) {
+    TFileDialogSpec spec;
+    spec.Title = title;
+    FileDialogs.push_back({TFileDialogKind::Folder, spec});
+    return Take(Folders, QString());
+  };
+  SetDialogHooks(hooks);
+}
+
+TDialogScript::~TDialogScript() { SetDialogHooks({}); }
+
+QStringList TDialogScript::BoxLog() const {
+  QStringList log;
+  for (const TShownBox& box : Boxes.Shown) log << box.Caption + ": " + box.Text;
+  return log;
+}
+
+}  // namespace tavrin::test

@@ -1,0 +1,124 @@
+#include "Dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QWidget>
+
+#include "WorkerPorts.h"
+
+namespace tavrin {
+namespace {
+
+TDialogHooks& Hooks() {
+  static TDialogHooks hooks;
+  return hooks;
+}
+
+QMessageBox::Icon IconOf(unsigned flags) {
+  switch (flags & 0xF0u) {
+    case MB_ICONERROR: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONWARNING: return QMessageBox::Warning;
+    case MB_ICONINFORMATION: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+  }
+}
+
+// "text|pattern|text|pattern" -> Qt's "text (pattern);;text (pattern)". A
+// display text that already names its pattern, "すべてのファイル(*.*)", keeps
+// its own wording; Qt reads the patterns from the last parentheses.
+QString QtFilter(const QString& filter, QString* firstFilter) {
+  const QStringList parts = filter.split('|');
+  QStringList entries;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QString pattern = parts[i + 1];
+    pattern.replace(';', ' ');
+    // "*.*" means every file here, also names without a dot.
+    if (pattern.trimmed() == "*.*") pattern = "*";
+    entries << QString("%1 (%2)").arg(parts[i], pattern);
+  }
+  if (firstFilter && !entries.isEmpty()) *firstFilter = entries.front();
+  return entries.join(";;");
+}
+
+QWidget* DialogParent() {
+  QWidget* active = QApplication::activeWindow();
+  if (active && active->isVisible()) return active;
+  return nullptr;
+}
+
+}  // namespace
+
+int ShowMessageBox(const QString& text, const QString& caption, unsigned flags) {
+  if (Hooks().MessageBox) return Hooks().MessageBox(text, caption, flags);
+
+  QMessageBox box(IconOf(flags), caption, text, QMessageBox::NoButton, DialogParent());
+  // Modal for the whole program, as the system's application boxes are.
+  box.setWindowModality(Qt::ApplicationModal);
+  box.setTextFormat(Qt::PlainText);
+  if ((flags & 0x0Fu) == MB_YESNO) {
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+  } else if ((flags & 0x0Fu) == MB_OKCANCEL) {
+    box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Cancel);
+  } else {
+    box.setStandardButtons(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+  }
+  // Remember the window that was active, and give it back afterwards.
+  QWidget* before = QApplication::activeWindow();
+  box.exec();
+  if (before && before->isVisible()) before->activateWindow();
+  switch (box.standardButton(box.clickedButton())) {
+    case QMessageBox::Yes: return IDYES;
+    case QMessageBox::No: return IDNO;
+    case QMessageBox::Cancel: return IDCANCEL;
+    case QMessageBox::Ok: return IDOK;
+    default: return (flags & 0x0Fu) == MB_OKCANCEL ? IDCANCEL : (flags & 0x0Fu) == MB_YESNO ? IDNO : IDOK;
+  }
+}
+
+QStringList ShowOpenDialog(const TFileDialogSpec& spec) {
+  if (Hooks().OpenDialog) return Hooks().OpenDialog(spec);
+  QFileDialog dialog(DialogParent(), spec.Title, spec.InitialDir);
+  QString first;
+  dialog.setNameFilter(QtFilter(spec.Filter, &first));
+  dialog.selectNameFilter(first);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  // Chosen files must exist; several at once when asked.
+  dialog.setFileMode(spec.MultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+  if (!spec.FileName.isEmpty()) dialog.selectFile(spec.FileName);
+  if (!spec.DefaultExt.isEmpty()) dialog.setDefaultSuffix(spec.DefaultExt);
+  if (dialog.exec() != QDialog::Accepted) return {};
+  return dialog.selectedFiles();
+}
+
+QString ShowSaveDialog(const TFileDialogSpec& spec) {
+  if (Hooks().SaveDialog) return Hooks().SaveDialog(spec);
+  QFileDialog dialog(DialogParent(), spec.Title, spec.InitialDir);
+  QString first;
+  dialog.setNameFilter(QtFilter(spec.Filter, &first));
+  dialog.selectNameFilter(first);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !spec.OverwritePrompt);
+  if (!spec.DefaultExt.isEmpty()) dialog.setDefaultSuffix(spec.DefaultExt);
+  if (!spec.FileName.isEmpty()) dialog.selectFile(spec.FileName);
+  if (dialog.exec() != QDialog::Accepted) return {};
+  const QStringList files = dialog.selectedFiles();
+  return files.isEmpty() ? QString() : files.front();
+}
+
+QString BrowseForFolder(const QString& title) {
+  if (Hooks().FolderBrowser) return Hooks().FolderBrowser(title);
+  return QFileDialog::getExistingDirectory(DialogParent(), title, QString(),
+                                           QFileDialog::ShowDirsOnly);
+}
+
+void SetDialogHooks(const TDialogHooks& hooks) { Hooks() = hooks; }
+
+}  // namespace tavrin

@@ -1,0 +1,18 @@
+#pragma once
+// The program's two type faces. The names are those the program has always
+// asked for; on systems without them, QFont substitutes metric-compatible
+// faces (IPA, then Noto Sans CJK JP), registered once at start-up.
+
+#include <QFont>
+
+namespace tavrin {
+
+// Registers the substitutes; call once after the application object exists.
+void InstallFontSubstitutes();
+
+// "ＭＳ Ｐゴシック", 12 pixels: every window and control but the status bar.
+QFont WindowFont();
+// "ＭＳ ゴシック", 12 pixels, fixed pitch: the About box's text field.
+QFont FixedFont();
+
+}  // namespace tavrin

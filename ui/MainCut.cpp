@@ -1,0 +1,288 @@
+// The split page: preview, source, piece sizes, the split job and its batch file.
+
+#include <QAbstractItemDelegate>
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QStyleOptionViewItem>
+#include <exception>
+#include <memory>
+
+#include "BatchText.h"
+#include "CutPreviewModel.h"
+#include "Dialogs.h"
+#include "FileSize.h"
+#include "Main.h"
+#include "MyData.h"
+#include "MyThread.h"
+#include "NowCut.h"
+#include "Os.h"
+#include "PathScan.h"
+#include "PiecePlan.h"
+#include "WindowThread.h"
+
+using namespace tavrin;
+
+namespace {
+
+QString FromNative(const std::string& path) {
+  return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+std::string ToNative(const QString& path) {
+  return QFile::encodeName(path).toStdString();
+}
+
+QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+const char* const kCaptionError = "エラー";
+const char* const kCaptionNotice = "注意";
+const char* const kCaptionConfirm = "確認";
+
+void ShowError(const QString& text) {
+  ShowMessageBox(text, Text(kCaptionError), MB_ICONERROR | MB_OK);
+}
+
+}  // namespace
+
+void TfrmMain::InitCutPage() {
+  if (!FCutHasFreeSpace) FCutHasFreeSpace = &tavrin::HasFreeSpace;
+
+  FCutModel = new TCutPreviewModel(lvCut);
+  lvCut->setModel(FCutModel);
+  // Every row has the same size, so the view lays out 32767 rows at once.
+  lvCut->setUniformItemSizes(true);
+
+  // The buttons, menu items and size menus are connected by the shell.
+}
+
+// ---- source and preview ---------------------------------------------------
+
+void TfrmMain::SetCutSource(const std::string& path) {
+  // FileSizeOf gives 0 for an empty file, a folder and a vanished name alike.
+  if (FileSizeOf(path) == 0) {
+    ShowMessageBox(Text("ファイルサイズが0バイトなので分割することができません。"),
+                   Text(kCaptionNotice), MB_ICONWARNING | MB_OK);
+    return;
+  }
+  FSourceFile = path;
+  UpdateCutList();
+  UpdateStatusBar();
+}
+
+void TfrmMain::UpdateCutList() {
+  if (FSplitSize <= 0) return;
+  FCutModel->Clear();
+  const std::int64_t count = PieceCount(FileSizeOf(FSourceFile), FSplitSize);
+  if (count > MaxPreviewPieces) {
+    ShowError(Text("32768以上には分割できません。"));
+    return;
+  }
+  FCutModel->Fill(FSourceFile, static_cast<int>(count));
+
+  // Fit the one column to the longest name, once per fill.
+  const int widest = FCutModel->WidestRow(lvCut->font());
+  if (widest < 0) return;
+  QStyleOptionViewItem option;
+  option.initFrom(lvCut);
+  option.font = lvCut->font();
+  option.decorationSize = lvCut->iconSize();
+  option.decorationPosition = QStyleOptionViewItem::Left;
+  option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+  option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+  FCutModel->SetItemSize(lvCut->itemDelegate()->sizeHint(option, FCutModel->index(widest)));
+}
+
+void TfrmMain::btnCutOpenClick() {
+  TFileDialogSpec spec;
+  spec.Title = Text("分割するファイルを選択する");
+  spec.Filter = Text("すべてのファイル(*.*)|*.*");
+  spec.FileName = FLastCutName;
+  const QStringList chosen = ShowOpenDialog(spec);
+  if (chosen.isEmpty()) return;
+  FLastCutName = chosen.first();
+  SetCutSource(ToNative(FLastCutName));
+}
+
+// ---- piece size -------------------------------------------------------------
+
+void TfrmMain::btnCutSizeClick() {
+  // Pops up under the button, at its lower-left corner; aboutToShow sets the marks.
+  popSize->popup(btnCutSize->mapToGlobal(QPoint(0, btnCutSize->height())));
+}
+
+void TfrmMain::mnuCutSizeClick() {
+  const int preset = PresetIndex(FSplitSize);
+  QAction* const menuItems[] = {mnu144, mnu125, mnu720, mnu000};
+  QAction* const popItems[] = {pop144, pop125, pop720, pop000};
+  const int marked = preset >= 0 ? preset : 3;
+  for (int i = 0; i < 4; ++i) {
+    menuItems[i]->setChecked(i == marked);
+    popItems[i]->setChecked(i == marked);
+  }
+}
+
+void TfrmMain::mnu144Click() {
+  FSplitSize = Presets[0].Size;
+  UpdateStatusBar();
+  UpdateCutList();
+}
+
+void TfrmMain::mnu125Click() {
+  FSplitSize = Presets[1].Size;
+  UpdateStatusBar();
+  UpdateCutList();
+}
+
+void TfrmMain::mnu720Click() {
+  FSplitSize = Presets[2].Size;
+  UpdateStatusBar();
+  UpdateCutList();
+}
+
+void TfrmMain::mnu000Click() {
+  // Freed on every path, also when an exception passes.
+  auto dialog = std::make_unique<TdlgFileSize>(this);
+  dlgFileSize = dialog.get();
+  struct TReleaseHolder {
+    ~TReleaseHolder() { dlgFileSize = nullptr; }
+  } releaseHolder;
+
+  const TRank rank = SizeToRank(FSplitSize);
+  dialog->cmbRank->setCurrentIndex(rank.Unit);
+  dialog->upCutSize->setValue(rank.Number);
+  if (dialog->exec() != QDialog::Accepted) return;
+
+  FSplitSize = RankToSize(dialog->upCutSize->value(), dialog->cmbRank->currentIndex());
+  UpdateStatusBar();
+  UpdateCutList();
+}
+
+// ---- the split job ----------------------------------------------------------
+
+namespace {
+
+// The lock set, in the order it is disabled and enabled again.
+void SetCutCommandsEnabled(TfrmMain& w, bool enabled) {
+  w.mnuCutOpen->setEnabled(enabled);
+  w.mnuCut->setEnabled(enabled);
+  w.mnuCutSize->menuAction()->setEnabled(enabled);
+  w.btnCutOpen->setEnabled(enabled);
+  w.btnCut->setEnabled(enabled);
+  w.btnCutSize->setEnabled(enabled);
+}
+
+}  // namespace
+
+void TfrmMain::btnCutClick() {
+  if (FSourceFile.empty()) return;
+  if (os::KindOf(FSourceFile) != os::TKind::File) {
+    ShowError(Text("指定したファイルが見つかりません。"));
+    return;
+  }
+  const QString chosen = BrowseForFolder(Text("分割先のフォルダを指定してください。"));
+  if (chosen.isEmpty()) return;
+  const std::string folder = ToNative(chosen);
+  if (os::KindOf(folder) != os::TKind::Folder) {
+    ShowError(Text("指定したフォルダの準備ができていません。"));
+    return;
+  }
+  // A removable disk is tested piece by piece by the worker, which asks for
+  // another disk; a fixed one must hold the whole source now.
+  const bool removable = os::IsRemovable(folder);
+  if (!removable && !FCutHasFreeSpace(folder, FileSizeOf(FSourceFile))) {
+    ShowError(Text("ディスク容量が足りません。"));
+    return;
+  }
+
+  SetCutCommandsEnabled(*this, false);
+  if (dlgNowCut == nullptr) dlgNowCut = new TdlgNowCut(this);
+
+  auto* worker = new TCutThread(WindowThread());
+  worker->FreeOnTerminate = true;
+  worker->OnTerminate = [this](TThread* sender) { CutThreadTerminate(sender); };
+  worker->FSourceFile = FSourceFile;
+  worker->FPieceSize = FSplitSize;
+  worker->FDestFolder = folder;
+  worker->FRemovable = removable;
+  worker->FDialog = dlgNowCut;
+  worker->FHasFreeSpace = FCutHasFreeSpace;
+
+  dlgNowCut->FThread = worker;
+  dlgNowCut->show();
+  worker->Start();
+}
+
+void TfrmMain::CutThreadTerminate(TThread* sender) {
+  auto* worker = static_cast<TCutThread*>(sender);
+  delete dlgNowCut;
+  dlgNowCut = nullptr;
+
+  // The commands come back last, whatever happens on the way.
+  struct TUnlock {
+    TfrmMain& Window;
+    ~TUnlock() { SetCutCommandsEnabled(Window, true); }
+  } unlock{*this};
+
+  if (worker->FSucceeded) {
+    const int answer = ShowMessageBox(
+        Text("ファイルの分割か完了しました。\r\n"
+             "分割したファイルを結合するためにバッチファイルを作成しますか。"),
+        Text(kCaptionConfirm), MB_ICONINFORMATION | MB_YESNO);
+    if (answer == IDYES) {
+      try {
+        MakeBatchFile(worker->FDestFolder, worker->FPieces, worker->FSourceFile);
+      } catch (const std::exception& e) {
+        // The page is reset and unlocked all the same.
+        ShowError(QString::fromUtf8(e.what()));
+      }
+    }
+    FSourceFile.clear();
+    FCutModel->Clear();
+    UpdateStatusBar();
+  } else {
+    ShowMessageBox(Text("ファイルの分割を行いませんでした。"), Text(kCaptionNotice),
+                   MB_ICONWARNING | MB_OK);
+    // A failure the worker had no message for (the source could not be read,
+    // a piece could not be written) ended it; say what it was.
+    if (!worker->FatalError().empty()) ShowError(QString::fromStdString(worker->FatalError()));
+  }
+}
+
+// ---- the join batch file ------------------------------------------------------
+
+void TfrmMain::MakeBatchFile(const std::string& folder, const std::vector<std::string>& pieces) {
+  MakeBatchFile(folder, pieces, FSourceFile);
+}
+
+void TfrmMain::MakeBatchFile(const std::string& folder, const std::vector<std::string>& pieces,
+                             const std::string& sourceFile) {
+  // A name the command processor would misread gets no batch file at all.
+  const TBatchText batch = BuildBatchText(pieces, FileNamePart(sourceFile));
+  if (!batch.Error.empty()) {
+    ShowError(QString::fromStdString(batch.Error));
+    return;
+  }
+
+  TFileDialogSpec dlgSaveBat;
+  dlgSaveBat.Filter = Text("バッチファイル(*.bat)|*.bat|すべてのファイル(*.*)|*.*");
+  dlgSaveBat.DefaultExt = QStringLiteral("bat");
+  dlgSaveBat.OverwritePrompt = true;
+  dlgSaveBat.InitialDir = FromNative(folder);
+  dlgSaveBat.FileName = FromNative(ProposedBatchName(sourceFile));
+  const QString path = ShowSaveDialog(dlgSaveBat);
+  if (path.isEmpty()) return;
+
+  const std::string error = SaveBatchFile(ToNative(path), batch.Text);
+  if (!error.empty()) {
+    ShowError(QString::fromStdString(error));
+    return;
+  }
+  ShowMessageBox(Text("バッチファイルを作成しました。\r\n"
+                      "作成したバッチファイルと分割したファイルを同じフォルダに置いて実行すれば"
+                      "ファイルを結合できます。"),
+                 Text(kCaptionConfirm), MB_ICONINFORMATION | MB_OK);
+}

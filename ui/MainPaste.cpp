@@ -1,0 +1,241 @@
+// The join page: the join list and the join job.
+
+#include <QAction>
+#include <QCollator>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QPalette>
+#include <QPushButton>
+#include <QTreeView>
+
+#include "Dialogs.h"
+#include "Main.h"
+#include "MyData.h"
+#include "MyThread.h"
+#include "NowPaste.h"
+#include "Os.h"
+#include "PasteList.h"
+#include "PasteListModel.h"
+#include "WindowThread.h"
+
+using namespace tavrin;
+
+namespace {
+
+const char* const AllFilesFilter = "すべてのファイル(*.*)|*.*";
+
+std::string NativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// Only a regular file can be joined; a folder, a vanished path or a device
+// counts as missing.
+bool IsJoinableFile(const std::string& path) { return os::KindOf(path) == os::TKind::File; }
+
+// Runs `action` when the scope ends, also by an exception.
+template <class F>
+class TFinally {
+public:
+  explicit TFinally(F action) : FAction(std::move(action)) {}
+  ~TFinally() { FAction(); }
+  TFinally(const TFinally&) = delete;
+  TFinally& operator=(const TFinally&) = delete;
+
+private:
+  F FAction;
+};
+
+}  // namespace
+
+void TfrmMain::InitPastePage() {
+  FPasteModel = new TPasteListModel(this);
+  lvPaste->setModel(FPasteModel);
+  lvPaste->setRootIsDecorated(false);
+  lvPaste->setItemsExpandable(false);
+  lvPaste->setUniformRowHeights(true);  // keeps 10,000 rows quick
+  lvPaste->setSortingEnabled(false);    // only a header click sorts
+  lvPaste->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  lvPaste->setSelectionBehavior(QAbstractItemView::SelectRows);
+  lvPaste->setAllColumnsShowFocus(true);
+  lvPaste->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+  lvPaste->setIconSize(QSize(16, 16));
+
+  // The selection stays marked while a button has the focus.
+  QPalette palette = lvPaste->palette();
+  for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+    palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+  lvPaste->setPalette(palette);
+
+  QHeaderView* header = lvPaste->header();
+  header->setSectionsClickable(true);
+  header->setSectionsMovable(false);
+  header->setStretchLastSection(false);
+  header->setSortIndicatorShown(false);
+  const int widths[TPasteListModel::ColumnCount] = {110, 50, 180, 70};
+  for (int column = 0; column < TPasteListModel::ColumnCount; ++column)
+    header->resizeSection(column, widths[column]);
+  // Main.cpp connects the header's clicks to lvPasteColumnClick and the
+  // buttons and menu items to their handlers.
+}
+
+void TfrmMain::AddPasteFile(const std::string& path) {
+  if (!IsJoinableFile(path)) return;  // folders and vanished paths, silently
+  std::vector<TPasteRow> rows;
+  rows.push_back(MakePasteRow(MakePasteFile(path)));
+  const std::int64_t size = rows.front().File.Size;
+  FPasteModel->Append(std::move(rows));  // at the bottom, whatever the sort state
+  FPasteTotal += size;
+}
+
+int TfrmMain::PasteCount() const { return FPasteModel ? FPasteModel->Count() : 0; }
+
+void TfrmMain::ClearPasteList() {
+  if (FPasteModel) FPasteModel->Clear();
+}
+
+std::vector<bool> TfrmMain::SelectedPasteRows() const {
+  std::vector<bool> selected(static_cast<std::size_t>(PasteCount()), false);
+  const QItemSelectionModel* selection = lvPaste->selectionModel();
+  if (!selection) return selected;
+  for (const QItemSelectionRange& range : selection->selection()) {
+    for (int row = range.top(); row <= range.bottom(); ++row) selected[static_cast<std::size_t>(row)] = true;
+  }
+  return selected;
+}
+
+void TfrmMain::btnAddClick() {
+  TFileDialogSpec spec;
+  spec.Title = QStringLiteral("結合するファイルを追加する");
+  spec.Filter = QString::fromUtf8(AllFilesFilter);
+  spec.MultiSelect = true;
+  spec.InitialDir = FLastAddFolder;
+  spec.FileName = FLastAddName;
+  const QStringList files = ShowOpenDialog(spec);
+  if (files.isEmpty()) return;  // Cancel: nothing changes, not even the status bar
+
+  const QFileInfo first(files.front());
+  FLastAddFolder = first.absolutePath();
+  FLastAddName = first.fileName();
+  for (const QString& file : files) AddPasteFile(NativePath(file));
+  UpdateStatusBar();
+}
+
+void TfrmMain::btnDelClick() {
+  // The status bar is refreshed even when nothing was selected or a step failed.
+  TFinally refresh([this] { UpdateStatusBar(); });
+  const std::vector<bool> selected = SelectedPasteRows();
+  std::int64_t removed = 0;
+  for (std::size_t row = 0; row < selected.size(); ++row) {
+    if (selected[row]) removed += FPasteModel->Row(static_cast<int>(row)).File.Size;
+  }
+  FPasteModel->RemoveRows(selected);
+  FPasteTotal -= removed;
+}
+
+void TfrmMain::MovePasteSelection(bool up) {
+  std::vector<bool> selected = SelectedPasteRows();
+  const auto firstSelected = std::find(selected.begin(), selected.end(), true);
+  if (firstSelected == selected.end()) return;  // nothing selected: nothing at all
+
+  // The selection follows the moved rows; the focus mark keeps its place.
+  QItemSelectionModel* selection = lvPaste->selectionModel();
+  const QModelIndex current = selection->currentIndex();
+  FPasteModel->Reorder(up ? MoveUpOrder(selected) : MoveDownOrder(selected));
+  if (current.isValid())
+    selection->setCurrentIndex(FPasteModel->index(current.row(), current.column()), QItemSelectionModel::NoUpdate);
+
+  const auto top = std::find(selected.begin(), selected.end(), true);
+  const int topRow = static_cast<int>(top - selected.begin());
+  lvPaste->scrollTo(FPasteModel->index(topRow, 0), QAbstractItemView::EnsureVisible);
+}
+
+void TfrmMain::btnUpClick() { MovePasteSelection(true); }
+
+void TfrmMain::btnDownClick() { MovePasteSelection(false); }
+
+int TfrmMain::lvPasteCompare(const QCollator& collator, const QString& text1, const QString& text2) const {
+  return CompareForSortState(collator.compare(text1, text2), FPasteModel->Tag);
+}
+
+void TfrmMain::lvPasteColumnClick(int column) {
+  if (column < 0 || column >= TPasteListModel::ColumnCount) return;
+  FPasteModel->Tag = NextSortState(FPasteModel->Tag, column);
+
+  // The user's locale, without regard to case; each text is made once.
+  QCollator collator;
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  const int count = FPasteModel->Count();
+  std::vector<QString> keys;
+  keys.reserve(static_cast<std::size_t>(count));
+  for (int row = 0; row < count; ++row) keys.push_back(FPasteModel->CellText(row, column));
+
+  FPasteModel->Reorder(SortOrder(keys.size(), [&](std::size_t a, std::size_t b) {
+    return lvPasteCompare(collator, keys[a], keys[b]);
+  }));
+}
+
+void TfrmMain::SetPasteCommandsEnabled(bool enabled) {
+  for (QAction* action : {mnuAdd, mnuDel, mnuUp, mnuDown, mnuPaste}) action->setEnabled(enabled);
+  for (QPushButton* button : {btnAdd, btnDel, btnUp, btnDown, btnPaste}) button->setEnabled(enabled);
+}
+
+void TfrmMain::btnPasteClick() {
+  const int count = PasteCount();
+  if (count == 0) return;
+  for (int row = 0; row < count; ++row) {
+    if (!IsJoinableFile(FPasteModel->Row(row).File.Path)) {
+      ShowMessageBox(QStringLiteral("結合しようとしているファイルで、存在しないファイルがあります。"),
+                     QStringLiteral("エラー"), MB_ICONERROR | MB_OK);
+      return;
+    }
+  }
+
+  TFileDialogSpec spec;  // dlgPaste: no title, no folder, an empty name every time
+  spec.Filter = QString::fromUtf8(AllFilesFilter);
+  spec.OverwritePrompt = true;
+  const QString target = ShowSaveDialog(spec);
+  if (target.isEmpty()) return;
+
+  SetPasteCommandsEnabled(false);
+  if (!dlgNowPaste) dlgNowPaste = new TdlgNowPaste(this);
+  auto* worker = new TPasteThread(WindowThread());
+  worker->FTargetFile = NativePath(target);
+  worker->OnTerminate = [this](TThread* sender) { PasteThreadTerminate(sender); };
+  worker->FDialog = dlgNowPaste;
+  // The worker's own copy of the paths, in the order shown: later changes of
+  // the list never reach it.
+  worker->FFiles.reserve(static_cast<std::size_t>(count));
+  for (int row = 0; row < count; ++row) worker->FFiles.push_back(FPasteModel->Row(row).File.Path);
+  dlgNowPaste->FThread = worker;
+  dlgNowPaste->show();
+  try {
+    worker->Start();
+  } catch (...) {
+    // No thread: no end event will come, so undo the start here.
+    delete dlgNowPaste;
+    dlgNowPaste = nullptr;
+    delete worker;
+    SetPasteCommandsEnabled(true);
+    throw;
+  }
+}
+
+void TfrmMain::PasteThreadTerminate(TThread* sender) {
+  // The commands come back last, also when a step below fails, so the window
+  // can always be closed again.
+  TFinally unlock([this] { SetPasteCommandsEnabled(true); });
+  delete dlgNowPaste;  // first: no call of the worker can reach it any more
+  dlgNowPaste = nullptr;
+
+  const auto* worker = static_cast<const TPasteThread*>(sender);
+  if (worker->FSucceeded) {
+    ShowMessageBox(QStringLiteral("ファイルの結合か完了しました。"), QStringLiteral("確認"),
+                   MB_ICONINFORMATION | MB_OK);
+    FPasteTotal = 0;
+    TFinally refresh([this] { UpdateStatusBar(); });
+    ClearPasteList();  // every row, those added during the join included
+  } else {
+    ShowMessageBox(QStringLiteral("ファイルの結合を行いませんでした。"), QStringLiteral("注意"),
+                   MB_ICONWARNING | MB_OK);
+  }
+}

@@ -1,0 +1,115 @@
+#include "PasteListModel.h"
+
+#include <QFile>
+
+#include "Pictures.h"
+
+namespace tavrin {
+
+namespace {
+
+const char* const ColumnCaptions[TPasteListModel::ColumnCount] = {
+    "ファイル名", "拡張子", "フォルダ名", "サイズ"};
+
+// Names and folders are native byte strings; the size text is our own UTF-8.
+QString ShownText(const std::string& text) { return QFile::decodeName(text.c_str()); }
+
+}  // namespace
+
+TPasteListModel::TPasteListModel(QObject* parent) : QAbstractTableModel(parent), FIcon(DocumentIcon()) {}
+
+void TPasteListModel::Append(std::vector<TPasteRow> rows) {
+  if (rows.empty()) return;
+  const int first = Count();
+  beginInsertRows(QModelIndex(), first, first + static_cast<int>(rows.size()) - 1);
+  FRows.reserve(FRows.size() + rows.size());
+  for (TPasteRow& row : rows) FRows.push_back(std::move(row));
+  endInsertRows();
+}
+
+void TPasteListModel::RemoveRows(const std::vector<bool>& remove) {
+  // Each run of rows goes in one step, from the bottom up, so the rows still
+  // to remove keep their numbers.
+  const std::vector<TRowRun> runs = SelectedRuns(remove);
+  for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+    beginRemoveRows(QModelIndex(), static_cast<int>(run->First), static_cast<int>(run->Last));
+    FRows.erase(FRows.begin() + static_cast<std::ptrdiff_t>(run->First),
+                FRows.begin() + static_cast<std::ptrdiff_t>(run->Last) + 1);
+    endRemoveRows();
+  }
+}
+
+void TPasteListModel::Clear() {
+  beginResetModel();
+  FRows.clear();
+  endResetModel();
+}
+
+void TPasteListModel::Reorder(const std::vector<std::size_t>& order) {
+  if (order.size() != FRows.size() || FRows.empty()) return;
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  ApplyOrder(FRows, order);
+  const std::vector<std::size_t> inverse = InverseOrder(order);
+  const QModelIndexList before = persistentIndexList();
+  QModelIndexList after;
+  after.reserve(before.size());
+  for (const QModelIndex& index : before) {
+    const std::size_t newRow = inverse[static_cast<std::size_t>(index.row())];
+    after.push_back(createIndex(static_cast<int>(newRow), index.column()));
+  }
+  changePersistentIndexList(before, after);
+  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+QString TPasteListModel::CellText(int row, int column) const {
+  const TPasteRow& r = Row(row);
+  if (column == ColSize) return QString::fromStdString(PasteSizeText(r.File.Size));
+  return ShownText(PasteCellText(r, column));
+}
+
+int TPasteListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Count(); }
+
+int TPasteListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+
+QVariant TPasteListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= Count()) return {};
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+      return CellText(index.row(), index.column());
+    case Qt::DecorationRole:
+      if (index.column() == ColName) return FIcon;
+      return {};
+    case Qt::TextAlignmentRole:
+      if (index.column() == ColSize) return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+      return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    default:
+      return {};
+  }
+}
+
+bool TPasteListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (role != Qt::EditRole || !index.isValid() || index.column() != ColName || index.row() >= Count())
+    return false;
+  // Only what the row shows changes; the entry's path and name stay.
+  FRows[static_cast<std::size_t>(index.row())].Caption = QFile::encodeName(value.toString()).toStdString();
+  emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+  return true;
+}
+
+QVariant TPasteListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount) return {};
+  if (role == Qt::DisplayRole) return QString::fromUtf8(ColumnCaptions[section]);
+  if (role == Qt::TextAlignmentRole && section == ColSize)
+    return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+  return {};
+}
+
+Qt::ItemFlags TPasteListModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+  if (index.column() == ColName) f |= Qt::ItemIsEditable;
+  return f;
+}
+
+}  // namespace tavrin

@@ -1,0 +1,57 @@
+#pragma once
+// The rows of the join list lvPaste. Each row owns its TPasteFile; the view
+// shows the row's caption (editable in place), extension, folder and size text.
+// Reordering keeps the view's selection and persistent indexes on the moved
+// rows, and every operation is linear in the row count, so 10,000 rows stay
+// quick.
+
+#include <QAbstractTableModel>
+#include <QIcon>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "PasteList.h"
+
+namespace tavrin {
+
+class TPasteListModel : public QAbstractTableModel {
+  Q_OBJECT
+public:
+  enum TColumn { ColName = 0, ColExt = 1, ColFolder = 2, ColSize = 3, ColumnCount = 4 };
+
+  explicit TPasteListModel(QObject* parent = nullptr);
+
+  // The sort state of the list: 0 never sorted, c + 1 ascending by column c,
+  // ~c descending by column c. Only a column click changes it.
+  int Tag = 0;
+
+  int Count() const { return static_cast<int>(FRows.size()); }
+  const TPasteRow& Row(int row) const { return FRows[static_cast<std::size_t>(row)]; }
+
+  // Appends rows at the bottom, in one insertion.
+  void Append(std::vector<TPasteRow> rows);
+  // Removes every row whose flag is set (flags in row order, one per row).
+  void RemoveRows(const std::vector<bool>& remove);
+  // Removes every row.
+  void Clear();
+  // Rearranges the rows: order[newRow] == oldRow. Persistent indexes (the
+  // view's selection, its current index) follow their rows.
+  void Reorder(const std::vector<std::size_t>& order);
+
+  // Texts as shown, per column (the size column: "1,234バイト").
+  QString CellText(int row, int column) const;
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+  std::vector<TPasteRow> FRows;
+  QIcon FIcon;
+};
+
+}  // namespace tavrin

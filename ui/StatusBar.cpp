@@ -1,0 +1,116 @@
+#include "StatusBar.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QSizeGrip>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+namespace tavrin {
+
+// One panel: a lowered border (panels 1 and 2) around either its own text or
+// what the bar's owner paints.
+class TStatusPanel : public QWidget {
+public:
+  TStatusPanel(TStatusBar* bar, int index, bool lowered)
+      : QWidget(bar), FBar(bar), FIndex(index), FLowered(lowered) {}
+
+  QRect Inside() const { return FLowered ? rect().adjusted(1, 1, -1, -1) : rect(); }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const QRect inside = Inside();
+    if (FLowered) {
+      // A one-pixel sunken frame: shadow at top and left, light at bottom and right.
+      painter.setPen(palette().color(QPalette::Dark));
+      painter.drawLine(rect().topLeft(), rect().topRight());
+      painter.drawLine(rect().topLeft(), rect().bottomLeft());
+      painter.setPen(palette().color(QPalette::Light));
+      painter.drawLine(rect().bottomLeft(), rect().bottomRight());
+      painter.drawLine(rect().topRight(), rect().bottomRight());
+    }
+    painter.setClipRect(inside);
+    painter.setFont(font());
+    painter.setBrush(palette().color(QPalette::Button));
+    if (FIndex == 1 || !FBar->OnDrawPanel) {
+      painter.fillRect(inside, palette().color(QPalette::Button));
+      painter.setPen(palette().color(QPalette::ButtonText));
+      painter.drawText(inside.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                       FBar->FTexts[static_cast<std::size_t>(FIndex)]);
+    } else {
+      painter.setPen(palette().color(QPalette::ButtonText));
+      FBar->OnDrawPanel(painter, FIndex, inside);
+    }
+  }
+
+private:
+  TStatusBar* FBar;
+  int FIndex;
+  bool FLowered;
+};
+
+TStatusBar::TStatusBar(QWidget* parent) : QWidget(parent) {
+  setObjectName("StatusBar");
+  setFixedHeight(BarHeight);
+  setAutoFillBackground(true);
+  setBackgroundRole(QPalette::Button);
+  // The system's status-bar font, not the window's: its family at the 12
+  // pixels of a status bar, set explicitly so that the window's font does not
+  // reach the bar.
+  QFont barFont = QApplication::font("QStatusBar");
+  barFont.setFamilies(barFont.families().isEmpty() ? QStringList{barFont.family()} : barFont.families());
+  barFont.setPixelSize(12);
+  barFont.setWeight(QFont::Normal);
+  setFont(barFont);
+
+  static const char* const names[PanelCount] = {"ページ", "概要", "詳細"};
+  for (int i = 0; i < PanelCount; ++i) {
+    auto* panel = new TStatusPanel(this, i, i != 0);
+    panel->setObjectName(QString("StatusPanel%1").arg(i));
+    panel->setAccessibleName(QString::fromUtf8(names[i]));
+    FPanels[static_cast<std::size_t>(i)] = panel;
+  }
+  FGrip = new QSizeGrip(this);
+  FGrip->setAccessibleName(QStringLiteral("サイズ変更"));
+  LayoutPanels();
+}
+
+void TStatusBar::SetPanelWidth(int panel, int width) {
+  FWidths[static_cast<std::size_t>(panel)] = width;
+  LayoutPanels();
+}
+
+int TStatusBar::PanelWidth(int panel) const { return FWidths[static_cast<std::size_t>(panel)]; }
+
+void TStatusBar::SetPanelText(int panel, const QString& text) {
+  FTexts[static_cast<std::size_t>(panel)] = text;
+  FPanels[static_cast<std::size_t>(panel)]->update();
+}
+
+QString TStatusBar::PanelText(int panel) const { return FTexts[static_cast<std::size_t>(panel)]; }
+
+QRect TStatusBar::PanelRect(int panel) const {
+  auto* p = static_cast<TStatusPanel*>(FPanels[static_cast<std::size_t>(panel)]);
+  return p->Inside().translated(p->pos());
+}
+
+void TStatusBar::resizeEvent(QResizeEvent*) { LayoutPanels(); }
+
+void TStatusBar::LayoutPanels() {
+  // Panels sit 2 pixels apart, as the system's bar draws them; the last one
+  // runs under the size grip to the right end.
+  constexpr int gap = 2;
+  int left = 0;
+  for (int i = 0; i < PanelCount; ++i) {
+    const int right = i + 1 == PanelCount ? width() : left + FWidths[static_cast<std::size_t>(i)];
+    FPanels[static_cast<std::size_t>(i)]->setGeometry(left, 2, std::max(0, right - left - (i + 1 == PanelCount ? 0 : gap)),
+                                                      height() - 2);
+    left = right;
+  }
+  const QSize grip = FGrip->sizeHint();
+  FGrip->setGeometry(width() - grip.width(), height() - grip.height(), grip.width(), grip.height());
+  FGrip->raise();
+}
+
+}  // namespace tavrin
