@@ -9,39 +9,14 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
-#include <exception>
 
-#include "Dialogs.h"
+#include "Application.h"
 #include "Fonts.h"
 #include "Main.h"
 #include "Pictures.h"
 #include "WindowThread.h"
-#include "WorkerPorts.h"
 
 namespace {
-
-// The standard error report: an exception that escapes an event handler is
-// shown in a box, and the program goes on.
-class TApplication final : public QApplication {
-public:
-  using QApplication::QApplication;
-
-  bool notify(QObject* receiver, QEvent* event) override {
-    try {
-      return QApplication::notify(receiver, event);
-    } catch (const std::exception& failure) {
-      Report(QString::fromLocal8Bit(failure.what()));
-    } catch (...) {
-      Report(QStringLiteral("予期しないエラーが発生しました。"));
-    }
-    return false;
-  }
-
-private:
-  static void Report(const QString& text) {
-    tavrin::ShowMessageBox(text, QStringLiteral("Tavrin"), tavrin::MB_ICONERROR | tavrin::MB_OK);
-  }
-};
 
 QIcon LoadApplicationIcon() {
   // The pictures built into the program; drawn in code when there are none.

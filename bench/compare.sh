@@ -7,7 +7,8 @@
 #   BENCH_RUNS  timed runs per command (default 9); medians are compared
 #
 # The compared commands run in turn, round after round (bench/interleave.py),
-# so that both meet the same load on a shared machine. Needs python3.
+# so that both meet the same load on a shared machine. Needs python3, and
+# /usr/bin/time (Debian package "time") for the peak memory.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/.." && pwd)
@@ -47,7 +48,9 @@ fi
 
 out=$work/out
 target=$out/joined.bin
-clean_out="rm -rf $out && mkdir $out"
+# sync: every timed run starts without dirty pages of the one before, whose
+# writeback would otherwise throttle it.
+clean_out="rm -rf $out && mkdir $out && sync"
 results=$work/results
 : >"$results"
 measure() {  # TITLE PREPARE NAME=COMMAND...
@@ -59,11 +62,11 @@ measure "split $piece" "$clean_out" \
   "tavrin=$bench split $big $piece $out 2>/dev/null" "other=split -b $piece $big $out/big."
 measure "split 100M" "$clean_out" \
   "tavrin=$bench split $big 104857600 $out 2>/dev/null" "other=split -b 100M $big $out/big."
-measure "join, TMPDIR same FS" "rm -f $target" \
+measure "join, TMPDIR same FS" "rm -f $target && sync" \
   "tavrin=TMPDIR=$work/tmp $bench join $target ${pieces[*]} 2>/dev/null" "other=cat ${pieces[*]} > $target"
 cmp "$big" "$target"
 if [ -n "$shm" ]; then
-  measure "join, TMPDIR other FS" "rm -f $target" \
+  measure "join, TMPDIR other FS" "rm -f $target && sync" \
     "tavrin=TMPDIR=$shm $bench join $target ${pieces[*]} 2>/dev/null" "other=cat ${pieces[*]} > $target"
   cmp "$big" "$target"
 fi

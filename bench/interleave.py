@@ -9,24 +9,33 @@ command followed by a block of the other would measure the load instead.
     interleave.py RUNS PREPARE NAME=COMMAND...
 
 PREPARE runs, untimed, before every timed command. Output: one line per
-command, "NAME MEDIAN_SECONDS PEAK_RSS_KIB", plus each run's times on stderr.
+command, "NAME MEDIAN_SECONDS PEAK_RSS_KIB" (the peak needs /usr/bin/time,
+Debian package "time"; 0 without it), plus each run's times on stderr.
 """
 import os
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 
-def run_timed(command):
+def run_timed(command, peak_file):
+    # The peak comes from /usr/bin/time: a child of this process would start
+    # with Python's own resident size as its peak (Linux keeps it across exec).
+    argv = ["/bin/sh", "-c", command]
+    if os.access("/usr/bin/time", os.X_OK):
+        argv = ["/usr/bin/time", "-f", "%M", "-o", peak_file] + argv
     start = time.monotonic()
-    proc = subprocess.Popen(["/bin/sh", "-c", command], stdout=subprocess.DEVNULL)
-    _, status, usage = os.wait4(proc.pid, 0)
+    status = subprocess.run(argv, stdout=subprocess.DEVNULL).returncode
     elapsed = time.monotonic() - start
-    proc.returncode = os.waitstatus_to_exitcode(status)
-    if proc.returncode != 0:
-        sys.exit(f"failed ({proc.returncode}): {command}")
-    return elapsed, usage.ru_maxrss  # ru_maxrss is in KiB on Linux
+    if status != 0:
+        sys.exit(f"failed ({status}): {command}")
+    try:
+        with open(peak_file) as f:
+            return elapsed, int(f.read().split()[-1])
+    except (OSError, ValueError, IndexError):
+        return elapsed, 0  # unknown without /usr/bin/time
 
 
 def main():
@@ -34,15 +43,18 @@ def main():
     commands = [arg.split("=", 1) for arg in sys.argv[3:]]
     times = {name: [] for name, _ in commands}
     peaks = {name: 0 for name, _ in commands}
+    peak_file = tempfile.mktemp(prefix="interleave-peak-")
     # One round untimed first, to warm the page cache and the allocator.
     for round_number in range(runs + 1):
         order = commands if round_number % 2 == 0 else list(reversed(commands))
         for name, command in order:
             subprocess.run(["/bin/sh", "-c", prepare], check=True)
-            elapsed, peak = run_timed(command)
+            elapsed, peak = run_timed(command, peak_file)
             if round_number > 0:
                 times[name].append(elapsed)
                 peaks[name] = max(peaks[name], peak)
+    if os.path.exists(peak_file):
+        os.unlink(peak_file)
     for name, _ in commands:
         print(f"{name} {statistics.median(times[name]):.4f} {peaks[name]}")
         print(f"  {name}: " + " ".join(f"{t:.3f}" for t in times[name]), file=sys.stderr)

@@ -10,11 +10,13 @@ namespace tavrin::fileio {
 
 class TFile;
 
-// 1 MiB. Measured on these machines with a 1 GiB file split into
-// 1457664-byte pieces (warm cache, medians): 128 KiB buffers ran about as
-// fast as GNU split (0.46 s), 1 MiB took 0.26 s, larger buffers gained
-// nothing. The kernel's copy_file_range was slower than this loop for pieces
-// of that size, so the loop is the only way used.
+// 512 KiB, measured: a larger buffer no longer stays in a core's own cache
+// (AMD EPYC virtual machines here), and every copy through it slows down
+// sharply when other programs run. Splitting 1 GiB into 1457664-byte pieces, warm cache, medians
+// of 7 interleaved runs on a busy machine: 256 KiB 1.43 s, 512 KiB 1.19 s,
+// 1 MiB 2.58 s, GNU split 1.71 s. The kernel's copy_file_range was no faster
+// than this loop (split 1.28-1.52 s against 1.20-1.27 s; join 0.56-0.70 s
+// against 0.40-0.64 s), so the loop is the only way used.
 inline constexpr std::size_t CopyBufferSize = std::size_t{512} << 10;
 
 class TCopyBuffer {

@@ -20,6 +20,8 @@
 
 #include <cerrno>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 namespace tavrin {
 
@@ -55,6 +57,8 @@ void TCutThread::AskOverwrite() {
 
 void TCutThread::Execute() {
   FSucceeded = false;
+  // Pieces of no bytes would never reach the end of the source.
+  if (FPieceSize < 1) throw std::invalid_argument("piece size below 1 byte: " + std::to_string(FPieceSize));
   FDestFolder = WithTrailingSeparator(FDestFolder);
   const auto hasFreeSpace = FHasFreeSpace ? FHasFreeSpace : HasFreeSpace;
 

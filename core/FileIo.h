@@ -56,8 +56,9 @@ TFile OpenForRead(const std::string& path);
 // Opens an existing file for writing from its start, without creating it.
 TFile OpenExistingForWrite(const std::string& path);
 
-// Creates `path`, or truncates the file that is there, for reading and writing
-// (mode 0666 less the umask for a new file).
+// Creates `path`, or truncates the regular file that is there, for reading
+// and writing (mode 0666 less the umask for a new file). A symlink, pipe or
+// device at `path` is refused (ELOOP / EINVAL).
 TFile CreateTruncate(const std::string& path);
 
 // Size and identity of an open file (fstat). Throw TFileError.

@@ -140,9 +140,21 @@ TFile OpenExistingForWrite(const std::string& path) {
 }
 
 TFile CreateTruncate(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // Not through a link (a dangling one would put the file somewhere else),
+  // and nothing but a regular file: writing into a pipe could hang the worker.
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
   if (fd < 0) return {};
-  return TFile(fd, path);
+  TFile file(fd, path);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return {};
+  if (!S_ISREG(st.st_mode)) {
+    file = TFile();
+    errno = EINVAL;
+    return {};
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return {};
+  return file;
 }
 
 std::int64_t SizeOf(const TFile& file) { return static_cast<std::int64_t>(FStatOf(file).st_size); }

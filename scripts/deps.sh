@@ -7,6 +7,7 @@ TAVRIN_PACKAGES=(
   libgtest-dev libgmock-dev
   fonts-ipafont-gothic
   e2fsprogs
+  time  # bench/compare.sh: peak memory
   desktop-file-utils appstream xvfb xdotool dpkg-dev
 )
 

@@ -28,6 +28,10 @@ public:
   // The notice shown when there is no read-me file: nine lines.
   static QStringList BuiltInNotice();
 
+protected:
+  // OK is also the cancel button: Esc and the close box close with OK too.
+  void reject() override { accept(); }
+
 private:
   void FormCreate(const QString& readmePath);
 };

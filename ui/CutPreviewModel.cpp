@@ -34,26 +34,17 @@ void TCutPreviewModel::SetItemSize(const QSize& size) {
   endResetModel();
 }
 
-int TCutPreviewModel::WidestRow(const QFont& font) const {
-  if (FCount == 0) return -1;
+QString TCutPreviewModel::WidestText(const QFont& font) const {
+  if (FCount == 0) return {};
   const QFontMetrics metrics(font);
-  const int zeroWidth = metrics.horizontalAdvance(QLatin1Char('0'));
-  bool digitsEven = true;
+  QChar widestDigit = QLatin1Char('0');
   for (char digit = '1'; digit <= '9'; ++digit)
-    digitsEven = digitsEven && metrics.horizontalAdvance(QLatin1Char(digit)) == zeroWidth;
-  // With digits of one width the names only grow where the number gains a
-  // digit, so the last row is the widest.
-  if (digitsEven) return FCount - 1;
-  int widest = 0;
-  int widestWidth = -1;
-  for (int row = 0; row < FCount; ++row) {
-    const int width = metrics.horizontalAdvance(NameAt(row));
-    if (width > widestWidth) {
-      widestWidth = width;
-      widest = row;
-    }
-  }
-  return widest;
+    if (metrics.horizontalAdvance(QLatin1Char(digit)) > metrics.horizontalAdvance(widestDigit))
+      widestDigit = QLatin1Char(digit);
+  // The number is the run of digits after the name's last dot.
+  QString text = NameAt(FCount - 1);
+  for (qsizetype i = text.size() - 1; i >= 0 && text[i].isDigit(); --i) text[i] = widestDigit;
+  return text;
 }
 
 int TCutPreviewModel::rowCount(const QModelIndex& parent) const {

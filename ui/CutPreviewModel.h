@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+class QFont;
+
 namespace tavrin {
 
 class TCutPreviewModel : public QAbstractListModel {
@@ -25,11 +27,11 @@ public:
   // invalid size lets the delegate decide.
   void SetItemSize(const QSize& size);
 
-  // Row of the widest name in `font`, or -1 when the list is empty. Names of
-  // one source differ only in their number, so only the rows where the number
-  // gains a digit, and the last row, can be the widest; all are measured when
-  // the font's digits differ in width.
-  int WidestRow(const QFont& font) const;
+  // A text at least as wide in `font` as any name of the list: the last name
+  // (its number has the most digits) with every digit of its number replaced by
+  // the font's widest digit. Empty when the list is empty.
+  QString WidestText(const QFont& font) const;
+  QString NameAt(int row) const;
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -37,8 +39,6 @@ public:
   const std::string& SourcePath() const { return FSourcePath; }
 
 private:
-  QString NameAt(int row) const;
-
   std::string FSourcePath;
   int FCount = 0;
   QIcon FIcon;

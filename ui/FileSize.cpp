@@ -58,13 +58,16 @@ TdlgFileSize::TdlgFileSize(QWidget* parent) : QDialog(parent) {
 
   Label1 = new QLabel(this);
   Label1->setObjectName(QStringLiteral("Label1"));
-  Label1->setGeometry(16, 12, 180, 60);
+  Label1->move(16, 12);
   Label1->setTextFormat(Qt::PlainText);
+  Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   Label1->setText(QStringLiteral("分割するサイズを指定してください。\n"
                                  "\n"
                                  "   参考:\n"
                                  "     1,024バイト = 1KB\n"
                                  "     1,024KB = 1MB"));
+  // Sized to its text, which the substitute fonts draw a little taller.
+  Label1->adjustSize();
 
   Label2 = new QLabel(QStringLiteral("分割サイズ(&S)"), this);
   Label2->setObjectName(QStringLiteral("Label2"));

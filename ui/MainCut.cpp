@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QFontMetrics>
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
@@ -83,9 +84,10 @@ void TfrmMain::UpdateCutList() {
   }
   FCutModel->Fill(FSourceFile, static_cast<int>(count));
 
-  // Fit the one column to the longest name, once per fill.
-  const int widest = FCutModel->WidestRow(lvCut->font());
-  if (widest < 0) return;
+  // Fit the one column to the longest name, once per fill: the last row's
+  // size, widened to the widest text any row can have.
+  if (count == 0) return;
+  const int last = static_cast<int>(count - 1);
   QStyleOptionViewItem option;
   option.initFrom(lvCut);
   option.font = lvCut->font();
@@ -93,7 +95,11 @@ void TfrmMain::UpdateCutList() {
   option.decorationPosition = QStyleOptionViewItem::Left;
   option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
   option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
-  FCutModel->SetItemSize(lvCut->itemDelegate()->sizeHint(option, FCutModel->index(widest)));
+  QSize size = lvCut->itemDelegate()->sizeHint(option, FCutModel->index(last));
+  const QFontMetrics metrics(option.font);
+  size.rwidth() += metrics.horizontalAdvance(FCutModel->WidestText(option.font)) -
+                   metrics.horizontalAdvance(FCutModel->NameAt(last));
+  FCutModel->SetItemSize(size);
 }
 
 void TfrmMain::btnCutOpenClick() {
@@ -199,21 +205,31 @@ void TfrmMain::btnCutClick() {
   }
 
   SetCutCommandsEnabled(*this, false);
-  if (dlgNowCut == nullptr) dlgNowCut = new TdlgNowCut(this);
+  TCutThread* worker = nullptr;
+  try {
+    if (dlgNowCut == nullptr) dlgNowCut = new TdlgNowCut(this);
+    worker = new TCutThread(WindowThread());
+    worker->FreeOnTerminate = true;
+    worker->OnTerminate = [this](TThread* sender) { CutThreadTerminate(sender); };
+    worker->FSourceFile = FSourceFile;
+    worker->FPieceSize = FSplitSize;
+    worker->FDestFolder = folder;
+    worker->FRemovable = removable;
+    worker->FDialog = dlgNowCut;
+    worker->FHasFreeSpace = FCutHasFreeSpace;
 
-  auto* worker = new TCutThread(WindowThread());
-  worker->FreeOnTerminate = true;
-  worker->OnTerminate = [this](TThread* sender) { CutThreadTerminate(sender); };
-  worker->FSourceFile = FSourceFile;
-  worker->FPieceSize = FSplitSize;
-  worker->FDestFolder = folder;
-  worker->FRemovable = removable;
-  worker->FDialog = dlgNowCut;
-  worker->FHasFreeSpace = FCutHasFreeSpace;
-
-  dlgNowCut->FThread = worker;
-  dlgNowCut->show();
-  worker->Start();
+    dlgNowCut->FThread = worker;
+    dlgNowCut->show();
+    worker->Start();
+  } catch (...) {
+    // No worker runs, so no end handler would ever unlock the page (nor let
+    // the window close): undo the start here, then report as usual.
+    delete worker;
+    delete dlgNowCut;
+    dlgNowCut = nullptr;
+    SetCutCommandsEnabled(*this, true);
+    throw;
+  }
 }
 
 void TfrmMain::CutThreadTerminate(TThread* sender) {

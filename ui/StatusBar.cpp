@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QSizeGrip>
 #include <QStyle>
+#include <QStringList>
 #include <QStyleOptionFrame>
 
 namespace tavrin {
@@ -55,11 +56,14 @@ TStatusBar::TStatusBar(QWidget* parent) : QWidget(parent) {
   setFixedHeight(BarHeight);
   setAutoFillBackground(true);
   setBackgroundRole(QPalette::Button);
-  // The system's status-bar font, not the window's: its family at the 12
-  // pixels of a status bar, set explicitly so that the window's font does not
-  // reach the bar.
-  QFont barFont = QApplication::font("QStatusBar");
-  barFont.setFamilies(barFont.families().isEmpty() ? QStringList{barFont.family()} : barFont.families());
+  // The status-bar font of the system the program comes from ("MS UI
+  // Gothic", 12 pixels), not the window's; where it is missing, a narrow
+  // Japanese face, then the desktop's own font. Set explicitly so that the
+  // window's font does not reach the bar.
+  QFont barFont(QStringLiteral("MS UI Gothic"));
+  QFont::insertSubstitutions(QStringLiteral("MS UI Gothic"),
+                             QStringList() << QStringLiteral("IPAPGothic") << QStringLiteral("Noto Sans CJK JP")
+                                           << QApplication::font().family());
   barFont.setPixelSize(12);
   barFont.setWeight(QFont::Normal);
   setFont(barFont);

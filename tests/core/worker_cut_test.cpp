@@ -2,8 +2,10 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -218,15 +220,40 @@ TEST_F(WorkerCut, ReadOnlyExistingPieceIsNotTouched) {
   EXPECT_EQ(ReadFile(Dest + "/data.001"), "older file");
 }
 
-TEST_F(WorkerCut, FolderNamedLikeThePieceGivesTheCreateError) {
+TEST_F(WorkerCut, NoFileNamedLikeThePieceButSomethingElseGivesTheCreateError) {
+  const std::string elsewhere = Scratch / "elsewhere";
+  const struct {
+    const char* Name;
+    std::function<void(const std::string&)> Make;
+  } cases[] = {
+      {"a folder", [](const std::string& path) { std::filesystem::create_directory(path); }},
+      {"a dangling symlink", [&](const std::string& path) { std::filesystem::create_symlink(elsewhere, path); }},
+      {"a named pipe", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }},
+  };
   WriteFile(Scratch / "data.bin", MakeBytes(3000000, 5));
-  std::filesystem::create_directory(Dest + "/data.001");
-  auto worker = NewWorker(Scratch / "data.bin", Floppy);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::filesystem::remove_all(Dest);
+    std::filesystem::create_directory(Dest);
+    View.Log.clear();
+    c.Make(Dest + "/data.001");
+    auto worker = NewWorker(Scratch / "data.bin", Floppy);
+    RunToEnd(*worker);
+    EXPECT_FALSE(worker->FSucceeded);
+    EXPECT_EQ(worker->FPieces, std::vector<std::string>{"data.000"});
+    EXPECT_THAT(View.Log, ElementsAre(Saving("data.000"), Saving("data.001"), "Hide", ErrorBox(CantCreate), "Show"));
+    EXPECT_FALSE(std::filesystem::exists(elsewhere));
+  }
+}
+
+TEST_F(WorkerCut, PieceSizeBelowOneEndsTheRunBeforeAnyPiece) {
+  WriteFile(Scratch / "data.bin", MakeBytes(1000, 12));
+  auto worker = NewWorker(Scratch / "data.bin", 0);
   RunToEnd(*worker);
   EXPECT_FALSE(worker->FSucceeded);
-  EXPECT_EQ(worker->FPieces, std::vector<std::string>{"data.000"});
-  EXPECT_THAT(View.Log, ElementsAre(Saving("data.000"), Saving("data.001"), "Hide", ErrorBox(CantCreate), "Show"));
-  EXPECT_TRUE(std::filesystem::is_directory(Dest + "/data.001"));
+  EXPECT_NE(worker->FatalError(), "");
+  EXPECT_THAT(View.Log, IsEmpty());
+  EXPECT_THAT(test::FolderEntries(Dest), IsEmpty());
 }
 
 TEST_F(WorkerCut, SourceUnderAPieceNameIsNeverOverwritten) {

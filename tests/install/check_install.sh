@@ -10,28 +10,32 @@
 #     alive when `timeout` ends it counts as started);
 #   - under Xvfb, the help command opens the help window while tavrin.hlp is
 #     beside the program, and does nothing when it is not (the About command
-#     then still opens its box, so the keys did reach the program).
+#     then still opens its box, so the keys did reach the program); the About
+#     box shows the first line of the installed Readme.txt (read through the
+#     clipboard: Tab to the text, Ctrl+A, Ctrl+C).
 # Usage:
-#   check_install.sh BUILD_DIR SOURCE_DIR      install BUILD_DIR into a scratch
-#                                              prefix and check it all
-#   check_install.sh --prefix DIR SOURCE_DIR   check an existing installation
-#                                              (the Debian package: --prefix /usr)
-#                                              and leave its files alone, so the
-#                                              run without tavrin.hlp is skipped
+#   check_install.sh BUILD_DIR SOURCE_DIR CLIPBOARD_TOOL
+#       install BUILD_DIR into a scratch prefix and check it all
+#   check_install.sh --prefix DIR SOURCE_DIR CLIPBOARD_TOOL
+#       check an existing installation (the Debian package: --prefix /usr) and
+#       leave its files alone, so the run without tavrin.hlp is skipped
+# CLIPBOARD_TOOL is tavrin_clipboard_text from the build (<build>/bin).
 set -uo pipefail
 
-if [ $# -ne 2 ] && ! { [ $# -eq 3 ] && [ "$1" = --prefix ]; }; then
-  echo "usage: $0 BUILD_DIR SOURCE_DIR | $0 --prefix DIR SOURCE_DIR" >&2
+if [ $# -ne 3 ] && ! { [ $# -eq 4 ] && [ "$1" = --prefix ]; }; then
+  echo "usage: $0 BUILD_DIR SOURCE_DIR CLIPBOARD_TOOL | $0 --prefix DIR SOURCE_DIR CLIPBOARD_TOOL" >&2
   exit 2
 fi
 installed=
 if [ "$1" = --prefix ]; then
   installed=$2
-  source_dir=$3
+  shift 2
 else
   build=$1
-  source_dir=$2
+  shift
 fi
+source_dir=$1
+clipboard_tool=$2
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tavrin-install.XXXXXX")
 xvfb_pid=
 app_pid=
@@ -103,19 +107,21 @@ if [ "$rc" -ne 124 ]; then
 fi
 
 # ---- the help command under Xvfb ----------------------------------------------
-# Prints the ids of the program's visible windows other than the main one.
+# Prints the ids of the program's visible windows other than the main one and
+# those listed in $2.
 other_windows() {
-  local main=$1 w
+  local main=$1 known=${2:-} w
   for w in $(xdotool search --onlyvisible --pid "$app_pid" --name '.' 2>/dev/null); do
-    [ "$w" != "$main" ] && echo "$w"
+    [ "$w" != "$main" ] && [[ " $known " != *" $w "* ]] && echo "$w"
   done
 }
 
-# Waits up to $2 tenths of a second for a window other than the main one.
+# Waits up to five seconds for a window other than the main one and those
+# listed in $2.
 wait_other_window() {
-  local main=$1 tenths=$2 i
-  for ((i = 0; i < tenths; i++)); do
-    [ -n "$(other_windows "$main")" ] && return 0
+  local main=$1 known=${2:-} i
+  for ((i = 0; i < 50; i++)); do
+    [ -n "$(other_windows "$main" "$known")" ] && return 0
     sleep 0.1
   done
   return 1
@@ -123,9 +129,10 @@ wait_other_window() {
 
 # Starts the installed program on the Xvfb display and presses the help
 # command's keys (Alt+H, then H). Prints "opened" when a second window
-# appeared, "none" when none did, then checks that Alt+H, A opens the About box.
+# appeared, "none" when none did. Then opens the About box (Alt+H, A) and
+# prints "about" and the first line of its text, or "no-about".
 try_help_command() {
-  DISPLAY=$display QT_QPA_PLATFORM=xcb "$link" >>"$scratch/xvfb-app.log" 2>&1 &
+  QT_QPA_PLATFORM=xcb "$link" >>"$scratch/xvfb-app.log" 2>&1 &
   app_pid=$!
   local main
   main=$(timeout 20 xdotool search --sync --onlyvisible --pid "$app_pid" --name '^Tavrin$' | head -n 1)
@@ -139,15 +146,27 @@ try_help_command() {
   xdotool key --clearmodifiers alt+h
   sleep 0.5
   xdotool key h
-  if wait_other_window "$main" 50; then echo "opened"; else echo "none"; fi
-  # With the help window closed (or never opened), the About box must open.
-  for w in $(other_windows "$main"); do xdotool windowclose "$w" 2>/dev/null || xdotool windowunmap "$w"; done
+  if wait_other_window "$main"; then echo "opened"; else echo "none"; fi
+  # The help window (if any) stays open; the About box is the next new window.
+  local known
+  known=$(other_windows "$main" | tr '\n' ' ')
   xdotool windowfocus --sync "$main"
   sleep 0.5
   xdotool key --clearmodifiers alt+h
   sleep 0.5
   xdotool key a
-  if wait_other_window "$main" 50; then echo "about"; else echo "no-about"; fi
+  if wait_other_window "$main" "$known"; then
+    echo "about"
+    xdotool key Tab
+    sleep 0.3
+    xdotool key ctrl+a
+    sleep 0.3
+    xdotool key ctrl+c
+    sleep 0.5
+    timeout 10 "$clipboard_tool" | head -n 1
+  else
+    echo "no-about"
+  fi
   kill "$app_pid" 2>/dev/null
   wait "$app_pid" 2>/dev/null
   app_pid=
@@ -165,19 +184,21 @@ else
     sleep 0.1
   done
   display=:$(head -n 1 "$scratch/display")
+  export DISPLAY=$display
   if [ "$display" = ":" ]; then
     cat "$scratch/xvfb.log" >&2
     fail "Xvfb did not start"
   else
-    result=$(try_help_command | tr '\n' ' ')
-    [ "$result" = "opened about " ] ||
-      fail "with tavrin.hlp beside the program, the help command gave: $result (wanted: opened about)"
+    readme_line=$(head -n 1 "$program_dir/Readme.txt" | tr -d '\r')
+    result=$(try_help_command | tr '\n' '|')
+    [ "$result" = "opened|about|$readme_line|" ] ||
+      fail "with tavrin.hlp and Readme.txt beside the program, help and About gave: $result (wanted: opened|about|$readme_line|)"
 
     if [ -z "$installed" ]; then
       mv "$program_dir/tavrin.hlp" "$scratch/tavrin.hlp.away"
-      result=$(try_help_command | tr '\n' ' ')
-      [ "$result" = "none about " ] ||
-        fail "without tavrin.hlp, the help command gave: $result (wanted: none about)"
+      result=$(try_help_command | tr '\n' '|')
+      [ "$result" = "none|about|$readme_line|" ] ||
+        fail "without tavrin.hlp, help and About gave: $result (wanted: none|about|$readme_line|)"
       mv "$scratch/tavrin.hlp.away" "$program_dir/tavrin.hlp"
     fi
   fi

@@ -304,7 +304,9 @@ private slots:
     const QString dropped = Sample("other.dat", 5000);
     w.SetCutSource(Native(source));
     FScript->SaveResult = FDest + "/data.bat";
-    w.btnCut->click();
+    // Ctrl+G starts the split, and does nothing more while it runs.
+    QTest::keyClick(&w, Qt::Key_G, Qt::ControlModifier);
+    QCOMPARE(FScript->FolderTitles.size(), 1);
     QVERIFY(dlgNowCut != nullptr);
     QCOMPARE(LockSet(w), kLocked);
 
@@ -323,11 +325,14 @@ private slots:
     // A drop on the split page takes the page, not the running split.
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(dropped)});
-    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    const QPoint where(w.width() / 2, w.height() / 2);
+    QDragEnterEvent enter(where, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &enter);
+    QDropEvent drop(QPointF(where), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&w, &drop);
     // The window takes the drop from its queue; deliver only that.
     QCoreApplication::sendPostedEvents(&w, QEvent::MetaCall);
-    QCOMPARE(w.FSourceFile, Native(dropped));
+    QVERIFY2(w.FSourceFile == Native(dropped), qPrintable(FScript->BoxTexts() + " src=" + QString::fromStdString(w.FSourceFile)));
     QCOMPARE(w.lvCut->model()->rowCount(), 1);
 
     WAIT_FOR_END();

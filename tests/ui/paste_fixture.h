@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QMimeData>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -65,8 +67,12 @@ public:
     QList<QUrl> urls;
     for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
     mime.setUrls(urls);
-    QDropEvent event(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(Window.get(), &event);
+    Window->show();  // only a shown window takes drops
+    const QPoint where(Window->width() / 2, Window->height() / 2);
+    QDragEnterEvent enter(where, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Window.get(), &enter);
+    QDropEvent drop(QPointF(where), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Window.get(), &drop);
   }
 
   tavrin::TPasteListModel& Model() const { return *Window->FPasteModel; }

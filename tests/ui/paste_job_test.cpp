@@ -12,14 +12,16 @@ const QString DoneBox = QStringLiteral("確認: ファイルの結合か完了�
 const QString NotDoneBox = QStringLiteral("注意: ファイルの結合を行いませんでした。");
 const QString MissingBox = QStringLiteral("エラー: 結合しようとしているファイルで、存在しないファイルがあります。");
 
-QList<QObject*> PasteCommands(const TfrmMain& w) {
-  return {w.mnuAdd, w.mnuDel, w.mnuUp, w.mnuDown, w.mnuPaste, w.btnAdd, w.btnDel, w.btnUp, w.btnDown, w.btnPaste};
+QList<QObject*> PasteMenuItems(const TfrmMain& w) {
+  return {w.mnuAdd, w.mnuDel, w.mnuUp, w.mnuDown, w.mnuPaste};
 }
 
 // "1111111111" when all ten join commands are enabled, in their lock order.
 QString CommandState(const TfrmMain& w) {
   QString state;
-  for (QObject* command : PasteCommands(w)) state += command->property("enabled").toBool() ? '1' : '0';
+  for (QObject* command : PasteMenuItems(w)) state += command->property("enabled").toBool() ? '1' : '0';
+  for (QPushButton* button : {w.btnAdd, w.btnDel, w.btnUp, w.btnDown, w.btnPaste})
+    state += button->isEnabled() ? '1' : '0';
   return state;
 }
 

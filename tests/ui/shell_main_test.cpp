@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QListView>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
@@ -64,7 +65,6 @@ class ShellMainTest : public QObject {
 
   bool Activate() {
     FWindow->show();
-    FWindow->raise();
     FWindow->activateWindow();
     return QTest::qWaitForWindowActive(FWindow.get());
   }
