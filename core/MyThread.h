@@ -1,7 +1,14 @@
 #pragma once
 // The split and join workers. Each takes all its inputs in its fields before
 // Start(), touches no window, and reaches the user only through synchronized
-// calls on its FDialog (see Thread.h for the thread rules).
+// calls on its FDialog (see Thread.h for the thread rules). Both constructors
+// set FreeOnTerminate: a worker deletes itself after its end event.
+//
+// A failure a worker has no answer for (a file that can't be opened, read or
+// written, a join target that can't be replaced) ends Execute() with its text
+// in FatalError(); FSucceeded is then false. Neither worker ever writes over
+// its source, and neither leaves a half-written piece, target or temporary
+// file behind.
 
 #include <cstdint>
 #include <functional>
@@ -29,7 +36,8 @@ public:
   std::string FDestFolder;  // gets a trailing separator from the worker
   bool FRemovable = false;
   IProgressView* FDialog = nullptr;
-  // Free-space test of the destination; tests supply their own.
+  // Free-space test of the destination (HasFreeSpace when empty); called on
+  // the worker's thread. Tests supply their own.
   std::function<bool(const std::string& folder, std::int64_t needed)> FHasFreeSpace;
 
   // Results, read by the end handler.

@@ -25,18 +25,23 @@ QMessageBox::Icon IconOf(unsigned flags) {
   }
 }
 
-// "text|pattern|text|pattern" -> Qt's "text (pattern);;text (pattern)". A
-// display text that already names its pattern, "すべてのファイル(*.*)", keeps
-// its own wording; Qt reads the patterns from the last parentheses.
+// "text|pattern|text|pattern" -> Qt's "text (pattern);;text (pattern)". Qt
+// reads the patterns from the last parentheses, so a display text that
+// already ends with its own pattern, "バッチファイル(*.bat)", is kept as it is.
+// "*.*" means every file here, also names without a dot: Qt's "*".
 QString QtFilter(const QString& filter, QString* firstFilter) {
   const QStringList parts = filter.split('|');
   QStringList entries;
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    QString pattern = parts[i + 1];
+    const QString& text = parts[i];
+    QString pattern = parts[i + 1].trimmed();
     pattern.replace(';', ' ');
-    // "*.*" means every file here, also names without a dot.
-    if (pattern.trimmed() == "*.*") pattern = "*";
-    entries << QString("%1 (%2)").arg(parts[i], pattern);
+    if (pattern == "*.*")
+      entries << QString("%1 (*)").arg(text);
+    else if (text.endsWith("(" + pattern + ")"))
+      entries << text;
+    else
+      entries << QString("%1 (%2)").arg(text, pattern);
   }
   if (firstFilter && !entries.isEmpty()) *firstFilter = entries.front();
   return entries.join(";;");

@@ -26,7 +26,7 @@ constexpr int PositionRole = Qt::UserRole + 1;  // a heading's place in the docu
 THelpWindow::THelpWindow(const QString& helpFile, QWidget* parent) : QWidget(parent, Qt::Window) {
   setObjectName("HelpWindow");
   setWindowTitle(QStringLiteral("Tavrin ヘルプ"));
-  resize(760, 520);
+  resize(880, 560);
 
   tabs = new QTabWidget;
   tvContents = new QTreeWidget;
@@ -53,7 +53,7 @@ THelpWindow::THelpWindow(const QString& helpFile, QWidget* parent) : QWidget(par
   splitter->addWidget(tabs);
   splitter->addWidget(browser);
   splitter->setStretchFactor(1, 1);
-  splitter->setSizes({220, 540});
+  splitter->setSizes({300, 580});
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
   layout->addWidget(splitter);

@@ -369,14 +369,9 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
   connect(PageControl, &QTabWidget::currentChanged, this, &TfrmMain::PageControlChange);
   // A log-off or shutdown asks the same guard as a close.
   connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
-    if (btnCut->isEnabled() && btnPaste->isEnabled()) {
-      setAcceptDrops(false);
-      return;
-    }
-    if (manager.allowsInteraction()) {
-      ShowCloseRefusal();
-      manager.release();
-    }
+    const bool mayAsk = manager.allowsInteraction();
+    if (SessionEndQuery(mayAsk)) return;
+    if (mayAsk) manager.release();
     manager.cancel();
   }, Qt::DirectConnection);
 }
@@ -497,6 +492,17 @@ bool TfrmMain::FormCloseQuery() {
   const bool canClose = btnCut->isEnabled() && btnPaste->isEnabled();
   if (!canClose) ShowCloseRefusal();
   return canClose;
+}
+
+bool TfrmMain::SessionEndQuery(bool mayAsk) {
+  if (btnCut->isEnabled() && btnPaste->isEnabled()) {
+    // Agreed: should the log-off be called off elsewhere, the window stays
+    // open but takes no more drops, as after an accepted close.
+    setAcceptDrops(false);
+    return true;
+  }
+  if (mayAsk) ShowCloseRefusal();
+  return false;
 }
 
 void TfrmMain::mnuCutExitClick() { close(); }

@@ -112,6 +112,10 @@ public:
   // Paints status-bar panels 0 (page icon) and 2 (source or total).
   void StatusBarDrawPanel(QPainter& canvas, int panel, const QRect& rect);
   THelpWindow* FHelpWindow = nullptr;  // made at the first help command
+  // The close guard for a log-off or shutdown: true when the session may end
+  // (the window then takes no more drops); shows the refusal box when
+  // `mayAsk` and a job runs.
+  bool SessionEndQuery(bool mayAsk);
 
 public slots:
   void PageControlChange();

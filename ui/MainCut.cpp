@@ -103,11 +103,11 @@ void TfrmMain::UpdateCutList() {
 }
 
 void TfrmMain::btnCutOpenClick() {
-  TFileDialogSpec spec;
-  spec.Title = Text("分割するファイルを選択する");
-  spec.Filter = Text("すべてのファイル(*.*)|*.*");
-  spec.FileName = FLastCutName;
-  const QStringList chosen = ShowOpenDialog(spec);
+  TFileDialogSpec dlgCut;
+  dlgCut.Title = Text("分割するファイルを選択する");
+  dlgCut.Filter = Text("すべてのファイル(*.*)|*.*");
+  dlgCut.FileName = FLastCutName;
+  const QStringList chosen = ShowOpenDialog(dlgCut);
   if (chosen.isEmpty()) return;
   FLastCutName = chosen.first();
   SetCutSource(ToNative(FLastCutName));

@@ -129,8 +129,8 @@ private slots:
     QCOMPARE(FScript->Boxes[1].Caption, QString("確認"));
     QCOMPARE(FScript->Boxes[1].Flags, unsigned(MB_ICONINFORMATION | MB_OK));
 
-    QCOMPARE(FScript->SaveSpecs.size(), std::size_t(1));
-    const TFileDialogSpec& save = FScript->SaveSpecs[0];
+    QCOMPARE(FScript->SaveDialogs.size(), std::size_t(1));
+    const TFileDialogSpec& save = FScript->SaveDialogs[0];
     QCOMPARE(save.FileName, QString("data.bat"));
     QCOMPARE(QDir(save.InitialDir).canonicalPath(), QDir(FDest).canonicalPath());
     QCOMPARE(save.Filter, QString("バッチファイル(*.bat)|*.bat|すべてのファイル(*.*)|*.*"));
@@ -172,7 +172,7 @@ private slots:
     }
     w.btnCut->click();
     WAIT_FOR_END();
-    QCOMPARE(FScript->SaveSpecs.size(), std::size_t(answer == IDYES ? 1 : 0));
+    QCOMPARE(FScript->SaveDialogs.size(), std::size_t(answer == IDYES ? 1 : 0));
     // A batch file that can't be written gets an error box, and the page is
     // reset and unlocked all the same.
     QCOMPARE(FScript->Boxes.size(), std::size_t(savedAs.isEmpty() ? 1 : 2));
@@ -192,7 +192,7 @@ private slots:
     WAIT_FOR_END();
     QCOMPARE(FScript->Boxes.size(), std::size_t(2));
     QCOMPARE(FScript->Boxes[1].Caption, QString("エラー"));
-    QVERIFY(FScript->SaveSpecs.empty());
+    QVERIFY(FScript->SaveDialogs.empty());
     QCOMPARE(DestFiles(), QStringList({"say \"hi\".000"}));
     QVERIFY(w.FSourceFile.empty());
     QCOMPARE(LockSet(w), kUnlocked);
@@ -338,7 +338,7 @@ private slots:
     WAIT_FOR_END();
     QCOMPARE(ReadAll(FDest + "/data.bat"),
              QByteArray("copy /b \"data.000\"+\"data.001\"+\"data.002\" \"data.bin\"\r\n"));
-    QCOMPARE(FScript->SaveSpecs.at(0).FileName, QString("data.bat"));
+    QCOMPARE(FScript->SaveDialogs.at(0).FileName, QString("data.bat"));
     QVERIFY(w.FSourceFile.empty());
     QCOMPARE(LockSet(w), kUnlocked);
     QVERIFY(w.close());

@@ -156,18 +156,18 @@ private slots:
     const QString first = Sample("movie.avi", 2000000);
     FScript->OpenResult = {first};
     w.mnuCutOpen->trigger();
-    QCOMPARE(FScript->OpenSpecs.size(), std::size_t(1));
-    QCOMPARE(FScript->OpenSpecs[0].Title, QString("分割するファイルを選択する"));
-    QCOMPARE(FScript->OpenSpecs[0].Filter, QString("すべてのファイル(*.*)|*.*"));
-    QVERIFY(!FScript->OpenSpecs[0].MultiSelect);
+    QCOMPARE(FScript->OpenDialogs.size(), std::size_t(1));
+    QCOMPARE(FScript->OpenDialogs[0].Title, QString("分割するファイルを選択する"));
+    QCOMPARE(FScript->OpenDialogs[0].Filter, QString("すべてのファイル(*.*)|*.*"));
+    QVERIFY(!FScript->OpenDialogs[0].MultiSelect);
     QCOMPARE(w.FSourceFile, Native(first));
     QCOMPARE(PreviewNames(w), QStringList({"movie.000", "movie.001"}));
 
     // Cancel: the dialog starts at the last name, and nothing changes.
     FScript->OpenResult = {};
     w.btnCutOpen->click();
-    QCOMPARE(FScript->OpenSpecs.size(), std::size_t(2));
-    QCOMPARE(FScript->OpenSpecs[1].FileName, first);
+    QCOMPARE(FScript->OpenDialogs.size(), std::size_t(2));
+    QCOMPARE(FScript->OpenDialogs[1].FileName, first);
     QCOMPARE(w.FSourceFile, Native(first));
     QCOMPARE(PreviewNames(w).size(), 2);
     QVERIFY(FScript->Boxes.empty());

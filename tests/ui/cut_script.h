@@ -26,9 +26,9 @@ public:
   std::function<int(const TShownBox&)> Answer;
 
   QStringList OpenResult;  // what the open dialog returns (empty = Cancel)
-  std::vector<tavrin::TFileDialogSpec> OpenSpecs;
+  std::vector<tavrin::TFileDialogSpec> OpenDialogs;
   QString SaveResult;      // what the save dialog returns (empty = Cancel)
-  std::vector<tavrin::TFileDialogSpec> SaveSpecs;
+  std::vector<tavrin::TFileDialogSpec> SaveDialogs;
   QString FolderResult;    // what the folder browser returns (empty = Cancel)
   QStringList FolderTitles;
 
@@ -39,12 +39,12 @@ public:
       if (Answer) return Answer(Boxes.back());
       return (flags & 0x0Fu) == tavrin::MB_YESNO ? int(tavrin::IDYES) : int(tavrin::IDOK);
     };
-    hooks.OpenDialog = [this](const tavrin::TFileDialogSpec& spec) {
-      OpenSpecs.push_back(spec);
+    hooks.OpenDialog = [this](const tavrin::TFileDialogSpec& dialog) {
+      OpenDialogs.push_back(dialog);
       return OpenResult;
     };
-    hooks.SaveDialog = [this](const tavrin::TFileDialogSpec& spec) {
-      SaveSpecs.push_back(spec);
+    hooks.SaveDialog = [this](const tavrin::TFileDialogSpec& dialog) {
+      SaveDialogs.push_back(dialog);
       return SaveResult;
     };
     hooks.FolderBrowser = [this](const QString& title) {

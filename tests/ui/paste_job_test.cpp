@@ -98,19 +98,18 @@ void TPasteJobTest::wholeRoad() {
   f.Window->lvPasteColumnClick(0);
   QCOMPARE(f.Captions(), QStringLiteral("c,a"));
   f.Window->btnPaste->click();  // cancelled
-  QCOMPARE(f.Script.FileDialogs.size(), 3u);
-  for (std::size_t i : {std::size_t{1}, std::size_t{2}}) {
+  // add, save, add, save
+  QCOMPARE(f.Script.FileDialogs.size(), 4u);
+  for (std::size_t i : {std::size_t{1}, std::size_t{3}}) {
     const tavrin::TFileDialogSpec& spec = f.Script.FileDialogs[i].Spec;
-    QCOMPARE(f.Script.FileDialogs[i].Kind, i == 1 ? tavrin::test::TFileDialogKind::Save
-                                                  : tavrin::test::TFileDialogKind::Open);
-    if (i == 1) {
-      QVERIFY(spec.FileName.isEmpty());
-      QVERIFY(spec.Title.isEmpty());
-      QVERIFY(spec.OverwritePrompt);
-      QCOMPARE(spec.Filter, QStringLiteral("すべてのファイル(*.*)|*.*"));
-    }
+    QCOMPARE(f.Script.FileDialogs[i].Kind, tavrin::test::TFileDialogKind::Save);
+    QVERIFY(spec.FileName.isEmpty());
+    QVERIFY(spec.Title.isEmpty());
+    QVERIFY(spec.InitialDir.isEmpty());
+    QVERIFY(spec.OverwritePrompt);
+    QCOMPARE(spec.Filter, QStringLiteral("すべてのファイル(*.*)|*.*"));
   }
-  QVERIFY(f.Script.FileDialogs.back().Spec.FileName.isEmpty());
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("1111111111"));
 }
 
 void TPasteJobTest::emptyListDoesNothing() {

@@ -152,7 +152,7 @@ void TPastePageTest::moveKeepsTheFocusMarkAndShortcutsMove() {
   QVERIFY(f.Activate());
   QTreeView* view = f.Window->lvPaste;
   QItemSelectionModel* selection = view->selectionModel();
-  selection->setCurrentIndex(f.Model().index(5, 0), QItemSelectionModel::NoUpdate);
+  selection->setCurrentIndex(f.Model().index(298, 0), QItemSelectionModel::NoUpdate);
   selection->select(f.Model().index(298, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
   view->scrollToTop();
 
@@ -160,14 +160,14 @@ void TPastePageTest::moveKeepsTheFocusMarkAndShortcutsMove() {
 
   QCOMPARE(f.Column(0)[297], QStringLiteral("r298"));
   QVERIFY(selection->isRowSelected(297, QModelIndex()));
-  QCOMPARE(selection->currentIndex().row(), 5);
+  QCOMPARE(selection->currentIndex().row(), 298);  // the focus mark stays, r297 is there now
   // The first selected row was scrolled into view.
   const QRect rowRect = view->visualRect(f.Model().index(297, 0));
   QVERIFY(view->viewport()->rect().intersects(rowRect));
 
   QTest::keyClick(f.Window.get(), Qt::Key_Down, Qt::ControlModifier);  // mnuDown
   QCOMPARE(f.Column(0)[298], QStringLiteral("r298"));
-  QCOMPARE(selection->currentIndex().row(), 5);
+  QCOMPARE(selection->currentIndex().row(), 298);
 }
 
 void TPastePageTest::headerClicksSortAscendingThenDescending() {

@@ -270,6 +270,22 @@ private slots:
     QCOMPARE(FScript->Boxes.Shown.size(), std::size_t{1});
   }
 
+  void logOffIsRefusedWhileAJobRuns() {
+    TfrmMain& w = *FWindow;
+    w.btnPaste->setEnabled(false);
+    QVERIFY(!w.SessionEndQuery(true));
+    QCOMPARE(FScript->BoxLog(), QStringList{"エラー: 処理を行っている間は終了できません。"});
+    QVERIFY(!w.SessionEndQuery(false));  // no box when the session may not ask
+    QCOMPARE(FScript->Boxes.Shown.size(), std::size_t{1});
+    QVERIFY(w.acceptDrops());
+
+    w.btnPaste->setEnabled(true);
+    QVERIFY(w.SessionEndQuery(true));
+    QVERIFY(w.isVisible());
+    QVERIFY(!w.acceptDrops());
+    QCOMPARE(FScript->Boxes.Shown.size(), std::size_t{1});
+  }
+
   void splitSizeTexts_data() {
     QTest::addColumn<qint64>("size");
     QTest::addColumn<QString>("text");
