@@ -100,7 +100,9 @@ class TCopyBuffer;
 //  - when `source` and the target's folder share a file system, `source` is
 //    renamed onto the target (and so is gone afterwards); otherwise it is
 //    copied into a new hidden file ".tavrin-XXXXXX" beside the target, which
-//    is renamed over the target, or removed when anything fails.
+//    is renamed over the target, or removed when anything fails;
+//  - `source` is a scratch file that the caller removes afterwards: its space
+//    may be released while it is copied, so its content is not kept.
 struct TReplaceResult {
   std::string Error;            // empty on success, else the reason for the user
   bool SourceConsumed = false;  // `source` was renamed away: nothing is left to remove

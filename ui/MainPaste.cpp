@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QItemSelection>
 #include <QItemSelectionModel>
 #include <QPalette>
 #include <QPushButton>
@@ -128,8 +129,27 @@ void TfrmMain::btnDelClick() {
   for (std::size_t row = 0; row < selected.size(); ++row) {
     if (selected[row]) removed += FPasteModel->Row(static_cast<int>(row)).File.Size;
   }
+  // Every selected row goes, so the selection is dropped first: the view then
+  // has no selected rows to carry through each removal.
+  QItemSelectionModel* selection = lvPaste->selectionModel();
+  const int currentRow = selection->currentIndex().row();
+  selection->clearSelection();
   FPasteModel->RemoveRows(selected);
   FPasteTotal -= removed;
+  // After a removal in one reset the focus mark comes back near its place.
+  if (!selection->currentIndex().isValid() && currentRow >= 0 && PasteCount() > 0)
+    selection->setCurrentIndex(FPasteModel->index(std::min(currentRow, PasteCount() - 1), 0),
+                               QItemSelectionModel::NoUpdate);
+}
+
+// The rows of `selected` as whole-row ranges, one per run.
+static QItemSelection RowSelection(const TPasteListModel& model, const std::vector<bool>& selected) {
+  QItemSelection selection;
+  for (const TRowRun& run : SelectedRuns(selected)) {
+    selection.append(QItemSelectionRange(model.index(static_cast<int>(run.First), 0),
+                                         model.index(static_cast<int>(run.Last), TPasteListModel::ColumnCount - 1)));
+  }
+  return selection;
 }
 
 void TfrmMain::MovePasteSelection(bool up) {
@@ -137,10 +157,14 @@ void TfrmMain::MovePasteSelection(bool up) {
   const auto firstSelected = std::find(selected.begin(), selected.end(), true);
   if (firstSelected == selected.end()) return;  // nothing selected: nothing at all
 
-  // The selection follows the moved rows; the focus mark keeps its place.
+  // The selection follows the moved rows and the focus mark keeps its place.
+  // The selection is taken off while the rows move and put back afterwards:
+  // carried through the move, thousands of scattered ranges cost a visible pause.
   QItemSelectionModel* selection = lvPaste->selectionModel();
   const QModelIndex current = selection->currentIndex();
+  selection->clearSelection();
   FPasteModel->Reorder(up ? MoveUpOrder(selected) : MoveDownOrder(selected));
+  selection->select(RowSelection(*FPasteModel, selected), QItemSelectionModel::Select);
   if (current.isValid())
     selection->setCurrentIndex(FPasteModel->index(current.row(), current.column()), QItemSelectionModel::NoUpdate);
 
@@ -169,9 +193,17 @@ void TfrmMain::lvPasteColumnClick(int column) {
   keys.reserve(static_cast<std::size_t>(count));
   for (int row = 0; row < count; ++row) keys.push_back(FPasteModel->CellText(row, column));
 
-  FPasteModel->Reorder(SortOrder(keys.size(), [&](std::size_t a, std::size_t b) {
+  const std::vector<std::size_t> order = SortOrder(keys.size(), [&](std::size_t a, std::size_t b) {
     return lvPasteCompare(collator, keys[a], keys[b]);
-  }));
+  });
+  // Selected rows stay selected and the focus mark goes with its row; the
+  // selection is put back afterwards rather than carried (see the moves).
+  std::vector<bool> selected = SelectedPasteRows();
+  ApplyOrder(selected, order);
+  QItemSelectionModel* selection = lvPaste->selectionModel();
+  selection->clearSelection();
+  FPasteModel->Reorder(order);
+  selection->select(RowSelection(*FPasteModel, selected), QItemSelectionModel::Select);
 }
 
 void TfrmMain::SetPasteCommandsEnabled(bool enabled) {

@@ -22,15 +22,27 @@ void TPasteListModel::Append(std::vector<TPasteRow> rows) {
   if (rows.empty()) return;
   const int first = Count();
   beginInsertRows(QModelIndex(), first, first + static_cast<int>(rows.size()) - 1);
-  FRows.reserve(FRows.size() + rows.size());
-  for (TPasteRow& row : rows) FRows.push_back(std::move(row));
+  for (TPasteRow& row : rows) FRows.push_back(std::make_unique<TPasteRow>(std::move(row)));
   endInsertRows();
 }
 
 void TPasteListModel::RemoveRows(const std::vector<bool>& remove) {
-  // Each run of rows goes in one step, from the bottom up, so the rows still
-  // to remove keep their numbers.
   const std::vector<TRowRun> runs = SelectedRuns(remove);
+  if (runs.empty()) return;
+  // A view answers each removal in time linear in the row count, so many
+  // scattered runs go in one reset instead.
+  if (runs.size() > ManyRuns) {
+    beginResetModel();
+    std::size_t kept = 0;
+    for (std::size_t row = 0; row < FRows.size(); ++row) {
+      if (!remove[row]) FRows[kept++] = std::move(FRows[row]);
+    }
+    FRows.resize(kept);
+    endResetModel();
+    return;
+  }
+  // Each run in one step, from the bottom up, so the runs still to remove
+  // keep their row numbers.
   for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
     beginRemoveRows(QModelIndex(), static_cast<int>(run->First), static_cast<int>(run->Last));
     FRows.erase(FRows.begin() + static_cast<std::ptrdiff_t>(run->First),
@@ -92,7 +104,7 @@ bool TPasteListModel::setData(const QModelIndex& index, const QVariant& value, i
   if (role != Qt::EditRole || !index.isValid() || index.column() != ColName || index.row() >= Count())
     return false;
   // Only what the row shows changes; the entry's path and name stay.
-  FRows[static_cast<std::size_t>(index.row())].Caption = QFile::encodeName(value.toString()).toStdString();
+  FRows[static_cast<std::size_t>(index.row())]->Caption = QFile::encodeName(value.toString()).toStdString();
   emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
   return true;
 }

@@ -8,6 +8,7 @@
 #include <QAbstractTableModel>
 #include <QIcon>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,11 +28,14 @@ public:
   int Tag = 0;
 
   int Count() const { return static_cast<int>(FRows.size()); }
-  const TPasteRow& Row(int row) const { return FRows[static_cast<std::size_t>(row)]; }
+  const TPasteRow& Row(int row) const { return *FRows[static_cast<std::size_t>(row)]; }
 
   // Appends rows at the bottom, in one insertion.
   void Append(std::vector<TPasteRow> rows);
   // Removes every row whose flag is set (flags in row order, one per row).
+  // More than ManyRuns separate runs of rows go in one model reset, which
+  // drops the views' selection and current index.
+  static constexpr std::size_t ManyRuns = 16;
   void RemoveRows(const std::vector<bool>& remove);
   // Removes every row.
   void Clear();
@@ -50,7 +54,9 @@ public:
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-  std::vector<TPasteRow> FRows;
+  // Rows are held by pointer so that moving and removing them shifts only
+  // pointers, whatever the rows hold.
+  std::vector<std::unique_ptr<TPasteRow>> FRows;
   QIcon FIcon;
 };
 

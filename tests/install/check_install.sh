@@ -116,11 +116,11 @@ other_windows() {
   done
 }
 
-# Waits up to five seconds for a window other than the main one and those
-# listed in $2.
+# Waits up to $3 tenths of a second for a window other than the main one and
+# those listed in $2.
 wait_other_window() {
-  local main=$1 known=${2:-} i
-  for ((i = 0; i < 50; i++)); do
+  local main=$1 known=$2 tenths=$3 i
+  for ((i = 0; i < tenths; i++)); do
     [ -n "$(other_windows "$main" "$known")" ] && return 0
     sleep 0.1
   done
@@ -128,10 +128,12 @@ wait_other_window() {
 }
 
 # Starts the installed program on the Xvfb display and presses the help
-# command's keys (Alt+H, then H). Prints "opened" when a second window
+# command's keys (Alt+H, then H); $1 is how long to wait for the help window,
+# in tenths of a second. Prints "opened" when a second window
 # appeared, "none" when none did. Then opens the About box (Alt+H, A) and
 # prints "about" and the first line of its text, or "no-about".
 try_help_command() {
+  local help_wait=$1
   QT_QPA_PLATFORM=xcb "$link" >>"$scratch/xvfb-app.log" 2>&1 &
   app_pid=$!
   local main
@@ -146,7 +148,10 @@ try_help_command() {
   xdotool key --clearmodifiers alt+h
   sleep 0.5
   xdotool key h
-  if wait_other_window "$main"; then echo "opened"; else echo "none"; fi
+  # A help window that is merely slow must not pass for one that never comes:
+  # without tavrin.hlp a late window would be taken for the About box below,
+  # whose text check then fails.
+  if wait_other_window "$main" "" "$help_wait"; then echo "opened"; else echo "none"; fi
   # The help window (if any) stays open; the About box is the next new window.
   local known
   known=$(other_windows "$main" | tr '\n' ' ')
@@ -155,7 +160,7 @@ try_help_command() {
   xdotool key --clearmodifiers alt+h
   sleep 0.5
   xdotool key a
-  if wait_other_window "$main" "$known"; then
+  if wait_other_window "$main" "$known" 150; then
     echo "about"
     xdotool key Tab
     sleep 0.3
@@ -190,13 +195,13 @@ else
     fail "Xvfb did not start"
   else
     readme_line=$(head -n 1 "$program_dir/Readme.txt" | tr -d '\r')
-    result=$(try_help_command | tr '\n' '|')
+    result=$(try_help_command 150 | tr '\n' '|')
     [ "$result" = "opened|about|$readme_line|" ] ||
       fail "with tavrin.hlp and Readme.txt beside the program, help and About gave: $result (wanted: opened|about|$readme_line|)"
 
     if [ -z "$installed" ]; then
       mv "$program_dir/tavrin.hlp" "$scratch/tavrin.hlp.away"
-      result=$(try_help_command | tr '\n' '|')
+      result=$(try_help_command 50 | tr '\n' '|')
       [ "$result" = "none|about|$readme_line|" ] ||
         fail "without tavrin.hlp, help and About gave: $result (wanted: none|about|$readme_line|)"
       mv "$scratch/tavrin.hlp.away" "$program_dir/tavrin.hlp"

@@ -5,13 +5,19 @@
 //   - headings nest without skipping a level (the contents tree);
 //   - every heading has text and exactly one anchor, and no anchor is
 //     defined twice;
-//   - every link points at an anchor inside the file.
+//   - every link points at an anchor inside the file;
+//   - with source folders given, every message heading (an <h3> whose anchor
+//     begins with "msg-") is still a text of the program: each fixed part of
+//     it is found in the sources, so a reworded message can't leave the help
+//     describing a text that no longer appears.
 // Prints one line per fault, naming the heading or link, and fails.
-//   tavrin_help_check HELP_FILE
+//   tavrin_help_check HELP_FILE [SOURCE_FOLDER...]
 
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHash>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -32,14 +38,51 @@ struct TLink {
   QString Where;  // the text of the block that holds it
 };
 
+// The C++ sources of the given folders as one text, with adjacent string
+// literals joined and the line-break escapes inside them dropped, so that a
+// message written over several literals reads as one.
+QString ProgramText(const QStringList& folders) {
+  QString all;
+  for (const QString& folder : folders) {
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({"*.cpp", "*.h"}, QDir::Files)) {
+      QFile source(dir.filePath(name));
+      if (!source.open(QIODevice::ReadOnly)) {
+        Fault(QStringLiteral("can't read %1").arg(source.fileName()));
+        continue;
+      }
+      all += QString::fromUtf8(source.readAll()) + QLatin1Char('\n');
+    }
+  }
+  static const QRegularExpression adjacentLiterals(QStringLiteral("\"\\s*\"|\\\\r|\\\\n"));
+  return all.replace(adjacentLiterals, QString());
+}
+
+// The fixed parts of a message heading: the text between the placeholders
+// (ファイル名), (パス) and 「...」, split after each full stop.
+QStringList FixedParts(const QString& heading) {
+  static const QRegularExpression placeholders(QStringLiteral("\\(ファイル名\\)|\\(パス\\)|「\\.\\.\\.」| / "));
+  static const QRegularExpression sentenceEnd(QStringLiteral("(?<=。)"));
+  QStringList parts;
+  for (const QString& piece : heading.split(placeholders)) {
+    for (const QString& sentence : piece.split(sentenceEnd)) {
+      if (!sentence.trimmed().isEmpty()) parts << sentence.trimmed();
+    }
+  }
+  return parts;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s HELP_FILE\n", argv[0]);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s HELP_FILE [SOURCE_FOLDER...]\n", argv[0]);
     return 2;
   }
+  QStringList sourceFolders;
+  for (int i = 2; i < argc; ++i) sourceFolders << QString::fromLocal8Bit(argv[i]);
+  const QString program = ProgramText(sourceFolders);
   QFile file(QString::fromLocal8Bit(argv[1]));
   if (!file.open(QIODevice::ReadOnly)) {
     std::fprintf(stderr, "FAIL: can't open %s: %s\n", argv[1], file.errorString().toUtf8().constData());
@@ -63,6 +106,7 @@ int main(int argc, char** argv) {
   QHash<QString, int> anchors;  // name -> times defined
   QList<TLink> links;
   int headings = 0;
+  int messages = 0;
   int lastLevel = 0;
   for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
     QStringList names;
@@ -88,6 +132,13 @@ int main(int argc, char** argv) {
     lastLevel = level;
     if (names.size() != 1) {
       Fault(QStringLiteral("heading \"%1\" has %2 anchors, not one").arg(text).arg(names.size()));
+    } else if (level == 3 && names.first().startsWith(QLatin1String("msg-")) && !sourceFolders.isEmpty()) {
+      ++messages;
+      for (const QString& part : FixedParts(text)) {
+        if (!program.contains(part)) {
+          Fault(QStringLiteral("message \"%1\": \"%2\" is no text of the program").arg(text, part));
+        }
+      }
     }
   }
   if (headings == 0) Fault("no headings: the contents would be empty");
@@ -103,7 +154,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::printf("%d headings, %lld anchors, %lld links checked\n", headings,
-              static_cast<long long>(anchors.size()), static_cast<long long>(links.size()));
+  std::printf("%d headings, %lld anchors, %lld links, %d messages checked\n", headings,
+              static_cast<long long>(anchors.size()), static_cast<long long>(links.size()), messages);
   return faults == 0 ? 0 : 1;
 }

@@ -43,7 +43,8 @@ void Repaint(TfrmMain& w) {
 }
 
 // Runs `prepare` (not timed), then `step` and a repaint (timed), `Repeats` times.
-void Measure(const char* label, TfrmMain& w, const std::function<void()>& prepare,
+// `w` may be replaced by `prepare`.
+void Measure(const char* label, const std::unique_ptr<TfrmMain>& w, const std::function<void()>& prepare,
              const std::function<void()>& step) {
   std::vector<double> times;
   for (int i = 0; i < Repeats; ++i) {
@@ -52,7 +53,7 @@ void Measure(const char* label, TfrmMain& w, const std::function<void()>& prepar
     QElapsedTimer timer;
     timer.start();
     step();
-    Repaint(w);
+    Repaint(*w);
     times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
   }
   std::printf("%-44s %8.1f ms\n", label, MedianMs(times));
@@ -110,7 +111,7 @@ int main(int argc, char** argv) {
   std::printf("%lld files\n", static_cast<long long>(paths.size()));
 
   std::unique_ptr<TfrmMain> w;
-  Measure("drop of every file (new window each time)", *(w = std::make_unique<TfrmMain>()),
+  Measure("drop of every file (new window each time)", w,
           [&] {
             w = std::make_unique<TfrmMain>();
             w->PageControl->setCurrentWidget(w->tabPaste);
@@ -126,7 +127,7 @@ int main(int argc, char** argv) {
     for (const char* way : {"ascending", "descending"}) {
       const QByteArray label = QByteArray("sort by ") + columns[column] + ", " + way;
       const int ascending = column + 1;
-      Measure(label.constData(), *w,
+      Measure(label.constData(), w,
               [&] {
                 // Put the list in another order first, so that every sort has work.
                 w->lvPasteColumnClick((column + 1) % 4);
@@ -150,12 +151,12 @@ int main(int argc, char** argv) {
   for (const TSelection& s : selections) {
     for (bool up : {true, false}) {
       const QByteArray label = QByteArray(up ? "move up: " : "move down: ") + s.Label;
-      Measure(label.constData(), *w, [&] { Select(*w, s.Selected); },
+      Measure(label.constData(), w, [&] { Select(*w, s.Selected); },
               [&] { (up ? w->btnUp : w->btnDown)->click(); });
     }
   }
 
-  Measure("delete every other row (fresh list each time)", *w,
+  Measure("delete every other row (fresh list each time)", w,
           [&] {
             w->ClearPasteList();
             w->FPasteTotal = 0;
