@@ -12,6 +12,7 @@ private slots:
   void addDialogKeepsItsChoiceAndCancelChangesNothing();
   void dropAddsFilesInOrderAndCountsDuplicates();
   void deleteRemovesEverySelectedRow();
+  void deleteOfManyScatteredRowsKeepsTheRest();
   void movesFollowTheRules_data();
   void movesFollowTheRules();
   void moveKeepsTheFocusMarkAndShortcutsMove();
@@ -108,6 +109,32 @@ void TPastePageTest::deleteRemovesEverySelectedRow() {
   QCOMPARE(f.StatusText(2), QStringLiteral("ファイルサイズ : 8バイト"));
 }
 
+void TPastePageTest::deleteOfManyScatteredRowsKeepsTheRest() {
+  TPasteFixture f;
+  QStringList paths;
+  for (int i = 0; i < 60; ++i) paths << f.MakeFile(QString("f%1").arg(i, 2, 10, QChar('0')), QByteArray(i + 1, 'x'));
+  f.AddByDialog(paths);
+  QString mask;
+  QStringList kept;
+  std::int64_t keptTotal = 0;
+  for (int i = 0; i < 60; ++i) {
+    mask += i % 3 == 1 ? 'x' : '.';  // 20 separate runs
+    if (i % 3 != 1) {
+      kept << QString("f%1").arg(i, 2, 10, QChar('0'));
+      keptTotal += i + 1;
+    }
+  }
+  f.Select(mask);
+  f.Window->lvPaste->selectionModel()->setCurrentIndex(f.Model().index(50, 0), QItemSelectionModel::NoUpdate);
+
+  f.Window->btnDel->click();
+
+  QCOMPARE(f.Captions(), kept.join(','));
+  QCOMPARE(f.Window->FPasteTotal, keptTotal);
+  QCOMPARE(f.SelectedMask(), QString(kept.size(), '.'));
+  QVERIFY(f.Window->lvPaste->selectionModel()->currentIndex().isValid());
+}
+
 void TPastePageTest::movesFollowTheRules_data() {
   QTest::addColumn<bool>("up");
   QTest::addColumn<QString>("selected");
@@ -180,9 +207,13 @@ void TPastePageTest::headerClicksSortAscendingThenDescending() {
                       QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
   };
 
+  f.Select("x..");  // b.2
+  f.Window->lvPaste->selectionModel()->setCurrentIndex(f.Model().index(1, 0), QItemSelectionModel::NoUpdate);
   clickColumn(0);
   QCOMPARE(f.Captions(), QStringLiteral("a,b,C"));  // case does not count
   QCOMPARE(f.Model().Tag, 1);
+  QCOMPARE(f.SelectedMask(), QStringLiteral(".x."));  // the selection goes with its row
+  QCOMPARE(f.Window->lvPaste->selectionModel()->currentIndex().row(), 2);  // C.1, and so does the focus
   clickColumn(0);
   QCOMPARE(f.Captions(), QStringLiteral("C,b,a"));
   QCOMPARE(f.Model().Tag, ~0);
