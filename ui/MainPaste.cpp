@@ -1,5 +1,7 @@
 // The join page: the join list and the join job.
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCollator>
 #include <QFile>

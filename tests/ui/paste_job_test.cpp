@@ -206,18 +206,22 @@ void TPasteJobTest::commandsLockedWhileSplitPageStaysUsable() {
   f.AddByDialog({f.MakeFile("a", "a"), f.MakeFile("b", "b")});
   QVERIFY(f.Activate());
   f.Select(".x");
-  QTest::keyClick(f.Window.get(), Qt::Key_Up, Qt::ControlModifier);  // the shortcuts work when idle
+  // When idle the shortcuts work, also with the focus in the list.
+  f.Window->lvPaste->setFocus();
+  QTest::keyClick(f.Window->lvPaste, Qt::Key_Up, Qt::ControlModifier);
   QCOMPARE(f.Captions(), QStringLiteral("b,a"));
+  QTest::keyClick(f.Window->lvPaste, Qt::Key_A, Qt::ControlModifier);
+  QCOMPARE(f.Script.FileDialogs.size(), 2u);
+  QCOMPARE(f.Script.FileDialogs.back().Kind, tavrin::test::TFileDialogKind::Open);
 
   f.Script.SaveFiles.push_back(f.PathOf("target"));
   f.Window->btnPaste->click();
   // Until this thread runs its events again the join cannot end.
   QCOMPARE(CommandState(*f.Window), QStringLiteral("0000000000"));
   const std::size_t dialogs = f.Script.FileDialogs.size();
-  QTest::keyClick(f.Window.get(), Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClick(f.Window.get(), Qt::Key_G, Qt::ControlModifier);
-  QTest::keyClick(f.Window.get(), Qt::Key_Down, Qt::ControlModifier);
-  QTest::keyClick(f.Window.get(), Qt::Key_Delete);
+  for (int key : {Qt::Key_A, Qt::Key_G, Qt::Key_Down})
+    QTest::keyClick(f.Window->lvPaste, Qt::Key(key), Qt::ControlModifier);
+  QTest::keyClick(f.Window->lvPaste, Qt::Key_Delete);
   QCOMPARE(f.Script.FileDialogs.size(), dialogs);
   QCOMPARE(f.Captions(), QStringLiteral("b,a"));
   QVERIFY(!f.Window->close());  // the close guard reads the lock
