@@ -42,6 +42,8 @@ TfrmAbout::TfrmAbout(QWidget* parent, const QString& readmePath)
   memReadme->setAccessibleName(QStringLiteral("説明"));
   memReadme->setGeometry(12, 28, 426, 175);
   memReadme->setReadOnly(true);
+  // Read-only, but the text can still be selected and copied from the keyboard.
+  memReadme->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   memReadme->setLineWrapMode(QPlainTextEdit::NoWrap);
   memReadme->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   memReadme->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
