@@ -31,6 +31,9 @@ struct TMoveCase {
   std::string WantSelected;
 };
 
+// Names the row in test listings and failures.
+void PrintTo(const TMoveCase& c, std::ostream* os) { *os << c.Label; }
+
 class MoveTest : public ::testing::TestWithParam<TMoveCase> {};
 
 TEST_P(MoveTest, RunsMoveByOneAndSelectionFollows) {
