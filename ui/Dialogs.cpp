@@ -87,32 +87,32 @@ int ShowMessageBox(const QString& text, const QString& caption, unsigned flags) 
   }
 }
 
-QStringList ShowOpenDialog(const TFileDialogSpec& spec) {
-  if (Hooks().OpenDialog) return Hooks().OpenDialog(spec);
-  QFileDialog dialog(DialogParent(), spec.Title, spec.InitialDir);
+QStringList ShowOpenDialog(const TFileDialogOptions& options) {
+  if (Hooks().OpenDialog) return Hooks().OpenDialog(options);
+  QFileDialog dialog(DialogParent(), options.Title, options.InitialDir);
   QString first;
-  dialog.setNameFilter(QtFilter(spec.Filter, &first));
+  dialog.setNameFilter(QtFilter(options.Filter, &first));
   dialog.selectNameFilter(first);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   // Chosen files must exist; several at once when asked.
-  dialog.setFileMode(spec.MultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-  if (!spec.FileName.isEmpty()) dialog.selectFile(spec.FileName);
-  if (!spec.DefaultExt.isEmpty()) dialog.setDefaultSuffix(spec.DefaultExt);
+  dialog.setFileMode(options.MultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+  if (!options.FileName.isEmpty()) dialog.selectFile(options.FileName);
+  if (!options.DefaultExt.isEmpty()) dialog.setDefaultSuffix(options.DefaultExt);
   if (dialog.exec() != QDialog::Accepted) return {};
   return dialog.selectedFiles();
 }
 
-QString ShowSaveDialog(const TFileDialogSpec& spec) {
-  if (Hooks().SaveDialog) return Hooks().SaveDialog(spec);
-  QFileDialog dialog(DialogParent(), spec.Title, spec.InitialDir);
+QString ShowSaveDialog(const TFileDialogOptions& options) {
+  if (Hooks().SaveDialog) return Hooks().SaveDialog(options);
+  QFileDialog dialog(DialogParent(), options.Title, options.InitialDir);
   QString first;
-  dialog.setNameFilter(QtFilter(spec.Filter, &first));
+  dialog.setNameFilter(QtFilter(options.Filter, &first));
   dialog.selectNameFilter(first);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setOption(QFileDialog::DontConfirmOverwrite, !spec.OverwritePrompt);
-  if (!spec.DefaultExt.isEmpty()) dialog.setDefaultSuffix(spec.DefaultExt);
-  if (!spec.FileName.isEmpty()) dialog.selectFile(spec.FileName);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.OverwritePrompt);
+  if (!options.DefaultExt.isEmpty()) dialog.setDefaultSuffix(options.DefaultExt);
+  if (!options.FileName.isEmpty()) dialog.selectFile(options.FileName);
   if (dialog.exec() != QDialog::Accepted) return {};
   const QStringList files = dialog.selectedFiles();
   return files.isEmpty() ? QString() : files.front();

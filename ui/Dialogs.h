@@ -15,7 +15,7 @@ namespace tavrin {
 // (buttons | icon). Returns the TButton that closed it (IDOK, IDCANCEL, IDYES, IDNO).
 int ShowMessageBox(const QString& text, const QString& caption, unsigned flags);
 
-struct TFileDialogSpec {
+struct TFileDialogOptions {
   QString Title;          // empty = the system's default title
   QString Filter;         // "すべてのファイル(*.*)|*.*" form: text|pattern pairs
   QString DefaultExt;     // "bat" or empty
@@ -26,16 +26,16 @@ struct TFileDialogSpec {
 };
 
 // Return the chosen paths (empty on Cancel).
-QStringList ShowOpenDialog(const TFileDialogSpec& spec);
-QString ShowSaveDialog(const TFileDialogSpec& spec);
+QStringList ShowOpenDialog(const TFileDialogOptions& options);
+QString ShowSaveDialog(const TFileDialogOptions& options);
 // The folder browser (folders only); empty on Cancel.
 QString BrowseForFolder(const QString& title);
 
 // Replacements for tests; a null function restores the real dialog.
 struct TDialogHooks {
   std::function<int(const QString& text, const QString& caption, unsigned flags)> MessageBox;
-  std::function<QStringList(const TFileDialogSpec&)> OpenDialog;
-  std::function<QString(const TFileDialogSpec&)> SaveDialog;
+  std::function<QStringList(const TFileDialogOptions&)> OpenDialog;
+  std::function<QString(const TFileDialogOptions&)> SaveDialog;
   std::function<QString(const QString& title)> FolderBrowser;
 };
 void SetDialogHooks(const TDialogHooks& hooks);

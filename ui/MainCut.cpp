@@ -103,7 +103,7 @@ void TfrmMain::UpdateCutList() {
 }
 
 void TfrmMain::btnCutOpenClick() {
-  TFileDialogSpec dlgCut;
+  TFileDialogOptions dlgCut;
   dlgCut.Title = Text("分割するファイルを選択する");
   dlgCut.Filter = Text("すべてのファイル(*.*)|*.*");
   dlgCut.FileName = FLastCutName;
@@ -283,7 +283,7 @@ void TfrmMain::MakeBatchFile(const std::string& folder, const std::vector<std::s
     return;
   }
 
-  TFileDialogSpec dlgSaveBat;
+  TFileDialogOptions dlgSaveBat;
   dlgSaveBat.Filter = Text("バッチファイル(*.bat)|*.bat|すべてのファイル(*.*)|*.*");
   dlgSaveBat.DefaultExt = QStringLiteral("bat");
   dlgSaveBat.OverwritePrompt = true;

@@ -107,13 +107,13 @@ std::vector<bool> TfrmMain::SelectedPasteRows() const {
 }
 
 void TfrmMain::btnAddClick() {
-  TFileDialogSpec spec;
-  spec.Title = QStringLiteral("結合するファイルを追加する");
-  spec.Filter = QString::fromUtf8(AllFilesFilter);
-  spec.MultiSelect = true;
-  spec.InitialDir = FLastAddFolder;
-  spec.FileName = FLastAddName;
-  const QStringList files = ShowOpenDialog(spec);
+  TFileDialogOptions options;
+  options.Title = QStringLiteral("結合するファイルを追加する");
+  options.Filter = QString::fromUtf8(AllFilesFilter);
+  options.MultiSelect = true;
+  options.InitialDir = FLastAddFolder;
+  options.FileName = FLastAddName;
+  const QStringList files = ShowOpenDialog(options);
   if (files.isEmpty()) return;  // Cancel: nothing changes, not even the status bar
 
   const QFileInfo first(files.front());
@@ -224,10 +224,10 @@ void TfrmMain::btnPasteClick() {
     }
   }
 
-  TFileDialogSpec spec;  // dlgPaste: no title, no folder, an empty name every time
-  spec.Filter = QString::fromUtf8(AllFilesFilter);
-  spec.OverwritePrompt = true;
-  const QString target = ShowSaveDialog(spec);
+  TFileDialogOptions options;  // dlgPaste: no title, no folder, an empty name every time
+  options.Filter = QString::fromUtf8(AllFilesFilter);
+  options.OverwritePrompt = true;
+  const QString target = ShowSaveDialog(options);
   if (target.isEmpty()) return;
 
   SetPasteCommandsEnabled(false);

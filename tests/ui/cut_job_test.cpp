@@ -130,7 +130,7 @@ private slots:
     QCOMPARE(FScript->Boxes[1].Flags, unsigned(MB_ICONINFORMATION | MB_OK));
 
     QCOMPARE(FScript->SaveDialogs.size(), std::size_t(1));
-    const TFileDialogSpec& save = FScript->SaveDialogs[0];
+    const TFileDialogOptions& save = FScript->SaveDialogs[0];
     QCOMPARE(save.FileName, QString("data.bat"));
     QCOMPARE(QDir(save.InitialDir).canonicalPath(), QDir(FDest).canonicalPath());
     QCOMPARE(save.Filter, QString("バッチファイル(*.bat)|*.bat|すべてのファイル(*.*)|*.*"));

@@ -26,9 +26,9 @@ public:
   std::function<int(const TShownBox&)> Answer;
 
   QStringList OpenResult;  // what the open dialog returns (empty = Cancel)
-  std::vector<tavrin::TFileDialogSpec> OpenDialogs;
+  std::vector<tavrin::TFileDialogOptions> OpenDialogs;
   QString SaveResult;      // what the save dialog returns (empty = Cancel)
-  std::vector<tavrin::TFileDialogSpec> SaveDialogs;
+  std::vector<tavrin::TFileDialogOptions> SaveDialogs;
   QString FolderResult;    // what the folder browser returns (empty = Cancel)
   QStringList FolderTitles;
 
@@ -39,11 +39,11 @@ public:
       if (Answer) return Answer(Boxes.back());
       return (flags & 0x0Fu) == tavrin::MB_YESNO ? int(tavrin::IDYES) : int(tavrin::IDOK);
     };
-    hooks.OpenDialog = [this](const tavrin::TFileDialogSpec& dialog) {
+    hooks.OpenDialog = [this](const tavrin::TFileDialogOptions& dialog) {
       OpenDialogs.push_back(dialog);
       return OpenResult;
     };
-    hooks.SaveDialog = [this](const tavrin::TFileDialogSpec& dialog) {
+    hooks.SaveDialog = [this](const tavrin::TFileDialogOptions& dialog) {
       SaveDialogs.push_back(dialog);
       return SaveResult;
     };

@@ -101,13 +101,13 @@ void TPasteJobTest::wholeRoad() {
   // add, save, add, save
   QCOMPARE(f.Script.FileDialogs.size(), 4u);
   for (std::size_t i : {std::size_t{1}, std::size_t{3}}) {
-    const tavrin::TFileDialogSpec& spec = f.Script.FileDialogs[i].Spec;
+    const tavrin::TFileDialogOptions& options = f.Script.FileDialogs[i].Options;
     QCOMPARE(f.Script.FileDialogs[i].Kind, tavrin::test::TFileDialogKind::Save);
-    QVERIFY(spec.FileName.isEmpty());
-    QVERIFY(spec.Title.isEmpty());
-    QVERIFY(spec.InitialDir.isEmpty());
-    QVERIFY(spec.OverwritePrompt);
-    QCOMPARE(spec.Filter, QStringLiteral("すべてのファイル(*.*)|*.*"));
+    QVERIFY(options.FileName.isEmpty());
+    QVERIFY(options.Title.isEmpty());
+    QVERIFY(options.InitialDir.isEmpty());
+    QVERIFY(options.OverwritePrompt);
+    QCOMPARE(options.Filter, QStringLiteral("すべてのファイル(*.*)|*.*"));
   }
   QCOMPARE(CommandState(*f.Window), QStringLiteral("1111111111"));
 }
@@ -231,7 +231,7 @@ void TPasteJobTest::commandsLockedWhileSplitPageStaysUsable() {
   QVERIFY(f.Window->btnCut->isEnabled());
   QTest::keyClick(f.Window.get(), Qt::Key_O, Qt::ControlModifier);
   QCOMPARE(f.Script.FileDialogs.size(), dialogs + 1);
-  QCOMPARE(f.Script.FileDialogs.back().Spec.Title, QStringLiteral("分割するファイルを選択する"));
+  QCOMPARE(f.Script.FileDialogs.back().Options.Title, QStringLiteral("分割するファイルを選択する"));
 
   QTRY_VERIFY(JoinIdle(*f.Window));
   QCOMPARE(CommandState(*f.Window), QStringLiteral("1111111111"));

@@ -64,11 +64,11 @@ void TPastePageTest::addDialogKeepsItsChoiceAndCancelChangesNothing() {
   QCOMPARE(f.Captions(), QStringLiteral("a,b"));
   QCOMPARE(f.StatusText(1), QStringLiteral("untouched"));  // Cancel refreshes nothing
   QCOMPARE(f.Script.FileDialogs.size(), 2u);
-  const tavrin::TFileDialogSpec& first = f.Script.FileDialogs[0].Spec;
+  const tavrin::TFileDialogOptions& first = f.Script.FileDialogs[0].Options;
   QCOMPARE(first.Title, QStringLiteral("結合するファイルを追加する"));
   QCOMPARE(first.Filter, QStringLiteral("すべてのファイル(*.*)|*.*"));
   QVERIFY(first.MultiSelect);
-  const tavrin::TFileDialogSpec& second = f.Script.FileDialogs[1].Spec;
+  const tavrin::TFileDialogOptions& second = f.Script.FileDialogs[1].Options;
   QCOMPARE(second.InitialDir, f.Dir.path());
   QCOMPARE(second.FileName, QStringLiteral("a.bin"));
 }

@@ -25,18 +25,18 @@ TDialogScript::TDialogScript() {
     Boxes.Shown.push_back(box);
     return box.Answer;
   };
-  hooks.OpenDialog = [this](const TFileDialogSpec& spec) {
-    FileDialogs.push_back({TFileDialogKind::Open, spec});
+  hooks.OpenDialog = [this](const TFileDialogOptions& options) {
+    FileDialogs.push_back({TFileDialogKind::Open, options});
     return Take(OpenFiles, QStringList());
   };
-  hooks.SaveDialog = [this](const TFileDialogSpec& spec) {
-    FileDialogs.push_back({TFileDialogKind::Save, spec});
+  hooks.SaveDialog = [this](const TFileDialogOptions& options) {
+    FileDialogs.push_back({TFileDialogKind::Save, options});
     return Take(SaveFiles, QString());
   };
   hooks.FolderBrowser = [this](const QString& title) {
-    TFileDialogSpec spec;
-    spec.Title = title;
-    FileDialogs.push_back({TFileDialogKind::Folder, spec});
+    TFileDialogOptions options;
+    options.Title = title;
+    FileDialogs.push_back({TFileDialogKind::Folder, options});
     return Take(Folders, QString());
   };
   SetDialogHooks(hooks);

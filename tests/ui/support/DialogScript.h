@@ -35,7 +35,7 @@ enum class TFileDialogKind { Open, Save, Folder };
 
 struct TShownFileDialog {
   TFileDialogKind Kind;
-  TFileDialogSpec Spec;  // for the folder browser only Spec.Title is set
+  TFileDialogOptions Options;  // for the folder browser only Options.Title is set
 };
 
 class TDialogScript {
