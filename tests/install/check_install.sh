@@ -162,13 +162,23 @@ try_help_command() {
   xdotool key a
   if wait_other_window "$main" "$known" 150; then
     echo "about"
-    xdotool key Tab
-    sleep 0.3
-    xdotool key ctrl+a
-    sleep 0.3
-    xdotool key ctrl+c
-    sleep 0.5
-    timeout 10 "$clipboard_tool" | head -n 1
+    # No window manager gives the box the focus: give it, then copy its text,
+    # trying again while the machine is too busy for the keys to land at once.
+    local about text=""
+    about=$(other_windows "$main" "$known" | head -n 1)
+    for ((i = 0; i < 5; i++)); do
+      xdotool windowfocus --sync "$about"
+      sleep 0.3
+      xdotool key Tab
+      sleep 0.3
+      xdotool key ctrl+a
+      sleep 0.3
+      xdotool key ctrl+c
+      sleep 0.5
+      text=$(QT_QPA_PLATFORM=xcb timeout 10 "$clipboard_tool" | head -n 1)
+      [ -n "$text" ] && break
+    done
+    echo "$text"
   else
     echo "no-about"
   fi
