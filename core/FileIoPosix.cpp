@@ -136,11 +136,10 @@ void TFile::CloseQuietly() noexcept {
   errno = err;
 }
 
-TFile OpenForRead(const std::string& path) {
-  // O_NONBLOCK so that a named pipe can't hang the worker; it is turned away
-  // below with everything else that is not a regular file.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return {};
+// Takes a descriptor opened with O_NONBLOCK (so that a named pipe can't hang
+// the open) and keeps it only when it names a regular file, made blocking
+// again; otherwise closes it, with errno telling why.
+static TFile KeepRegularFile(int fd, const std::string& path) {
   TFile file(fd, path);
   struct stat st {};
   if (::fstat(fd, &st) != 0) return {};
@@ -154,6 +153,14 @@ TFile OpenForRead(const std::string& path) {
   return file;
 }
 
+TFile OpenForRead(const std::string& path) {
+  // O_NONBLOCK so that a named pipe can't hang the worker; it is turned away
+  // below with everything else that is not a regular file.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return {};
+  return KeepRegularFile(fd, path);
+}
+
 TFile OpenExistingForWrite(const std::string& path) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) return {};
@@ -165,17 +172,7 @@ TFile CreateTruncate(const std::string& path) {
   // and nothing but a regular file: writing into a pipe could hang the worker.
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
   if (fd < 0) return {};
-  TFile file(fd, path);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return {};
-  if (!S_ISREG(st.st_mode)) {
-    file = TFile();
-    errno = EINVAL;
-    return {};
-  }
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return {};
-  return file;
+  return KeepRegularFile(fd, path);
 }
 
 std::int64_t SizeOf(const TFile& file) { return static_cast<std::int64_t>(FStatOf(file).st_size); }
