@@ -12,12 +12,20 @@ class TFile;
 
 // 512 KiB, measured: a larger buffer no longer stays in a core's own cache
 // (AMD EPYC virtual machines here), and every copy through it slows down
-// sharply when other programs run. Splitting 1 GiB into 1457664-byte pieces, warm cache, medians
-// of 7 interleaved runs on a busy machine: 256 KiB 1.43 s, 512 KiB 1.19 s,
-// 1 MiB 2.58 s, GNU split 1.71 s. The kernel's copy_file_range was no faster
-// than this loop (split 1.28-1.52 s against 1.20-1.27 s; join 0.56-0.70 s
-// against 0.40-0.64 s), so the loop is the only way used.
+// sharply when other programs run. Splitting 1 GiB into 1457664-byte pieces,
+// warm cache, medians of 7 interleaved runs on a busy machine: 256 KiB 1.43 s,
+// 512 KiB 1.19 s, 1 MiB 2.58 s, GNU split 1.71 s; 2 MiB was 3-7 times slower
+// than 512 KiB even on a quiet machine.
 inline constexpr std::size_t CopyBufferSize = std::size_t{512} << 10;
+
+// From this many bytes on, the kernel moves the data itself (copy_file_range:
+// no copy through user memory). Quiet machine, 1 GiB, 8 alternating runs:
+// with 100 MiB pieces the kernel took 0.29-0.39 s against 0.36-0.38 s for
+// the buffer, with 4 and 16 MiB pieces it was ahead too, but with
+// 1457664-byte pieces it lost (0.39-0.46 s against 0.38-0.42 s).
+inline constexpr std::int64_t KernelCopyFrom = std::int64_t{4} << 20;
+// One kernel call moves at most this much.
+inline constexpr std::int64_t MaxKernelStep = std::int64_t{1} << 30;
 
 class TCopyBuffer {
 public:
@@ -30,7 +38,8 @@ private:
 };
 
 // Copies exactly `count` bytes from the current position of `from` to the
-// current position of `to`. Short writes are resumed and interrupted calls
+// current position of `to`, in the kernel for large counts where the file
+// systems allow it, else through `buffer`. Short writes are resumed and interrupted calls
 // retried. Throws TFileError when a read or write fails, or when `from` ends
 // before `count` bytes (the text names the file and the reason).
 void CopyData(const TFile& from, const TFile& to, std::int64_t count, TCopyBuffer& buffer);
