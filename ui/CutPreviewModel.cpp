@@ -1,4 +1,5 @@
 #include "CutPreviewModel.h"
+#include "NativePath.h"
 
 #include <QFile>
 #include <QFontMetrics>
@@ -66,7 +67,7 @@ QVariant TCutPreviewModel::data(const QModelIndex& index, int role) const {
 }
 
 QString TCutPreviewModel::NameAt(int row) const {
-  return QFile::decodeName(QByteArray::fromStdString(PieceName(FSourcePath, row)));
+  return FromNative(PieceName(FSourcePath, row));
 }
 
 }  // namespace tavrin

@@ -2,6 +2,7 @@
 // the status bar, the close guard, help, About and dropped files.
 
 #include "Main.h"
+#include "NativePath.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -41,6 +42,9 @@
 
 TfrmMain* frmMain = nullptr;
 
+using tavrin::FromNative;
+using tavrin::ToNative;
+
 namespace {
 
 // Designed client area and limits of the window.
@@ -58,9 +62,6 @@ constexpr int ExecuteTop = 380;
 // The page's height at the designed window size: the Execute button keeps the
 // distance to the bottom edge that it has there.
 constexpr int DesignedPageHeight = 406;
-
-QString FromNative(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
-std::string ToNative(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 // The 4-pixel strip under the menu bar that draws one line at its top edge.
 class TBevel final : public QFrame {

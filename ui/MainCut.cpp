@@ -17,6 +17,7 @@
 #include "Dialogs.h"
 #include "FileSize.h"
 #include "Main.h"
+#include "NativePath.h"
 #include "MyData.h"
 #include "MyThread.h"
 #include "NowCut.h"
@@ -28,14 +29,6 @@
 using namespace tavrin;
 
 namespace {
-
-QString FromNative(const std::string& path) {
-  return QFile::decodeName(QByteArray::fromStdString(path));
-}
-
-std::string ToNative(const QString& path) {
-  return QFile::encodeName(path).toStdString();
-}
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 

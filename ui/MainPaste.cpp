@@ -15,6 +15,7 @@
 
 #include "Dialogs.h"
 #include "Main.h"
+#include "NativePath.h"
 #include "MyData.h"
 #include "MyThread.h"
 #include "NowPaste.h"
@@ -28,8 +29,6 @@ using namespace tavrin;
 namespace {
 
 const char* const AllFilesFilter = "すべてのファイル(*.*)|*.*";
-
-std::string NativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 // Only a regular file can be joined; a folder, a vanished path or a device
 // counts as missing.
@@ -119,7 +118,7 @@ void TfrmMain::btnAddClick() {
   const QFileInfo first(files.front());
   FLastAddFolder = first.absolutePath();
   FLastAddName = first.fileName();
-  for (const QString& file : files) AddPasteFile(NativePath(file));
+  for (const QString& file : files) AddPasteFile(ToNative(file));
   UpdateStatusBar();
 }
 
@@ -233,7 +232,7 @@ void TfrmMain::btnPasteClick() {
   SetPasteCommandsEnabled(false);
   if (!dlgNowPaste) dlgNowPaste = new TdlgNowPaste(this);
   auto* worker = new TPasteThread(WindowThread());
-  worker->FTargetFile = NativePath(target);
+  worker->FTargetFile = ToNative(target);
   worker->OnTerminate = [this](TThread* sender) { PasteThreadTerminate(sender); };
   worker->FDialog = dlgNowPaste;
   // The worker's own copy of the paths, in the order shown: later changes of

@@ -1,4 +1,5 @@
 #include "PasteListModel.h"
+#include "NativePath.h"
 
 #include <QFile>
 
@@ -10,9 +11,6 @@ namespace {
 
 const char* const ColumnCaptions[TPasteListModel::ColumnCount] = {
     "ファイル名", "拡張子", "フォルダ名", "サイズ"};
-
-// Names and folders are native byte strings; the size text is our own UTF-8.
-QString ShownText(const std::string& text) { return QFile::decodeName(text.c_str()); }
 
 }  // namespace
 
@@ -76,7 +74,7 @@ void TPasteListModel::Reorder(const std::vector<std::size_t>& order) {
 QString TPasteListModel::CellText(int row, int column) const {
   const TPasteRow& r = Row(row);
   if (column == ColSize) return QString::fromStdString(PasteSizeText(r.File.Size));
-  return ShownText(PasteCellText(r, column));
+  return FromNative(PasteCellText(r, column));
 }
 
 int TPasteListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Count(); }
@@ -104,7 +102,7 @@ bool TPasteListModel::setData(const QModelIndex& index, const QVariant& value, i
   if (role != Qt::EditRole || !index.isValid() || index.column() != ColName || index.row() >= Count())
     return false;
   // Only what the row shows changes; the entry's path and name stay.
-  FRows[static_cast<std::size_t>(index.row())]->Caption = QFile::encodeName(value.toString()).toStdString();
+  FRows[static_cast<std::size_t>(index.row())]->Caption = ToNative(value.toString());
   emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
   return true;
 }
