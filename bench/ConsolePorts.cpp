@@ -5,32 +5,9 @@
 
 namespace tavrin::bench {
 
-void TConsoleWindowThread::RunAndWait(std::function<void()> call) {
-  std::lock_guard lock(FCallMutex);
-  call();
-}
-
-void TConsoleWindowThread::Post(std::function<void()> call) {
-  std::lock_guard lock(FQueueMutex);
-  FQueue.push_back(std::move(call));
-  FQueued.notify_one();
-}
-
-void TConsoleWindowThread::RunPosted(const std::function<bool()>& done) {
-  while (!done()) {
-    std::function<void()> call;
-    {
-      std::unique_lock lock(FQueueMutex);
-      FQueued.wait(lock, [&] { return !FQueue.empty(); });
-      call = std::move(FQueue.front());
-      FQueue.pop_front();
-    }
-    std::lock_guard lock(FCallMutex);
-    call();
-  }
-}
-
 void TConsoleView::SetMessage(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
+
+void TConsoleView::SetProgress(std::int64_t, std::int64_t) { ++ProgressUpdates; }
 
 int TConsoleView::MessageBox(const std::string& text, const std::string& caption, unsigned flags) {
   int answer = IDOK;

@@ -17,9 +17,10 @@
 
 #include "BatchText.h"
 #include "ConsolePorts.h"
+#include "FakeWindowThread.h"
 #include "MyThread.h"
-#include "Os.h"
 #include "PathScan.h"
+#include "platform/Os.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ int Usage() {
 
 // Starts `worker`, runs its calls on this thread until its end event, and
 // gives the exit status.
-int RunWorker(bench::TConsoleWindowThread& window, TThread& worker, const bool& succeeded) {
+int RunWorker(test::TFakeWindowThread& window, TThread& worker, const bool& succeeded) {
   bool ended = false;
   int status = 1;
   worker.FreeOnTerminate = false;
@@ -46,7 +47,8 @@ int RunWorker(bench::TConsoleWindowThread& window, TThread& worker, const bool& 
     status = succeeded ? 0 : 1;
   };
   worker.Start();
-  window.RunPosted([&] { return ended; });
+  // No limit: a benchmark of a large file may take its time.
+  window.PumpUntil([&] { return ended; }, std::chrono::hours(24));
   return status;
 }
 
@@ -58,7 +60,7 @@ int Split(const std::string& source, const std::string& pieceSizeText, const std
     std::fprintf(stderr, "PIECE_SIZE must be a whole number of bytes, 1 or more: %s\n", pieceSizeText.c_str());
     return 2;
   }
-  bench::TConsoleWindowThread window;
+  test::TFakeWindowThread window;
   bench::TConsoleView view;
   TCutThread worker(window);
   worker.FSourceFile = source;
@@ -70,7 +72,7 @@ int Split(const std::string& source, const std::string& pieceSizeText, const std
 }
 
 int Join(const std::string& target, std::vector<std::string> sources) {
-  bench::TConsoleWindowThread window;
+  test::TFakeWindowThread window;
   bench::TConsoleView view;
   TPasteThread worker(window);
   worker.FTargetFile = target;

@@ -1,10 +1,11 @@
 #include "BatchText.h"
 
-#include "Os.h"
-#include "PathScan.h"
+#include "platform/CodePage.h"
+#include "platform/Files.h"
 
 #include <cerrno>
-#include <iconv.h>
+#include "PathScan.h"
+
 #include <optional>
 
 namespace tavrin {
@@ -16,22 +17,6 @@ namespace {
 constexpr std::size_t LineLimit = 200;
 
 const char* const CrLf = "\r\n";
-
-// UTF-8 to code page 932 through glibc's "CP932", opened once per text.
-class TConverter {
- public:
-  TConverter() : FHandle(iconv_open("CP932", "UTF-8")) {}
-  ~TConverter() {
-    if (Ok()) iconv_close(FHandle);
-  }
-  TConverter(const TConverter&) = delete;
-  TConverter& operator=(const TConverter&) = delete;
-  bool Ok() const { return FHandle != reinterpret_cast<iconv_t>(-1); }
-  iconv_t Handle() const { return FHandle; }
-
- private:
-  iconv_t FHandle;
-};
 
 // Characters that a Windows file name can't hold. In a batch line they would
 // end the quotes (") or make copy read the name as something else: a wildcard
@@ -47,18 +32,13 @@ bool IsForbiddenByte(unsigned char c) {
 
 // Converts one name from the native UTF-8 to code page 932 and makes it safe
 // inside double quotes ("%" doubled); nullopt when it can't be written so.
-std::optional<std::string> BatchName(const TConverter& converter, const std::string& name) {
+std::optional<std::string> BatchName(const std::string& name) {
   for (unsigned char c : name) {
     if (IsForbiddenByte(c)) return std::nullopt;
   }
-  std::string input = name;
-  std::string output(name.size() * 2 + 8, '\0');  // CP932 never takes more bytes than UTF-8
-  char* in = input.data();
-  std::size_t inLeft = input.size();
-  char* out = output.data();
-  std::size_t outLeft = output.size();
-  if (iconv(converter.Handle(), &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1)) return std::nullopt;
-  output.resize(output.size() - outLeft);
+  const auto converted = os::ToCodePage932(name);
+  if (!converted) return std::nullopt;
+  const std::string& output = *converted;
 
   // Walk by characters: a single byte 0x5C here came from "¥", which code page
   // 932 writes as "\" (a folder separator to the command processor); a trail
@@ -91,12 +71,7 @@ TBatchText BuildBatchText(const std::vector<std::string>& pieces, const std::str
   if (pieces.empty()) return result;
 
   const std::string joinedFileName = FileNamePart(joinedName);
-  const TConverter converter;
-  if (!converter.Ok()) {
-    result.Error = "文字コード CP932 への変換が使えないため、バッチファイルを作成できません。";
-    return result;
-  }
-  const auto joined = BatchName(converter, joinedFileName);
+  const auto joined = BatchName(joinedFileName);
   if (!joined) {
     result.Error = RefusedNameMessage(joinedFileName);
     return result;
@@ -106,7 +81,7 @@ TBatchText BuildBatchText(const std::vector<std::string>& pieces, const std::str
   std::string line = "copy /b ";
   bool longForm = false;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
-    const auto piece = BatchName(converter, pieces[i]);
+    const auto piece = BatchName(pieces[i]);
     if (!piece) {
       result.Error = RefusedNameMessage(pieces[i]);
       return result;
@@ -136,9 +111,29 @@ std::string ProposedBatchName(const std::string& sourcePath) {
 // (a full disk, say) leaves no half-written batch file that looks complete,
 // and an existing file that the user agreed to replace keeps its old contents.
 std::string SaveBatchFile(const std::string& path, const std::string& text) {
-  const int err = os::ReplaceFileContents(path, text + CrLf);
-  if (err == 0) return {};
-  return "バッチファイル「" + path + "」を作成できませんでした。\n" + os::ErrorText(err);
+  // Through a link, the file it names is replaced, not the link.
+  const std::string target = os::FollowLink(path);
+  try {
+    const os::TKind kind = os::KindOf(target);
+    if (kind == os::TKind::Folder || kind == os::TKind::Other) {
+      throw os::TFileError("通常のファイルではありません。", target, kind == os::TKind::Folder ? EISDIR : EINVAL);
+    }
+    // A file the user may not write is not replaced, although its folder
+    // would allow it.
+    if (kind == os::TKind::File && !os::IsWritable(target)) {
+      throw os::TFileError("上書きできませんでした。", target, EACCES);
+    }
+    os::TNewFile file = os::TNewFile::Create(FolderPart(target).empty() ? "." : FolderPart(target));
+    if (kind == os::TKind::File) file.SetMode(os::ModeOf(target).value_or(0644));
+    file.Write(text + CrLf);
+    // Replacing a file the user has: its old contents stay until the new ones
+    // are on disk.
+    const bool replace = kind == os::TKind::File;
+    file.Publish(target, replace ? os::TPublish::Replace : os::TPublish::New, replace);
+    return {};
+  } catch (const os::TFileError& e) {
+    return "バッチファイル「" + path + "」を作成できませんでした。\n" + e.what();
+  }
 }
 
 }  // namespace tavrin

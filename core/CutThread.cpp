@@ -1,25 +1,21 @@
 // The split worker: cuts the source into consecutive pieces, one after another.
 //
 // What a run leaves on disk: every piece it finished stays and is listed in
-// FPieces. A stop, a No, a refused delete, too little space or a piece that
-// can't be created leave the current piece unwritten. A piece whose copy
-// fails (the source can't be read or got shorter, the disk is full) is
-// removed again, so no file with a piece's name is ever left half-written.
-// The source is never deleted or written, even when a piece's path leads to
-// it through a link.
+// FPieces. Each piece is written without a name and gets it only when whole,
+// so a stop, a No, a failure or a kill leaves the current piece absent (an
+// existing piece of that name keeps its old bytes). The source is never
+// written: a piece name that leads to it, through a link or otherwise, is
+// refused, and an existing piece is replaced by a new file, never written
+// through.
 
 #include "MyThread.h"
 
-#include "CopyData.h"
-#include "FileIo.h"
 #include "HiddenView.h"
 #include "MyData.h"
-#include "Os.h"
 #include "PathScan.h"
 #include "PiecePlan.h"
+#include "platform/Os.h"
 
-#include <cerrno>
-#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -33,6 +29,7 @@ const char* const NoSpaceText = "ディスク容量が足りません。";
 const char* const CantCreateText = "ファイルを作成できませんでした。分割先のフォルダの属性や容量を確認してください。";
 const char* const DiskChangeText = " を保存します。ディスクを入れ替てください。";
 const char* const OverwriteText = "と同じ名前のファイルが既に存在しています。上書きしてもよろしいですか。";
+const char* const NotAFileReason = "通常のファイルではありません（デバイス、FIFO またはソケット）。";
 
 }  // namespace
 
@@ -55,85 +52,113 @@ void TCutThread::AskOverwrite() {
   FAnswer = FDialog->MessageBox(FPieceName + OverwriteText, "確認", MB_ICONQUESTION | MB_YESNO);
 }
 
+bool TCutThread::ShowErrorText(const std::string& text) {
+  FMessage = text;
+  Synchronize([this] { ShowError(); });
+  return false;
+}
+
+// What is under the piece's name now. An existing piece is replaced only with
+// the user's Yes, and never when it is the source or a file the user may not
+// write. `freed` gets the bytes its replacement gives back.
+bool TCutThread::PrepareName(const std::string& piecePath, std::int64_t& freed) {
+  freed = 0;
+  switch (os::KindOf(piecePath)) {
+    case os::TKind::Missing:
+      // A dangling symlink is no place for a piece either.
+      if (os::EntryExists(piecePath)) return ShowErrorText(os::FailureText(CantCreateText, piecePath, EEXIST));
+      return true;
+    case os::TKind::Folder:
+      return ShowErrorText(os::FailureText(CantCreateText, piecePath, EISDIR));
+    case os::TKind::Other:
+      return ShowErrorText(std::string(CantCreateText) + "\n" + piecePath + ": " + NotAFileReason);
+    case os::TKind::File:
+      break;
+  }
+  Synchronize([this] { AskOverwrite(); });
+  if (FAnswer == IDNO) return false;
+  const auto id = os::IdOf(piecePath);
+  if (!id || *id == FSourceId || !os::IsWritable(piecePath)) return ShowErrorText(CantOverwriteText);
+  freed = FileSizeOf(piecePath);
+  return true;
+}
+
+// One free-space question per piece while there is room. When there isn't,
+// a fixed disk gets the error and a removable one the disk-change question
+// (asked again after each OK, of the new disk); after the error or a Cancel
+// the split goes on only if room has been made meanwhile.
+bool TCutThread::WaitForSpace(const std::string& folder, std::int64_t count, std::int64_t freed) {
+  const auto hasFreeSpace = FHasFreeSpace ? FHasFreeSpace : HasFreeSpace;
+  while (!hasFreeSpace(folder, count - freed)) {
+    if (FRemovable) {
+      Synchronize([this] { AskDiskChange(); });
+      if (FAnswer != IDCANCEL) {
+        freed = 0;  // another disk: the old piece is not on it
+        continue;
+      }
+    } else {
+      ShowErrorText(NoSpaceText);
+    }
+    return hasFreeSpace(folder, count - freed);
+  }
+  return true;
+}
+
+// Copies the next `count` bytes of the source into a new piece at `piecePath`.
+// False after telling the user that the piece can't be made; a failure of the
+// copy itself is thrown.
+bool TCutThread::WritePiece(os::TReadFile& source, const std::string& folder, const std::string& piecePath,
+                            std::int64_t count, TProgressMeter& progress) {
+  os::TNewFile piece;
+  try {
+    piece = os::TNewFile::Create(folder);
+  } catch (const os::TFileError& e) {
+    return ShowErrorText(std::string(CantCreateText) + "\n" + e.Path() + ": " + e.Reason());
+  }
+  if (!FBuffer) FBuffer = std::make_unique<os::TCopyBuffer>();
+  os::CopyData(source, piece, count, *FBuffer, os::CopyWayFor(count),
+               [&progress](std::int64_t bytes) { progress.Add(bytes); });
+  try {
+    // A piece the user agreed to replace is replaced in one step. On a
+    // removable disk, which may be pulled right after the disk-change question
+    // or the end, each piece is on the disk before the next step.
+    piece.Publish(piecePath, os::TPublish::New, FRemovable);
+  } catch (const os::TFileError& e) {
+    return ShowErrorText(std::string(CantCreateText) + "\n" + e.Path() + ": " + e.Reason());
+  }
+  return true;
+}
+
 void TCutThread::Execute() {
   FSucceeded = false;
+  FPieces.clear();
   // Pieces of no bytes would never reach the end of the source.
   if (FPieceSize < 1) throw std::invalid_argument("piece size below 1 byte: " + std::to_string(FPieceSize));
-  FDestFolder = WithTrailingSeparator(FDestFolder);
-  const auto hasFreeSpace = FHasFreeSpace ? FHasFreeSpace : HasFreeSpace;
+  const std::string folder = WithTrailingSeparator(FDestFolder);
 
-  // Open once and read strictly forward; its size and identity are taken now.
-  fileio::TFile source = fileio::OpenForRead(FSourceFile);
-  if (!source.IsOpen()) {
-    throw fileio::TFileError(fileio::FailureText("ファイルを開けませんでした。", FSourceFile, errno));
-  }
-  const std::int64_t size = fileio::SizeOf(source);
-  const os::TFileId sourceId = fileio::IdOf(source);
+  // Opened once and read strictly forward; its size and identity are taken now.
+  os::TReadFile source = os::TReadFile::Open(FSourceFile);
+  const std::int64_t size = source.Size();
+  FSourceId = source.Id();
+  TProgressMeter progress(Window(), FDialog, size);
+
   std::int64_t position = 0;
-
-  FPieces.clear();
-  std::int64_t index = 0;
-  std::unique_ptr<fileio::TCopyBuffer> buffer;  // one for all pieces, none for an empty source
-  while (position < size) {
-    if (Terminated()) break;
-
+  for (std::int64_t index = 0; position < size && !Terminated(); ++index) {
     FPieceName = PieceName(FSourceFile, index);
-    const std::string piecePath = FDestFolder + FPieceName;
+    const std::string piecePath = folder + FPieceName;
     FMessage = FPieceName + SavingText;
     Synchronize([this] { UpdateMessage(); });
 
-    if (os::KindOf(piecePath) == os::TKind::File) {
-      Synchronize([this] { AskOverwrite(); });
-      if (FAnswer == IDNO) break;
-      // A read-only file, or the source itself under a piece's name, is
-      // never deleted.
-      if (fileio::IsSameFile(piecePath, sourceId) || !os::IsWritable(piecePath) ||
-          !fileio::RemoveFile(piecePath)) {
-        FMessage = CantOverwriteText;
-        Synchronize([this] { ShowError(); });
-        break;
-      }
-    }
-
-    if (size - position < FPieceSize) FPieceSize = size - position;
-
-    while (!hasFreeSpace(FDestFolder, FPieceSize)) {
-      if (!FRemovable) {
-        FMessage = NoSpaceText;
-        Synchronize([this] { ShowError(); });
-        break;
-      }
-      Synchronize([this] { AskDiskChange(); });
-      if (FAnswer == IDCANCEL) break;
-    }
-    if (!hasFreeSpace(FDestFolder, FPieceSize)) break;
-
-    // The source may have appeared under the piece's name since the test
-    // above (a link made meanwhile); creating would truncate it.
-    if (fileio::IsSameFile(piecePath, sourceId)) {
-      FMessage = CantOverwriteText;
-      Synchronize([this] { ShowError(); });
-      break;
-    }
-    fileio::TFile piece = fileio::CreateTruncate(piecePath);
-    if (!piece.IsOpen()) {
-      FMessage = CantCreateText;
-      Synchronize([this] { ShowError(); });
-      break;
-    }
-    fileio::TRemoveOnExit removeUnfinished(piecePath);
-    if (!buffer) buffer = std::make_unique<fileio::TCopyBuffer>();
-    fileio::CopyData(source, piece, FPieceSize, *buffer);
-    piece.Close();
-    removeUnfinished.Keep();
-    position += FPieceSize;
-
+    const std::int64_t count = std::min(FPieceSize, size - position);
+    std::int64_t freed = 0;
+    if (!PrepareName(piecePath, freed)) break;
+    if (!WaitForSpace(folder, count, freed)) break;
+    if (!WritePiece(source, folder, piecePath, count, progress)) break;
+    position += count;
     FPieces.push_back(FPieceName);
-    ++index;
   }
-
+  progress.Finish();
   FSucceeded = position == size;
-  source.Close();
 }
 
 }  // namespace tavrin

@@ -1,6 +1,6 @@
 #include "MyData.h"
 
-#include "Os.h"
+#include "platform/Os.h"
 #include "PathScan.h"
 
 namespace tavrin {
@@ -25,8 +25,6 @@ std::string CommaStr(std::int64_t value) {
   if (value < 0) reversed += '-';
   return std::string(reversed.rbegin(), reversed.rend());
 }
-
-std::string MakeTempFileName(const std::string& folder) { return os::NewUniqueFile(folder, "tmp").value_or(""); }
 
 bool HasFreeSpace(const std::string& folder, std::int64_t needed) {
   const auto free = os::FreeBytes(folder);

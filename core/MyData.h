@@ -15,10 +15,6 @@ std::int64_t FileSizeOf(const std::string& path);
 // (1457664 -> "1,457,664", 999 -> "999", -1000 -> "-1,000").
 std::string CommaStr(std::int64_t value);
 
-// A new, empty, private file "tmpXXXXXX" in `folder`; returns its full path,
-// or an empty string when no file can be made.
-std::string MakeTempFileName(const std::string& folder);
-
 // True when the file system that holds `folder` has at least `needed` free
 // bytes for an ordinary user (equal is enough; 0 is always enough). False when
 // the folder can't be asked.

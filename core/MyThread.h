@@ -10,17 +10,25 @@
 // its source, and neither leaves a half-written piece, target or temporary
 // file behind.
 
+
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "Progress.h"
 #include "Thread.h"
 #include "WorkerPorts.h"
+#include "platform/Copy.h"
+#include "platform/Files.h"
 
 namespace tavrin {
 
-// Cuts FSourceFile into pieces of FPieceSize bytes in FDestFolder.
+// Cuts FSourceFile into pieces of FPieceSize bytes in FDestFolder. Each piece
+// is written without a name and named when complete, so a stop, a failure or
+// a kill never leaves a part of one under a piece's name, and a join reading
+// the pieces meanwhile sees each one whole, old or new.
 class TCutThread : public TThread {
 public:
   explicit TCutThread(IWindowThread& window);
@@ -30,11 +38,11 @@ public:
   int FAnswer = 0;
   std::string FPieceName;
 
-  // Inputs, set before Start().
+  // Inputs, set before Start() and never changed by the worker.
   std::string FSourceFile;
   std::int64_t FPieceSize = 0;
-  std::string FDestFolder;  // gets a trailing separator from the worker
-  bool FRemovable = false;
+  std::string FDestFolder;
+  bool FRemovable = false;  // pieces are synced before each disk change and at the end
   IProgressView* FDialog = nullptr;
   // Free-space test of the destination (HasFreeSpace when empty); called on
   // the worker's thread. Tests supply their own.
@@ -52,9 +60,22 @@ public:
 
 protected:
   void Execute() override;
+
+private:
+  bool ShowErrorText(const std::string& text);  // shows it; false, to end the run
+  bool PrepareName(const std::string& piecePath, std::int64_t& freed);
+  bool WaitForSpace(const std::string& folder, std::int64_t count, std::int64_t freed);
+  bool WritePiece(os::TReadFile& source, const std::string& folder, const std::string& piecePath,
+                  std::int64_t count, TProgressMeter& progress);
+  os::TFileId FSourceId;
+  std::unique_ptr<os::TCopyBuffer> FBuffer;  // one for all pieces, none for an empty source
 };
 
-// Joins FFiles, in order, into FTargetFile through a temporary file.
+// Joins FFiles, in order, into FTargetFile. The joined data is written once,
+// into a file without a name in the target's file system (in the temporary
+// folder when it shares that file system, else beside the target), which
+// then takes the target's place in one step: an existing target holds its
+// old bytes or all the new ones, also after a power loss.
 class TPasteThread : public TThread {
 public:
   explicit TPasteThread(IWindowThread& window);
@@ -72,6 +93,9 @@ public:
 
 protected:
   void Execute() override;
+
+private:
+  std::string TemporaryFolder(const std::string& target);  // empty after telling the user why
 };
 
 }  // namespace tavrin

@@ -1,18 +1,16 @@
-// The join worker: writes the sources one after another into a new temporary
-// file, then puts that file in the target's place in one step.
+// The join worker: writes the sources one after another into a new file
+// without a name, then gives it the target's name in one step.
 //
 // What a run leaves on disk: the target is touched only by the last step,
-// which replaces it whole (FileIo.h, ReplaceFile) or not at all; the
-// temporary file is removed on every path, also after a failure.
+// which replaces it whole or not at all; the unnamed file vanishes on every
+// other path, a kill included.
 
 #include "MyThread.h"
 
-#include "CopyData.h"
-#include "FileIo.h"
 #include "HiddenView.h"
 #include "MyData.h"
-#include "Os.h"
 #include "PathScan.h"
+#include "platform/Os.h"
 
 #include <cerrno>
 
@@ -26,6 +24,8 @@ const char* const SavingText = " に保存しています。";
 const char* const NoTempFolderText =
     "一時ファイル作成フォルダを確認できませんでした。\n"
     "環境変数に'TMPDIR'が存在していることを確認してください。";
+const char* const CantReplaceText = "ファイルを置き換えられませんでした。";
+const char* const NotAFileReason = "通常のファイルではありません（デバイス、FIFO またはソケット）。";
 
 }  // namespace
 
@@ -38,43 +38,62 @@ void TPasteThread::ShowError() {
   FDialog->MessageBox(FMessage, "エラー", MB_ICONERROR | MB_OK);
 }
 
-void TPasteThread::Execute() {
-  FSucceeded = false;
-  const auto folder = os::TempFolder();
-  if (!folder) {
+// Where the joined data is written: the temporary folder when it shares the
+// target's file system (the file is then only renamed), else the target's own
+// folder, so the data is written once and never has to fit in a RAM-backed
+// /tmp. Empty when there is no temporary folder (the user has been told).
+std::string TPasteThread::TemporaryFolder(const std::string& target) {
+  const auto temp = os::TempFolder();
+  if (!temp) {
     FMessage = NoTempFolderText;
     Synchronize([this] { ShowError(); });
-    return;
+    return {};
   }
-  const std::string tempPath = MakeTempFileName(*folder);
-  if (tempPath.empty()) return;
-  fileio::TRemoveOnExit removeTemp(tempPath);
+  std::string targetFolder = FolderPart(target);
+  if (targetFolder.empty()) targetFolder = ".";
+  return os::SameFileSystem(*temp, targetFolder) ? *temp : targetFolder;
+}
 
-  fileio::TFile temp = fileio::OpenExistingForWrite(tempPath);
-  if (!temp.IsOpen()) {
-    throw fileio::TFileError(fileio::FailureText("一時ファイルを開けませんでした。", tempPath, errno));
-  }
-  fileio::TCopyBuffer buffer;
+void TPasteThread::Execute() {
+  FSucceeded = false;
+  // Through a link, the file it names gets the data and the link stays.
+  const std::string target = os::FollowLink(FTargetFile);
+  const os::TKind kind = os::KindOf(target);
+  if (kind == os::TKind::Folder) throw os::TFileError(CantReplaceText, target, EISDIR);
+  if (kind == os::TKind::Other) throw os::TFileError(std::string(CantReplaceText) + "\n" + target + ": " + NotAFileReason);
+  // A file the user may not write is left alone, although its folder would
+  // allow the replace.
+  if (kind == os::TKind::File && !os::IsWritable(target)) throw os::TFileError(CantReplaceText, target, EACCES);
+
+  const std::string folder = TemporaryFolder(target);
+  if (folder.empty()) return;
+  os::TNewFile joined = os::TNewFile::Create(folder);
+
+  std::int64_t total = 0;
+  for (const std::string& path : FFiles) total += FileSizeOf(path);
+  TProgressMeter progress(Window(), FDialog, total);
+  os::TCopyBuffer buffer;
   for (const std::string& path : FFiles) {
     FMessage = FileNamePart(path) + JoiningText;
     Synchronize([this] { UpdateMessage(); });
-
-    fileio::TFile source = fileio::OpenForRead(path);
-    if (!source.IsOpen()) {
-      throw fileio::TFileError(fileio::FailureText("ファイルを開けませんでした。", path, errno));
-    }
-    fileio::CopyData(source, temp, fileio::SizeOf(source), buffer);
-    source.Close();
-    if (Terminated()) break;
+    os::TReadFile source = os::TReadFile::Open(path);
+    const std::int64_t size = source.Size();
+    os::CopyData(source, joined, size, buffer, os::CopyWayFor(size),
+                 [&progress](std::int64_t bytes) { progress.Add(bytes); });
+    if (Terminated()) return;
   }
-  temp.Close();
-  if (Terminated()) return;
+  progress.Finish();
 
   FMessage = FileNamePart(FTargetFile) + SavingText;
   Synchronize([this] { UpdateMessage(); });
-  const fileio::TReplaceResult replaced = fileio::ReplaceFile(tempPath, FTargetFile, buffer);
-  if (replaced.SourceConsumed) removeTemp.Keep();
-  if (!replaced.Error.empty()) throw fileio::TFileError(replaced.Error);
+  if (kind == os::TKind::File) {
+    // The target keeps its permission bits, and its old bytes stay until the
+    // new ones are on disk.
+    joined.SetMode(os::ModeOf(target).value_or(0644));
+    joined.Publish(target, os::TPublish::Replace, true);
+  } else {
+    joined.Publish(target, os::TPublish::New, false);
+  }
   FSucceeded = true;
 }
 

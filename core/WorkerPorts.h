@@ -3,6 +3,7 @@
 // The Qt side implements them in ui/; the tests implement them with
 // scripted fakes, so every worker path runs without a window.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -39,6 +40,8 @@ class IProgressView {
 public:
   virtual ~IProgressView() = default;
   virtual void SetMessage(const std::string& text) = 0;  // the one progress line
+  // Bytes done of the whole work, a few times a second at most.
+  virtual void SetProgress(std::int64_t done, std::int64_t total) = 0;
   virtual void HideView() = 0;
   virtual void ShowView() = 0;
   // An application-modal box; returns the button that closed it (TButton).

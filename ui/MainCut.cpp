@@ -21,7 +21,7 @@
 #include "MyData.h"
 #include "MyThread.h"
 #include "NowCut.h"
-#include "Os.h"
+#include "platform/Os.h"
 #include "PathScan.h"
 #include "PiecePlan.h"
 #include "WindowThread.h"

@@ -19,7 +19,7 @@
 #include "MyData.h"
 #include "MyThread.h"
 #include "NowPaste.h"
-#include "Os.h"
+#include "platform/Os.h"
 #include "PasteList.h"
 #include "PasteListModel.h"
 #include "WindowThread.h"

@@ -76,3 +76,7 @@ void TProgressDialog::showEvent(QShowEvent* event) {
     move(frame.topLeft());
   }
 }
+
+void TProgressDialog::SetProgress(std::int64_t, std::int64_t) {
+  // The dialog shows the message line only, so far.
+}

@@ -32,6 +32,7 @@ public:
 
   // IProgressView, on the window thread.
   void SetMessage(const std::string& text) override;
+  void SetProgress(std::int64_t done, std::int64_t total) override;
   void HideView() override;
   void ShowView() override;
   int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override;

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Scratch.h"
+
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,8 @@ namespace tavrin {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ReadFile;
+using test::WriteFile;
 
 std::vector<std::string> Pieces(const std::string& base, int count) {
   std::vector<std::string> names;
@@ -47,18 +51,32 @@ std::size_t Count(const std::string& text, const std::string& what) {
   return n;
 }
 
-TEST(BatchText, ShortForm) {
-  const TBatchText batch = BuildBatchText({"movie.000", "movie.001", "movie.002"}, "movie.mpg");
-  EXPECT_EQ(batch.Error, "");
-  EXPECT_EQ(batch.Text, "copy /b \"movie.000\"+\"movie.001\"+\"movie.002\" \"movie.mpg\"");
-  EXPECT_EQ(batch.Text.size() + 2, 57u);  // the file adds one CR LF
-}
-
-TEST(BatchText, OnePieceAndNone) {
-  EXPECT_EQ(BuildBatchText({"data.000"}, "data").Text, "copy /b \"data.000\" \"data\"");
-  const TBatchText empty = BuildBatchText({}, "data");
-  EXPECT_EQ(empty.Text, "");
-  EXPECT_EQ(empty.Error, "");
+TEST(BatchText, OneLineTexts) {
+  struct TRow {
+    const char* Label;
+    std::vector<std::string> Pieces;
+    std::string Joined;
+    std::string Text;
+  };
+  const TRow rows[] = {
+      {"short form", {"movie.000", "movie.001", "movie.002"}, "movie.mpg",
+       "copy /b \"movie.000\"+\"movie.001\"+\"movie.002\" \"movie.mpg\""},
+      {"one piece", {"data.000"}, "data", "copy /b \"data.000\" \"data\""},
+      {"no piece", {}, "data", ""},
+      {"written in code page 932", {"表.000", "ﾃﾞｰﾀ.001"}, "表.txt",
+       "copy /b \"\x95\x5C.000\"+\"\xC3\xDE\xB0\xC0.001\" \"\x95\x5C.txt\""},
+      {"percent doubled", {"100%.000", "100%.001"}, "100%.dat",
+       "copy /b \"100%%.000\"+\"100%%.001\" \"100%%.dat\""},
+      {"joined name is the file-name part", {"m.000"}, "/home/me/m.mpg", "copy /b \"m.000\" \"m.mpg\""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Label);
+    const TBatchText batch = BuildBatchText(row.Pieces, row.Joined);
+    EXPECT_EQ(batch.Error, "");
+    EXPECT_EQ(batch.Text, row.Text);
+  }
+  // The file adds one CR LF.
+  EXPECT_EQ(BuildBatchText(rows[0].Pieces, rows[0].Joined).Text.size() + 2, 57u);
 }
 
 TEST(BatchText, LongFormOfFourteenPieces) {
@@ -126,21 +144,6 @@ TEST(BatchText, TheTwoHundredByteRule) {
   }
 }
 
-TEST(BatchText, WrittenInCodePage932) {
-  const TBatchText batch = BuildBatchText({"表.000", "ﾃﾞｰﾀ.001"}, "表.txt");
-  EXPECT_EQ(batch.Error, "");
-  EXPECT_EQ(batch.Text, "copy /b \"\x95\x5C.000\"+\"\xC3\xDE\xB0\xC0.001\" \"\x95\x5C.txt\"");
-}
-
-TEST(BatchText, PercentIsDoubled) {
-  const TBatchText batch = BuildBatchText({"100%.000", "100%.001"}, "100%.dat");
-  EXPECT_EQ(batch.Text, "copy /b \"100%%.000\"+\"100%%.001\" \"100%%.dat\"");
-}
-
-TEST(BatchText, JoinedNameIsTheFileNamePart) {
-  EXPECT_EQ(BuildBatchText({"m.000"}, "/home/me/m.mpg").Text, "copy /b \"m.000\" \"m.mpg\"");
-}
-
 TEST(BatchText, NamesThatCannotBeWrittenAreRefused) {
   struct TRow {
     const char* Label;
@@ -159,6 +162,15 @@ TEST(BatchText, NamesThatCannotBeWrittenAreRefused) {
       {"colon", "a:b"},
       {"redirection", "a>b"},
       {"not UTF-8", "a\x95\x5C"},
+      // Code page 932 writes these with bytes that Windows reads as other
+      // characters: the batch would name a file that doesn't exist.
+      {"wave dash 〜", "a〜b"},
+      {"minus sign −", "a−b"},
+      {"em dash —", "a—b"},
+      {"double vertical line ‖", "a‖b"},
+      {"cent sign ¢", "a¢b"},
+      {"pound sign £", "a£b"},
+      {"not sign ¬", "a¬b"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Label);
@@ -191,58 +203,66 @@ TEST(BatchText, ProposedBatchName) {
 
 class SaveBatchFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tavrin-batch-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    FFolder = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(FFolder, ignored);
-  }
-  static std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  std::size_t EntryCount() const {
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(FFolder), fs::directory_iterator()));
-  }
-  fs::path FFolder;
+  std::size_t EntryCount() const { return test::FolderEntries(Scratch.Path()).size(); }
+  test::TScratch Scratch;
 };
 
 TEST_F(SaveBatchFileTest, WritesTheTextAndOneCrLf) {
-  const fs::path path = FFolder / "movie.bat";
+  const std::string path = Scratch / "movie.bat";
   const std::string text = BuildBatchText({"movie.000", "movie.001", "movie.002"}, "movie.mpg").Text;
-  EXPECT_EQ(SaveBatchFile(path.string(), text), "");
-  EXPECT_EQ(Read(path), text + "\r\n");
-  EXPECT_EQ(fs::file_size(path), 57u);
+  const mode_t mask = ::umask(022);
+  EXPECT_EQ(SaveBatchFile(path, text), "");
+  ::umask(mask);
+  EXPECT_EQ(ReadFile(path), text + "\r\n");
+  EXPECT_EQ(test::ModeOf(path), 0644u);  // as any new file, not a private temporary one
 
   // Again over the existing file, and with an empty text.
-  EXPECT_EQ(SaveBatchFile(path.string(), ""), "");
-  EXPECT_EQ(Read(path), "\r\n");
+  EXPECT_EQ(SaveBatchFile(path, ""), "");
+  EXPECT_EQ(ReadFile(path), "\r\n");
   EXPECT_EQ(EntryCount(), 1u);
 }
 
+TEST_F(SaveBatchFileTest, TakesTheLongestName) {
+  const std::string name = std::string(251, 'n') + ".bat";  // NAME_MAX bytes
+  EXPECT_EQ(SaveBatchFile(Scratch / name, "x"), "");
+  EXPECT_EQ(ReadFile(Scratch / name), "x\r\n");
+  EXPECT_EQ(test::FolderEntries(Scratch.Path()), std::vector<std::string>{name});
+}
+
+TEST_F(SaveBatchFileTest, KeepsModeAndLink) {
+  const std::string target = Scratch / "old.bat";
+  WriteFile(target, "a much longer old text");
+  ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+  fs::create_symlink(target, Scratch / "link.bat");
+
+  EXPECT_EQ(SaveBatchFile(Scratch / "link.bat", "new"), "");
+  EXPECT_EQ(ReadFile(target), "new\r\n");
+  EXPECT_TRUE(fs::is_symlink(Scratch / "link.bat"));
+  EXPECT_EQ(test::ModeOf(target), 0640u);
+  EXPECT_EQ(test::FolderEntries(Scratch.Path()), (std::vector<std::string>{"link.bat", "old.bat"}));
+}
+
 TEST_F(SaveBatchFileTest, FailureNamesTheFileAndTheReason) {
-  fs::create_directory(FFolder / "folder.bat");
+  fs::create_directory(Scratch / "folder.bat");
   struct TRow {
     const char* Label;
-    fs::path Path;
+    std::string Path;
   };
   const TRow rows[] = {
-      {"missing folder", FFolder / "missing" / "x.bat"},
-      {"a folder in the way", FFolder / "folder.bat"},
+      {"missing folder", Scratch / "missing/x.bat"},
+      {"a folder in the way", Scratch / "folder.bat"},
+      {"not a regular file", "/dev/null"},
+      {"name too long", Scratch / (std::string(252, 'n') + ".bat")},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Label);
-    const std::string error = SaveBatchFile(row.Path.string(), "copy");
-    EXPECT_NE(error.find(row.Path.string()), std::string::npos) << error;
+    const std::string error = SaveBatchFile(row.Path, "copy");
+    EXPECT_NE(error.find(row.Path), std::string::npos) << error;
     EXPECT_NE(error.find("作成できませんでした"), std::string::npos) << error;
-    EXPECT_GT(error.size(), row.Path.string().size() + 40) << "the reason is missing: " << error;
+    EXPECT_GT(error.size(), 2 * row.Path.size() + 40) << "the reason is missing: " << error;
     EXPECT_EQ(EntryCount(), 1u);  // nothing left behind
   }
+  EXPECT_EQ(ReadFile("/dev/null"), "");
 }
 
 }  // namespace

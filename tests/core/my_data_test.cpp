@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Scratch.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -14,21 +16,12 @@ namespace fs = std::filesystem;
 
 class ScratchFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tavrin-mydata-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    FFolder = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(FFolder, ignored);
-  }
   std::string Write(const std::string& name, const std::string& bytes) {
-    const fs::path path = FFolder / name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path.string();
+    test::WriteFile(Scratch / name, bytes);
+    return Scratch / name;
   }
-  fs::path FFolder;
+  test::TScratch Scratch;
+  const fs::path FFolder{Scratch.Path()};
 };
 
 TEST(CommaStr, GroupsOfThreeWhateverTheLocale) {
@@ -77,29 +70,6 @@ TEST_F(ScratchFolder, FileSizeOf) {
   for (const auto& row : rows) {
     EXPECT_EQ(FileSizeOf((FFolder / row.Name).string()), row.Expected) << row.Name;
   }
-}
-
-TEST_F(ScratchFolder, MakeTempFileNameGivesNewEmptyFiles) {
-  const std::string a = MakeTempFileName(FFolder.string());
-  const std::string b = MakeTempFileName(FFolder.string() + "/");
-  ASSERT_FALSE(a.empty());
-  ASSERT_FALSE(b.empty());
-  EXPECT_NE(a, b);
-  for (const auto& path : {a, b}) {
-    SCOPED_TRACE(path);
-    EXPECT_TRUE(fs::is_regular_file(path));
-    EXPECT_EQ(fs::file_size(path), 0u);
-    EXPECT_EQ(fs::path(path).parent_path(), FFolder);
-    EXPECT_EQ(fs::path(path).filename().string().rfind("tmp", 0), 0u);
-    // Private: nobody else may read what the join writes there.
-    EXPECT_EQ(fs::status(path).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
-  }
-}
-
-TEST_F(ScratchFolder, MakeTempFileNameFailsEmpty) {
-  EXPECT_EQ(MakeTempFileName((FFolder / "missing").string()), "");
-  EXPECT_EQ(MakeTempFileName(Write("file", "x")), "");
-  EXPECT_EQ(MakeTempFileName(""), "");
 }
 
 TEST_F(ScratchFolder, HasFreeSpace) {

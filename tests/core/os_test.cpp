@@ -1,6 +1,8 @@
-#include "Os.h"
+#include "platform/Os.h"
 
 #include <gtest/gtest.h>
+
+#include "support/Scratch.h"
 
 #include <cerrno>
 #include <algorithm>
@@ -19,53 +21,16 @@ namespace fs = std::filesystem;
 
 class OsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tavrin-os-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    FFolder = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(FFolder, ignored);
-  }
-  std::string PathOf(const std::string& name) const { return (FFolder / name).string(); }
+  std::string PathOf(const std::string& name) const { return Scratch / name; }
   std::string Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(PathOf(name), std::ios::binary) << bytes;
+    test::WriteFile(PathOf(name), bytes);
     return PathOf(name);
   }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  // Every name in the folder, so that a test sees a leftover temporary file.
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(FFolder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-  fs::path FFolder;
+  test::TScratch Scratch;
+  const fs::path FFolder{Scratch.Path()};
 };
 
-// Sets an environment variable for one test and puts the old value back.
-class TEnvSetting {
- public:
-  TEnvSetting(const char* name, const char* value) : FName(name) {
-    if (const char* old = std::getenv(name)) FOld = old;
-    if (value) ::setenv(name, value, 1);
-    else ::unsetenv(name);
-  }
-  ~TEnvSetting() {
-    if (FOld) ::setenv(FName, FOld->c_str(), 1);
-    else ::unsetenv(FName);
-  }
-
- private:
-  const char* FName;
-  std::optional<std::string> FOld;
-};
+using test::TEnvSetting;
 
 TEST_F(OsTest, KindSizeAndIdFollowLinks) {
   const std::string file = Write("file", "abc");
@@ -193,67 +158,16 @@ TEST(Os, ErrorText) {
   EXPECT_NE(os::ErrorText(ENOENT), os::ErrorText(ENOSPC));
 }
 
-TEST_F(OsTest, NewUniqueFileIsPrivate) {
-  const auto path = os::NewUniqueFile(FFolder.string(), "tmp");
-  ASSERT_TRUE(path.has_value());
-  struct stat st {};
-  ASSERT_EQ(::stat(path->c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
-  errno = 0;
-  EXPECT_EQ(os::NewUniqueFile(PathOf("missing"), "tmp"), std::nullopt);
-  EXPECT_EQ(errno, ENOENT);
-}
-
-TEST_F(OsTest, ReplaceFileContentsMakesANewFile) {
-  const mode_t mask = ::umask(022);
-  const int err = os::ReplaceFileContents(PathOf("new.bat"), "abc\r\n");
-  ::umask(mask);
-  ASSERT_EQ(err, 0) << os::ErrorText(err);
-  EXPECT_EQ(Read(PathOf("new.bat")), "abc\r\n");
-  struct stat st {};
-  ASSERT_EQ(::stat(PathOf("new.bat").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0644u);  // as any new file, not a private temporary one
-  EXPECT_EQ(Names(), std::vector<std::string>{"new.bat"});
-}
-
-TEST_F(OsTest, ReplaceFileContentsTakesTheLongestName) {
-  const std::string name = std::string(251, 'n') + ".bat";  // NAME_MAX bytes
-  ASSERT_EQ(os::ReplaceFileContents(PathOf(name), "x"), 0);
-  EXPECT_EQ(Read(PathOf(name)), "x");
-  EXPECT_EQ(Names(), std::vector<std::string>{name});
-}
-
-TEST_F(OsTest, ReplaceFileContentsKeepsModeAndLink) {
-  const std::string target = Write("old.bat", "a much longer old text");
-  ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
-  fs::create_symlink(target, PathOf("link.bat"));
-
-  ASSERT_EQ(os::ReplaceFileContents(PathOf("link.bat"), "new"), 0);
-  EXPECT_EQ(Read(target), "new");
-  EXPECT_TRUE(fs::is_symlink(PathOf("link.bat")));
-  struct stat st {};
-  ASSERT_EQ(::stat(target.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0640u);
-  EXPECT_EQ(Names(), (std::vector<std::string>{"link.bat", "old.bat"}));
-}
-
-TEST_F(OsTest, ReplaceFileContentsFailsLeavingNothing) {
-  fs::create_directory(PathOf("folder.bat"));
-  struct TRow {
-    const char* Label;
-    std::string Path;
-    int Err;
-  };
-  const TRow rows[] = {
-      {"a folder in the way", PathOf("folder.bat"), EISDIR},
-      {"missing folder", PathOf("missing/x.bat"), ENOENT},
-      {"not a regular file", "/dev/null", EINVAL},
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.Label);
-    EXPECT_EQ(os::ReplaceFileContents(row.Path, "text"), row.Err);
-    EXPECT_EQ(Names(), std::vector<std::string>{"folder.bat"});
-  }
+TEST_F(OsTest, SameFileSystemAndFollowLink) {
+  const std::string file = Write("file", "x");
+  fs::create_symlink(file, PathOf("link"));
+  fs::create_symlink(PathOf("gone"), PathOf("dangling"));
+  EXPECT_TRUE(os::SameFileSystem(file, FFolder.string()));
+  EXPECT_FALSE(os::SameFileSystem(file, "/proc"));
+  EXPECT_FALSE(os::SameFileSystem(file, PathOf("missing")));
+  EXPECT_EQ(os::FollowLink(PathOf("link")), file);
+  EXPECT_EQ(os::FollowLink(file), file);
+  EXPECT_EQ(os::FollowLink(PathOf("dangling")), PathOf("dangling"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The split worker on real files in a scratch folder, with scripted answers.
 
 #include <deque>
+#include <map>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -13,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "MyThread.h"
-#include "support/FakeWindowThread.h"
+#include "FakeWindowThread.h"
 #include "support/Scratch.h"
 #include "support/ScriptedView.h"
 
@@ -41,9 +42,10 @@ const std::string CantOverwrite = "上書きできませんでした。";
 const std::string CantCreate = "ファイルを作成できませんでした。分割先のフォルダの属性や容量を確認してください。";
 const std::string NoSpace = "ディスク容量が足りません。";
 
-// Free space as a test scripts it: answers in order, then always enough.
+// Free space as a test scripts it, piece by piece: the answers to the
+// questions asked while that piece is written, in order, then always enough.
 struct TFreeSpaceScript {
-  std::deque<bool> Answers;
+  std::map<std::string, std::deque<bool>> Answers;
   std::vector<std::int64_t> Asked;  // the byte counts asked about
 };
 
@@ -63,11 +65,13 @@ protected:
   }
 
   void UseFreeSpace(TCutThread& worker, TFreeSpaceScript& script) {
-    worker.FHasFreeSpace = [&script](const std::string&, std::int64_t needed) {
+    // Called on the worker's thread, which is also the one that sets FPieceName.
+    worker.FHasFreeSpace = [&script, &worker](const std::string&, std::int64_t needed) {
       script.Asked.push_back(needed);
-      if (script.Answers.empty()) return true;
-      const bool answer = script.Answers.front();
-      script.Answers.pop_front();
+      std::deque<bool>& answers = script.Answers[worker.FPieceName];
+      if (answers.empty()) return true;
+      const bool answer = answers.front();
+      answers.pop_front();
       return answer;
     };
   }
@@ -131,7 +135,7 @@ TEST_F(WorkerCut, WritesConsecutivePiecesAndReportsEach) {
     EXPECT_EQ(worker->FPieces, names);
     EXPECT_EQ(test::FolderEntries(Dest), names);
     EXPECT_THAT(View.Log, ElementsAreArray(log));
-    EXPECT_EQ(worker->FDestFolder, Dest + "/");
+    EXPECT_EQ(worker->FDestFolder, Dest);  // the worker's inputs stay as given
     ExpectPieces(bytes, c.PieceSize, names);
   }
 }
@@ -243,7 +247,9 @@ TEST_F(WorkerCut, NoFileNamedLikeThePieceButSomethingElseGivesTheCreateError) {
     RunToEnd(*worker);
     EXPECT_FALSE(worker->FSucceeded);
     EXPECT_EQ(worker->FPieces, std::vector<std::string>{"data.000"});
-    EXPECT_THAT(View.Log, ElementsAre(Saving("data.000"), Saving("data.001"), "Hide", ErrorBox(CantCreate), "Show"));
+    // The box names the piece and the reason.
+    EXPECT_THAT(View.Log, ElementsAre(Saving("data.000"), Saving("data.001"), "Hide",
+                                      ::testing::StartsWith(ErrorBox(CantCreate) + "\n" + Dest + "/data.001: "), "Show"));
     EXPECT_FALSE(std::filesystem::exists(elsewhere));
   }
 }
@@ -322,26 +328,26 @@ TEST_F(WorkerCut, ShortOfSpace) {
   const struct {
     const char* Name;
     bool Removable;
-    std::deque<bool> Free;  // answers of the free-space test, in order
+    std::map<std::string, std::deque<bool>> Free;  // answers of the free-space test, piece by piece
     std::deque<int> Answers;
     std::vector<std::string> Log;
     std::vector<std::string> Pieces;
   } cases[] = {
       {"fixed: error, then stop",
        false,
-       {true, true, false, false},
+       {{"data.001", {false, false}}},
        {},
        {Saving("data.000"), Saving("data.001"), "Hide", ErrorBox(NoSpace), "Show"},
        {"data.000"}},
       {"fixed: error, but room at the second test",
        false,
-       {false, true},
+       {{"data.000", {false, true}}},
        {},
        {Saving("data.000"), "Hide", ErrorBox(NoSpace), "Show", Saving("data.001"), Saving("data.002")},
        {"data.000", "data.001", "data.002"}},
       {"removable: asked again after OK while short; Cancel with room goes on; Cancel without room stops",
        true,
-       {false, false, true, true, false, true, false, false},
+       {{"data.000", {false, false, true}}, {"data.001", {false, true}}, {"data.002", {false, false}}},
        {IDOK, IDOK, IDCANCEL, IDCANCEL},
        {Saving("data.000"), "Hide", DiskChangeBox("data.000"), "Show", "Hide", DiskChangeBox("data.000"), "Show",
         Saving("data.001"), "Hide", DiskChangeBox("data.001"), "Show", Saving("data.002"), "Hide",
@@ -365,7 +371,7 @@ TEST_F(WorkerCut, ShortOfSpace) {
     EXPECT_EQ(test::FolderEntries(Dest), c.Pieces);
     EXPECT_THAT(View.Log, ElementsAreArray(c.Log));
     EXPECT_THAT(View.Answers, IsEmpty());
-    EXPECT_THAT(free.Answers, IsEmpty());
+    for (const auto& [piece, answers] : free.Answers) EXPECT_THAT(answers, IsEmpty()) << piece;
   }
 }
 
@@ -376,7 +382,7 @@ TEST_F(WorkerCut, FreeSpaceIsAskedForTheLastPieceItsOwnSize) {
   UseFreeSpace(*worker, free);
   RunToEnd(*worker);
   EXPECT_TRUE(worker->FSucceeded);
-  EXPECT_THAT(free.Asked, ElementsAre(Floppy, Floppy, Floppy, Floppy, 84672, 84672));
+  EXPECT_THAT(free.Asked, ElementsAre(Floppy, Floppy, 84672));  // one question per piece
 }
 
 TEST_F(WorkerCut, FailedCopyLeavesNoHalfWrittenPiece) {

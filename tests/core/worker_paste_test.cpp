@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "MyThread.h"
-#include "support/FakeWindowThread.h"
+#include "FakeWindowThread.h"
 #include "support/Scratch.h"
 #include "support/ScriptedView.h"
 

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "Thread.h"
-#include "support/FakeWindowThread.h"
+#include "FakeWindowThread.h"
 
 namespace tavrin {
 namespace {

@@ -12,6 +12,23 @@
 
 namespace tavrin::test {
 
+TEnvSetting::TEnvSetting(const char* name, const char* value) : FName(name) {
+  if (const char* old = std::getenv(name)) FOld = old;
+  if (value != nullptr) {
+    ::setenv(name, value, 1);
+  } else {
+    ::unsetenv(name);
+  }
+}
+
+TEnvSetting::~TEnvSetting() {
+  if (FOld) {
+    ::setenv(FName, FOld->c_str(), 1);
+  } else {
+    ::unsetenv(FName);
+  }
+}
+
 namespace {
 
 bool RunChattr(const char* flag, const std::string& path) {

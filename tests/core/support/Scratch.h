@@ -3,6 +3,7 @@
 // when the test ends, and small helpers for the files in it.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,20 @@ public:
 private:
   std::string FPath;
   std::vector<std::string> FImmutable;
+};
+
+// Sets an environment variable for one test and puts the old value back
+// (`value` null: unset).
+class TEnvSetting {
+public:
+  TEnvSetting(const char* name, const char* value);
+  ~TEnvSetting();
+  TEnvSetting(const TEnvSetting&) = delete;
+  TEnvSetting& operator=(const TEnvSetting&) = delete;
+
+private:
+  const char* FName;
+  std::optional<std::string> FOld;
 };
 
 // `size` bytes that differ from position to position and from seed to seed.

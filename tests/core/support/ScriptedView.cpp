@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/FakeWindowThread.h"
+#include "FakeWindowThread.h"
 
 namespace tavrin::test {
 
@@ -16,6 +16,11 @@ void TScriptedView::Note(std::string entry) {
 void TScriptedView::SetMessage(const std::string& text) {
   Note("SetMessage " + text);
   if (OnMessage && text == OnMessageText) OnMessage();
+}
+
+void TScriptedView::SetProgress(std::int64_t done, std::int64_t total) {
+  if (!FWindow.OnWindowThread()) Note("(not on the window thread) SetProgress");
+  Progress.emplace_back(done, total);
 }
 
 void TScriptedView::HideView() { Note("Hide"); }

@@ -3,9 +3,11 @@
 // message boxes from a script, and lets a test act when a given progress
 // line appears (stop the worker, change a file, throw).
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "WorkerPorts.h"
@@ -20,6 +22,7 @@ public:
   explicit TScriptedView(const TFakeWindowThread& window) : FWindow(window) {}
 
   void SetMessage(const std::string& text) override;
+  void SetProgress(std::int64_t done, std::int64_t total) override;
   void HideView() override;
   void ShowView() override;
   int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override;
@@ -27,6 +30,8 @@ public:
   // Entries such as "SetMessage data.000 を保存しています。", "Hide", "Show",
   // "MessageBox 確認 0x24 data.000と同じ...".
   std::vector<std::string> Log;
+  // Every progress update (bytes done, total), apart from Log.
+  std::vector<std::pair<std::int64_t, std::int64_t>> Progress;
   // Buttons that close the questions, in order (a box with OK only is
   // answered OK). A question beyond the script fails the test and is
   // answered IDCANCEL.

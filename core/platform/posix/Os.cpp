@@ -1,7 +1,8 @@
-// The operating-system layer on Linux and other POSIX systems.
+// Questions about paths, folders and disks on Linux and other POSIX systems.
 
-#include "Os.h"
+#include "platform/Os.h"
 
+#include "Posix.h"
 #include "PathScan.h"
 
 #include <cerrno>
@@ -16,11 +17,10 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <atomic>
 
 namespace tavrin::os {
 
-namespace {
+namespace posix {
 
 std::optional<struct stat> StatOf(const std::string& path) {
   struct stat st {};
@@ -28,7 +28,6 @@ std::optional<struct stat> StatOf(const std::string& path) {
   return st;
 }
 
-// The canonical path of an existing path, or nullopt.
 std::optional<std::string> RealPath(const std::string& path) {
   char* resolved = ::realpath(path.c_str(), nullptr);
   if (resolved == nullptr) return std::nullopt;
@@ -37,18 +36,40 @@ std::optional<std::string> RealPath(const std::string& path) {
   return result;
 }
 
-// Writes all of `data`, going on after short writes and interruptions.
-bool WriteAll(int fd, std::string_view data) {
+int WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
     const ssize_t n = ::write(fd, data.data(), data.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return errno;
     }
+    if (n == 0) return ENOSPC;  // nothing written and no reason given: no room
     data.remove_prefix(static_cast<std::size_t>(n));
   }
-  return true;
+  return 0;
 }
+
+std::string FolderOf(const std::string& path) {
+  std::string folder = FolderPart(path, PosixDialect);
+  return folder.empty() ? std::string(".") : folder;
+}
+
+int SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int err = ::fsync(fd) == 0 ? 0 : errno;
+  // Some file systems can't sync a folder; the rename stands all the same.
+  if (err == EINVAL || err == EROFS) err = 0;
+  ::close(fd);
+  return err;
+}
+
+}  // namespace posix
+
+using posix::RealPath;
+using posix::StatOf;
+
+namespace {
 
 // strerror_r comes in two forms: glibc's returns the text, the XSI one
 // returns 0 and fills the buffer.
@@ -65,6 +86,11 @@ TKind KindOf(const std::string& path) {
   if (S_ISREG(st->st_mode)) return TKind::File;
   if (S_ISDIR(st->st_mode)) return TKind::Folder;
   return TKind::Other;
+}
+
+bool EntryExists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
 }
 
 std::optional<std::int64_t> SizeOf(const std::string& path) {
@@ -127,70 +153,16 @@ std::optional<std::string> TempFolder() {
   return folder;
 }
 
-std::optional<std::string> NewUniqueFile(const std::string& folder, const std::string& prefix) {
-  if (folder.empty()) {
-    errno = ENOENT;
-    return std::nullopt;
-  }
-  std::string path = WithTrailingSeparator(folder, PosixDialect) + prefix + "XXXXXX";
-  const int fd = ::mkstemp(path.data());  // 0600: private until someone widens it
-  if (fd < 0) return std::nullopt;
-  if (::close(fd) != 0) {
-    const int err = errno;
-    ::unlink(path.c_str());  // best effort: the close error is the one to report
-    errno = err;
-    return std::nullopt;
-  }
-  return path;
+bool SameFileSystem(const std::string& path1, const std::string& path2) {
+  const auto st1 = StatOf(path1);
+  const auto st2 = StatOf(path2);
+  return st1 && st2 && st1->st_dev == st2->st_dev;
 }
 
-int ReplaceFileContents(const std::string& path, std::string_view data) {
-  // Through a link, the file it names is replaced, not the link.
-  std::string target = path;
+std::string FollowLink(const std::string& path) {
   struct stat lst {};
-  if (::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-    if (auto real = RealPath(path)) target = *real;
-  }
-
-  const auto existing = StatOf(target);
-  if (existing) {
-    if (S_ISDIR(existing->st_mode)) return EISDIR;
-    if (!S_ISREG(existing->st_mode)) return EINVAL;
-    // A file the user may not write is not replaced, although the folder
-    // would allow the rename.
-    if (!IsWritable(target)) return errno;
-  } else if (errno != ENOENT) {
-    return errno;
-  }
-
-  const std::string folder = FolderPart(target, PosixDialect);
-  // Cut, so that a long name still leaves room for the temporary's suffix.
-  const std::string name = FileNamePart(target, PosixDialect).substr(0, 100);
-  static std::atomic<unsigned> counter{0};
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = folder + "." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
-    // 0666 less the umask: the mode of any new file.
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return errno;
-  }
-  if (fd < 0) return EEXIST;
-
-  auto fail = [&](int err) {
-    if (fd >= 0) ::close(fd);  // already failing: the first error is the one to report
-    ::unlink(temp.c_str());
-    return err;
-  };
-  if (existing && ::fchmod(fd, existing->st_mode & 07777) != 0) return fail(errno);
-  if (!WriteAll(fd, data)) return fail(errno);
-  // On disk before the rename, so that a crash leaves old or new contents.
-  if (::fsync(fd) != 0) return fail(errno);
-  const int closed = ::close(fd);
-  fd = -1;
-  if (closed != 0) return fail(errno);
-  if (::rename(temp.c_str(), target.c_str()) != 0) return fail(errno);
-  return 0;
+  if (::lstat(path.c_str(), &lst) != 0 || !S_ISLNK(lst.st_mode)) return path;
+  return RealPath(path).value_or(path);  // a dangling link is itself replaced
 }
 
 std::string ErrorText(int err) {

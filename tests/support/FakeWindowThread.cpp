@@ -1,4 +1,4 @@
-#include "support/FakeWindowThread.h"
+#include "FakeWindowThread.h"
 
 #include <exception>
 

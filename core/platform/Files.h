@@ -1,0 +1,133 @@
+#pragma once
+// The files the workers read and write, and the one way the program puts a
+// file under a name the user sees.
+//
+// The rule for every file the program writes: it is complete under its name,
+// or absent. New data goes into a file with no name yet (TNewFile), in the
+// folder where it will live, and gets its name only when it is whole
+// (Publish). A stop, a failure or a kill in between leaves nothing: the
+// file system frees a nameless file by itself. Where a file system can't
+// make nameless files (FAT, many FUSE file systems), the file gets a
+// temporary name of the program's rule ("tmpXXXXXX") instead, which is
+// removed on every path, also when the program is ended by SIGTERM, SIGINT
+// or SIGHUP (StartSignalCleanup).
+//
+// Failures are thrown as TFileError, whose text says what failed, names the
+// file and gives the system's reason.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "Os.h"
+
+namespace tavrin::os {
+
+// "what\npath: reason".
+std::string FailureText(const std::string& what, const std::string& path, int err);
+
+class TFileError : public std::runtime_error {
+public:
+  explicit TFileError(const std::string& text) : std::runtime_error(text) {}
+  // What failed, on which file, and the system's reason for `err`.
+  TFileError(const std::string& what, const std::string& path, int err);
+  const std::string& Path() const noexcept { return FPath; }
+  const std::string& Reason() const noexcept { return FReason; }
+
+private:
+  std::string FPath;
+  std::string FReason;
+};
+
+// An existing regular file, open for reading. A folder, a device or a pipe is
+// refused without blocking.
+class TReadFile {
+public:
+  static TReadFile Open(const std::string& path);  // throws TFileError
+  TReadFile(TReadFile&&) noexcept;
+  TReadFile& operator=(TReadFile&&) noexcept;
+  ~TReadFile();
+
+  const std::string& Path() const noexcept { return FPath; }
+  std::int64_t Size() const;  // now, from the open file
+  TFileId Id() const;
+
+private:
+  friend class TFileAccess;
+  TReadFile(int fd, std::string path) noexcept : FFd(fd), FPath(std::move(path)) {}
+  int FFd = -1;
+  std::string FPath;
+};
+
+// How a finished file takes its name.
+enum class TPublish {
+  New,      // the name is free (a file that appeared meanwhile is replaced)
+  Replace,  // an existing file is replaced in one step
+};
+
+// New data, written in order, without a name until Publish().
+class TNewFile {
+public:
+  // A new file for data that will live in `folder`. Throws TFileError.
+  static TNewFile Create(const std::string& folder);
+  TNewFile() = default;  // none yet
+  TNewFile(TNewFile&&) noexcept;
+  TNewFile& operator=(TNewFile&&) noexcept;
+  ~TNewFile();  // a file never published is gone
+
+  const std::string& Folder() const noexcept { return FFolder; }
+
+  void Write(std::string_view data);  // throws TFileError
+
+  // Gives the file the permission bits `mode`, where the file system can
+  // set them (FAT can't: skipped there). A new file has those of any new
+  // file (0666 less the umask) unless told otherwise.
+  void SetMode(unsigned mode);
+
+  // Writes the data out to the disk now (before a removable disk is changed).
+  void Sync();
+
+  // Closes the file and puts it at `path` (on the file system of Folder()).
+  // When `durable`, the data reaches the disk before the name and the name
+  // before the return, so that a power loss leaves the old file or the whole
+  // new one (a rename can otherwise reach the disk before the data it
+  // names). Throws TFileError; the file is gone then and `path` unchanged.
+  void Publish(const std::string& path, TPublish how, bool durable);
+
+private:
+  friend class TFileAccess;
+  TNewFile(int fd, std::string folder, std::string tempPath) noexcept;
+  void Discard() noexcept;
+  const std::string& ShownPath() const noexcept;  // for messages
+  void PublishOrThrow(const std::string& path, TPublish how, bool durable);
+  int PublishHere(const std::string& path, TPublish how);  // 0 or the reason it can't be named there
+  void ReopenTemporary();
+  void CopyAllInto(TNewFile& other);
+  int FFd = -1;
+  std::string FFolder;
+  std::string FTempPath;  // the temporary name, where the file has one
+  bool FModeGiven = false;
+  unsigned FMode = 0;
+};
+
+// Permission bits of an existing file (links followed).
+std::optional<unsigned> ModeOf(const std::string& path);
+
+// Removes the file at `path` (a symlink itself, not what it names). Returns 0
+// or the system's error code.
+int RemoveFile(const std::string& path);
+
+// Ends the program cleanly on SIGTERM, SIGINT and SIGHUP: the temporary
+// names of unfinished files are removed, then the program exits with
+// 128 + the signal's number. Call once at the start of main, before any
+// other thread exists (the signals are taken from every thread).
+void StartSignalCleanup();
+
+// For tests: make TNewFile use a named temporary as on a file system without
+// nameless files.
+void UseNamedTemporariesForTests(bool on);
+
+}  // namespace tavrin::os
