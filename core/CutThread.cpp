@@ -140,7 +140,7 @@ void TCutThread::Execute() {
   os::TReadFile source = os::TReadFile::Open(FSourceFile);
   const std::int64_t size = source.Size();
   FSourceId = source.Id();
-  TProgressMeter progress(Window(), FDialog, size);
+  TProgressMeter progress(Window(), FDialog, size, FProgressInterval);
 
   std::int64_t position = 0;
   for (std::int64_t index = 0; position < size && !Terminated(); ++index) {

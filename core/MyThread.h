@@ -11,6 +11,7 @@
 // file behind.
 
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -44,6 +45,8 @@ public:
   std::string FDestFolder;
   bool FRemovable = false;  // pieces are synced before each disk change and at the end
   IProgressView* FDialog = nullptr;
+  // How often the progress bar hears of the bytes done.
+  std::chrono::milliseconds FProgressInterval = TProgressMeter::DefaultInterval;
   // Free-space test of the destination (HasFreeSpace when empty); called on
   // the worker's thread. Tests supply their own.
   std::function<bool(const std::string& folder, std::int64_t needed)> FHasFreeSpace;
@@ -85,6 +88,7 @@ public:
   std::string FTargetFile;
   std::vector<std::string> FFiles;
   IProgressView* FDialog = nullptr;
+  std::chrono::milliseconds FProgressInterval = TProgressMeter::DefaultInterval;
 
   bool FSucceeded = false;
 
@@ -96,6 +100,7 @@ protected:
 
 private:
   std::string TemporaryFolder(const std::string& target);  // empty after telling the user why
+  bool FInTempFolder = false;
 };
 
 }  // namespace tavrin

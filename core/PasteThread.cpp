@@ -24,6 +24,7 @@ const char* const SavingText = " に保存しています。";
 const char* const NoTempFolderText =
     "一時ファイル作成フォルダを確認できませんでした。\n"
     "環境変数に'TMPDIR'が存在していることを確認してください。";
+const char* const TempNotWritableText = "一時ファイル作成フォルダ（環境変数 TMPDIR）にファイルを作成できませんでした。";
 const char* const CantReplaceText = "ファイルを置き換えられませんでした。";
 const char* const NotAFileReason = "通常のファイルではありません（デバイス、FIFO またはソケット）。";
 
@@ -51,7 +52,8 @@ std::string TPasteThread::TemporaryFolder(const std::string& target) {
   }
   std::string targetFolder = FolderPart(target);
   if (targetFolder.empty()) targetFolder = ".";
-  return os::SameFileSystem(*temp, targetFolder) ? *temp : targetFolder;
+  FInTempFolder = os::SameFileSystem(*temp, targetFolder);
+  return FInTempFolder ? *temp : targetFolder;
 }
 
 void TPasteThread::Execute() {
@@ -67,11 +69,18 @@ void TPasteThread::Execute() {
 
   const std::string folder = TemporaryFolder(target);
   if (folder.empty()) return;
-  os::TNewFile joined = os::TNewFile::Create(folder);
+  os::TNewFile joined;
+  try {
+    joined = os::TNewFile::Create(folder);
+  } catch (const os::TFileError& e) {
+    // Say which folder it was: the temporary folder comes from TMPDIR.
+    if (!FInTempFolder) throw;
+    throw os::TFileError(std::string(TempNotWritableText) + "\n" + e.Path() + ": " + e.Reason());
+  }
 
   std::int64_t total = 0;
   for (const std::string& path : FFiles) total += FileSizeOf(path);
-  TProgressMeter progress(Window(), FDialog, total);
+  TProgressMeter progress(Window(), FDialog, total, FProgressInterval);
   os::TCopyBuffer buffer;
   for (const std::string& path : FFiles) {
     FMessage = FileNamePart(path) + JoiningText;

@@ -2,14 +2,15 @@
 
 namespace tavrin {
 
-TProgressMeter::TProgressMeter(IWindowThread& window, IProgressView* view, std::int64_t total)
-    : FWindow(window), FView(view), FTotal(total), FLastPost(std::chrono::steady_clock::now()) {
+TProgressMeter::TProgressMeter(IWindowThread& window, IProgressView* view, std::int64_t total,
+                               std::chrono::milliseconds interval)
+    : FWindow(window), FView(view), FTotal(total), FInterval(interval), FLastPost(std::chrono::steady_clock::now()) {
   PostNow();
 }
 
 void TProgressMeter::Add(std::int64_t bytes) {
   FDone += bytes;
-  if (std::chrono::steady_clock::now() - FLastPost >= Interval) PostNow();
+  if (std::chrono::steady_clock::now() - FLastPost >= FInterval) PostNow();
 }
 
 void TProgressMeter::Finish() { PostNow(); }

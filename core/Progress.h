@@ -14,12 +14,13 @@ class TProgressMeter {
 public:
   // Long enough that a join of thousands of small pieces posts a handful of
   // updates, short enough that the bar moves smoothly.
-  static constexpr std::chrono::milliseconds Interval{200};
+  static constexpr std::chrono::milliseconds DefaultInterval{200};
 
   // `view` may be null (no progress shown). Call on the worker's thread only.
-  TProgressMeter(IWindowThread& window, IProgressView* view, std::int64_t total);
+  TProgressMeter(IWindowThread& window, IProgressView* view, std::int64_t total,
+                 std::chrono::milliseconds interval = DefaultInterval);
 
-  void Add(std::int64_t bytes);  // posts when Interval has passed since the last post
+  void Add(std::int64_t bytes);  // posts when the interval has passed since the last post
   void Finish();                 // posts the state now
 
   std::int64_t Done() const noexcept { return FDone; }
@@ -29,6 +30,7 @@ private:
   IWindowThread& FWindow;
   IProgressView* FView;
   std::int64_t FTotal;
+  std::chrono::milliseconds FInterval;
   std::int64_t FDone = 0;
   std::chrono::steady_clock::time_point FLastPost;
 };

@@ -1,0 +1,103 @@
+// A split or a join in a process of its own, for tests that end it by a
+// signal at a chosen point of the copy:
+//
+//   tavrin_worker_child split|join STOP nameless|named ARGS...
+//     split ARGS: SOURCE PIECE_SIZE FOLDER
+//     join  ARGS: TARGET SOURCE...
+//
+// Progress is reported after every block copied. At the STOP-th report (the
+// first comes before any byte) the worker's thread prints "ready" and waits
+// there for the signal, with the current piece or the joined file half
+// written. The signals are handled as by the program.
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FakeWindowThread.h"
+#include "MyThread.h"
+#include "platform/Files.h"
+
+namespace {
+
+using namespace tavrin;
+
+// Counts the worker's own posts (progress reports), not those that carry a
+// synchronized call, and holds the worker at the chosen one.
+class TStoppingWindowThread : public test::TFakeWindowThread {
+public:
+  explicit TStoppingWindowThread(int stopAt) : FStopAt(stopAt) {}
+  void RunAndWait(std::function<void()> call) override {
+    FInCall = true;
+    test::TFakeWindowThread::RunAndWait(std::move(call));
+    FInCall = false;
+  }
+  void Post(std::function<void()> call) override {
+    if (!FInCall && ++FPosts == FStopAt) {
+      std::puts("ready");
+      std::fflush(stdout);
+      for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+    }
+    test::TFakeWindowThread::Post(std::move(call));
+  }
+
+private:
+  static thread_local bool FInCall;
+  const int FStopAt;
+  int FPosts = 0;  // the worker's thread only
+};
+thread_local bool TStoppingWindowThread::FInCall = false;
+
+class TSilentView : public IProgressView {
+public:
+  void SetMessage(const std::string&) override {}
+  void SetProgress(std::int64_t, std::int64_t) override {}
+  void HideView() override {}
+  void ShowView() override {}
+  int MessageBox(const std::string& text, const std::string&, unsigned) override {
+    std::fprintf(stderr, "unexpected box: %s\n", text.c_str());
+    return IDCANCEL;
+  }
+};
+
+int Run(TStoppingWindowThread& window, TThread& worker) {
+  bool ended = false;
+  worker.OnTerminate = [&](TThread*) { ended = true; };
+  worker.Start();
+  window.PumpUntil([&] { return ended; }, std::chrono::minutes(5));
+  return 3;  // it should never end by itself
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  os::StartSignalCleanup();
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() < 5) return 2;
+  TStoppingWindowThread window(std::atoi(args[1].c_str()));
+  os::UseNamedTemporariesForTests(args[2] == "named");
+  TSilentView view;
+  if (args[0] == "split" && args.size() == 6) {
+    TCutThread worker(window);
+    worker.FreeOnTerminate = false;
+    worker.FSourceFile = args[3];
+    worker.FPieceSize = std::atoll(args[4].c_str());
+    worker.FDestFolder = args[5];
+    worker.FDialog = &view;
+    worker.FProgressInterval = std::chrono::milliseconds(0);
+    return Run(window, worker);
+  }
+  if (args[0] == "join") {
+    TPasteThread worker(window);
+    worker.FreeOnTerminate = false;
+    worker.FTargetFile = args[3];
+    worker.FFiles.assign(args.begin() + 4, args.end());
+    worker.FDialog = &view;
+    worker.FProgressInterval = std::chrono::milliseconds(0);
+    return Run(window, worker);
+  }
+  return 2;
+}

@@ -1,0 +1,127 @@
+// A split or a join ended by a signal in the middle of its copy: nothing of
+// ours is left, every piece under its name is whole, and an existing target
+// keeps its bytes. The worker runs in a child process (worker_child.cpp),
+// held at a chosen block of the copy.
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/Scratch.h"
+
+namespace tavrin {
+namespace {
+
+using test::FolderEntries;
+using test::MakeBytes;
+using test::ReadFile;
+using test::WriteFile;
+
+constexpr std::int64_t Floppy = 1457664;
+
+// Starts the child, waits until it is held in the copy, sends `signal` and
+// returns how it ended (a waitpid status).
+int RunAndSignal(const std::vector<std::string>& args, int signal) {
+  int out[2];
+  if (::pipe(out) != 0) return -1;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(out[1], STDOUT_FILENO);
+    ::close(out[0]);
+    ::close(out[1]);
+    std::vector<char*> argv;
+    std::string program = TAVRIN_WORKER_CHILD;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = args;
+    for (std::string& arg : copies) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  std::string line;
+  char c = 0;
+  while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
+  ::close(out[0]);
+  EXPECT_EQ(line, "ready") << "the child ended before the chosen point";
+  ::kill(child, signal);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return status;
+}
+
+void ExpectEndedBy(int status, int signal) {
+  if (signal == SIGKILL) {
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  } else {
+    // The program's own end: its temporaries removed, then exit 128 + signal.
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + signal) << status;
+  }
+}
+
+struct TKillCase {
+  const char* Label;
+  int Signal;
+  const char* Temporaries;  // "nameless" (O_TMPFILE) or "named" (as on FAT)
+};
+
+// SIGKILL can't be caught: a named temporary would stay, which is why the
+// program makes nameless files wherever the file system allows.
+const TKillCase KillCases[] = {
+    {"SIGKILL", SIGKILL, "nameless"},
+    {"SIGTERM", SIGTERM, "nameless"},
+    {"SIGTERM, named temporaries", SIGTERM, "named"},
+    {"SIGINT, named temporaries", SIGINT, "named"},
+    {"SIGHUP, named temporaries", SIGHUP, "named"},
+};
+
+TEST(WorkerKill, SplitLeavesOnlyWholePieces) {
+  const std::string bytes = MakeBytes(3000000, 21);
+  for (const TKillCase& c : KillCases) {
+    SCOPED_TRACE(c.Label);
+    test::TScratch scratch;
+    WriteFile(scratch / "data.bin", bytes);
+    ::mkdir((scratch / "out").c_str(), 0755);
+    // Reports: 1 before any byte, 2-4 the three blocks of data.000, 5 the
+    // first block of data.001: held with data.001 half written.
+    const int status = RunAndSignal({"split", "5", c.Temporaries, scratch / "data.bin", std::to_string(Floppy),
+                                     scratch / "out"}, c.Signal);
+    ExpectEndedBy(status, c.Signal);
+    EXPECT_EQ(FolderEntries(scratch / "out"), std::vector<std::string>{"data.000"});
+    EXPECT_TRUE(ReadFile(scratch / "out/data.000") == bytes.substr(0, Floppy));
+    EXPECT_TRUE(ReadFile(scratch / "data.bin") == bytes);
+  }
+}
+
+TEST(WorkerKill, JoinLeavesTheTargetAndNoTemporary) {
+  for (const TKillCase& c : KillCases) {
+    for (const bool existing : {false, true}) {
+      SCOPED_TRACE(std::string(c.Label) + (existing ? ", existing target" : ", new target"));
+      test::TScratch scratch;
+      ::mkdir((scratch / "tmp").c_str(), 0755);
+      test::TEnvSetting tmpdir("TMPDIR", (scratch / "tmp").c_str());
+      WriteFile(scratch / "a", MakeBytes(Floppy, 1));
+      WriteFile(scratch / "b", MakeBytes(Floppy, 2));
+      if (existing) WriteFile(scratch / "joined", "old bytes");
+      // Report 6: the first block of b, after the whole of a.
+      const int status = RunAndSignal({"join", "6", c.Temporaries, scratch / "joined", scratch / "a", scratch / "b"},
+                                      c.Signal);
+      ExpectEndedBy(status, c.Signal);
+      EXPECT_EQ(FolderEntries(scratch / "tmp"), std::vector<std::string>{});
+      std::vector<std::string> expected{"a", "b", "tmp"};
+      if (existing) expected.insert(expected.begin() + 2, "joined");
+      EXPECT_EQ(FolderEntries(scratch.Path()), expected);
+      if (existing) {
+        EXPECT_EQ(ReadFile(scratch / "joined"), "old bytes");
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavrin
