@@ -9,6 +9,7 @@ TAVRIN_PACKAGES=(
   e2fsprogs
   time  # bench/compare.sh: peak memory
   desktop-file-utils appstream xvfb xdotool dpkg-dev
+  man-db  # tests/install/check_docs.sh: man -l, lexgrog
 )
 
 tavrin_missing_packages() {

@@ -4,8 +4,10 @@
 #   - <prefix>/bin/tavrin is a relative link that resolves to the program in
 #     <prefix>/lib/tavrin/, with tavrin.hlp and Readme.txt beside it (the same
 #     bytes as in data/);
-#   - the desktop entry, the metainfo and the icons are where desktops look,
-#     each PNG with the size its folder names;
+#   - the desktop entry (passing its files: Exec=tavrin %F), the metainfo and
+#     the icons are where desktops look, each PNG with the size its folder
+#     names; the manual page, the copyright file and the changelog are where
+#     man and Debian look;
 #   - the program starts offscreen and keeps running (a start that is still
 #     alive when `timeout` ends it counts as started);
 #   - under Xvfb, the help command opens the help window while tavrin.hlp is
@@ -85,6 +87,14 @@ share=$prefix/share
 [ -f "$share/applications/tavrin.desktop" ] || fail "no desktop entry in $share/applications"
 [ -f "$share/metainfo/io.github.tavrin.Tavrin.metainfo.xml" ] || fail "no metainfo in $share/metainfo"
 [ -f "$share/icons/hicolor/scalable/apps/tavrin.svg" ] || fail "no scalable icon"
+# The manual page and the package documents (their content: check_docs.sh).
+for f in man/man1/tavrin.1.gz doc/tavrin/copyright doc/tavrin/changelog.gz; do
+  [ -f "$share/$f" ] || fail "no $share/$f"
+done
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' "$share/doc/tavrin/copyright" 2>/dev/null ||
+  fail "$share/doc/tavrin/copyright is not a machine-readable copyright file"
+grep -qx 'Exec=tavrin %F' "$share/applications/tavrin.desktop" 2>/dev/null ||
+  fail "the desktop entry does not pass the files it is opened with (Exec=tavrin %F)"
 # A PNG's width and height are the big-endian words at bytes 16 and 20.
 png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{print $1*16777216+$2*65536+$3*256+$4 "x" $5*16777216+$6*65536+$7*256+$8}'; }
 for size in 16 32 48 256; do
