@@ -15,6 +15,7 @@
 #include "Main.h"
 #include "Pictures.h"
 #include "WindowThread.h"
+#include "platform/Files.h"
 
 namespace {
 
@@ -31,6 +32,9 @@ QIcon LoadApplicationIcon() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // Before any thread exists: SIGTERM, SIGINT and SIGHUP then end the
+  // program without leaving a temporary file of a split or join behind.
+  tavrin::os::StartSignalCleanup();
   TApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tavrin"));
   QApplication::setApplicationDisplayName(QStringLiteral("Tavrin"));
