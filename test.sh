@@ -2,6 +2,7 @@
 # Installs what is missing, builds, and runs every test.
 #   TAVRIN_BUILD_DIR   build folder (default: build)
 #   TAVRIN_CMAKE_ARGS  extra arguments for cmake's configure step
+#   TAVRIN_CTEST_ARGS  extra arguments for ctest
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
@@ -18,4 +19,6 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   export XDG_RUNTIME_DIR=$(mktemp -d /tmp/tavrin-runtime.XXXXXX)
   chmod 700 "$XDG_RUNTIME_DIR"
 fi
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" ${TAVRIN_CTEST_ARGS:-}
+# The installed-layout check (label "install", about 20 s under Xvfb) runs in
+# .ci/run only.
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -LE install ${TAVRIN_CTEST_ARGS:-}

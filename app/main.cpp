@@ -3,12 +3,8 @@
 // command-line arguments are read and no settings are kept.
 
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QIcon>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 #include "Application.h"
 #include "Fonts.h"
@@ -40,10 +36,7 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationDisplayName(QStringLiteral("Tavrin"));
   QGuiApplication::setDesktopFileName(QStringLiteral("tavrin"));
 
-  QTranslator qtTexts;
-  if (qtTexts.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
-                   QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    QCoreApplication::installTranslator(&qtTexts);
+  tavrin::InstallQtTranslations();
 
   tavrin::InstallFontSubstitutes();
   QApplication::setWindowIcon(LoadApplicationIcon());

@@ -11,6 +11,12 @@ TPasteRow MakePasteRow(TPasteFile file) {
   return row;
 }
 
+std::int64_t PasteTotal(const TPasteRows& rows) {
+  std::int64_t total = 0;
+  for (const auto& row : rows) total += row->File.Size;
+  return total;
+}
+
 std::string PasteSizeText(std::int64_t size) { return CommaStr(size) + "バイト"; }
 
 std::string PasteCellText(const TPasteRow& row, int column) {
@@ -54,19 +60,9 @@ std::vector<std::size_t> MoveDownOrder(std::vector<bool>& selected) {
 
 int NextSortState(int state, int column) { return state == column + 1 ? ~column : column + 1; }
 
-int SortStateColumn(int state) {
-  if (state == 0) return -1;
-  return (state < 0 ? -state : state) - 1;
-}
-
 int CompareForSortState(int textResult, int state) {
   const int reduced = (textResult > 0) - (textResult < 0);
   return state < 0 ? -reduced : reduced;
-}
-
-int ComparePasteRows(const TPasteRow& a, const TPasteRow& b, int state, const TTextCompare& compare) {
-  const int column = SortStateColumn(state);
-  return CompareForSortState(compare(PasteCellText(a, column), PasteCellText(b, column)), state);
 }
 
 std::vector<std::size_t> InverseOrder(const std::vector<std::size_t>& order) {

@@ -1,14 +1,15 @@
 #pragma once
-// The join list's arrangement rules, kept apart from any window so that they
-// run alone and stay fast for 10,000 rows: the moves, the sort state that the
-// list keeps in its tag, and the order of two rows under that state.
+// The join list's rows and arrangement rules, kept apart from any window so
+// that they run alone and stay fast for 10,000 rows: the rows and their total,
+// the moves, the sort state that the list keeps in its tag, and the order of
+// two rows under that state.
 //
 // An "order" is a permutation: order[newRow] == oldRow.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -26,6 +27,14 @@ struct TPasteRow {
 };
 
 TPasteRow MakePasteRow(TPasteFile file);
+
+// The join list's rows, in the order shown. Held by pointer so that moving
+// and removing rows shifts only pointers, whatever the rows hold.
+using TPasteRows = std::vector<std::unique_ptr<TPasteRow>>;
+
+// The join total (the status bar's "ファイルサイズ"): the sum of the rows'
+// sizes as they were when each row was added.
+std::int64_t PasteTotal(const TPasteRows& rows);
 
 // Size column text: CommaStr of the size, then "バイト" with no space
 // (1457664 -> "1,457,664バイト").
@@ -49,19 +58,10 @@ std::vector<std::size_t> MoveDownOrder(std::vector<bool>& selected);
 // A click on column c: ascending unless the list is sorted ascending by c now.
 int NextSortState(int state, int column);
 
-// The column that `state` sorts by; -1 for 0.
-int SortStateColumn(int state);
-
 // Reduces a text comparison (any sign) to -1, 0, +1 and turns it round when
-// `state` is descending.
+// `state` is descending. The list sorts by its cells' shown texts
+// (PasteCellText), so sizes sort as text: "10,000バイト" < "9バイト".
 int CompareForSortState(int textResult, int state);
-
-// A locale-aware comparison of two texts, sign only significant.
-using TTextCompare = std::function<int(const std::string&, const std::string&)>;
-
-// Order of two rows under `state`: their cells of the state's column compared
-// as text (sizes by their shown text, so "10,000バイト" < "9バイト").
-int ComparePasteRows(const TPasteRow& a, const TPasteRow& b, int state, const TTextCompare& compare);
 
 // The order that sorts `count` rows by `compare(a, b)` (a negative result puts
 // row a first). Rows that compare equal keep their order.

@@ -12,9 +12,8 @@
 
 #include "Dialogs.h"
 #include "Fonts.h"
+#include "TavrinVersion.h"
 #include "WorkerPorts.h"
-
-TfrmAbout* frmAbout = nullptr;
 
 TfrmAbout::TfrmAbout(QWidget* parent, const QString& readmePath)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

@@ -35,6 +35,3 @@ protected:
 private:
   void FormCreate(const QString& readmePath);
 };
-
-// The box while it is shown, null otherwise.
-extern TfrmAbout* frmAbout;

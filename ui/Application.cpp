@@ -1,5 +1,8 @@
 #include "Application.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <exception>
 
 #include "Dialogs.h"
@@ -23,3 +26,17 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
   }
   return false;
 }
+
+namespace tavrin {
+
+bool InstallQtTranslations() {
+  auto* texts = new QTranslator(QCoreApplication::instance());
+  if (!texts->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+                   QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete texts;
+    return false;
+  }
+  return QCoreApplication::installTranslator(texts);
+}
+
+}  // namespace tavrin

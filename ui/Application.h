@@ -10,3 +10,13 @@ public:
   TApplication(int& argc, char** argv);
   bool notify(QObject* receiver, QEvent* event) override;
 };
+
+namespace tavrin {
+
+// Installs Qt's own Japanese texts (qtbase_ja from Qt's translations folder),
+// so that the standard buttons read はい, いいえ, キャンセル. Call once, after
+// the application object exists; the texts live as long as it does. False
+// when they can't be found, and the buttons stay in English.
+bool InstallQtTranslations();
+
+}  // namespace tavrin

@@ -36,8 +36,6 @@ public:
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
-  const std::string& SourcePath() const { return FSourcePath; }
-
 private:
   std::string FSourcePath;
   int FCount = 0;

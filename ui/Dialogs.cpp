@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include "Main.h"
 #include "WorkerPorts.h"
 
 namespace tavrin {
@@ -47,7 +48,11 @@ QString QtFilter(const QString& filter, QString* firstFilter) {
   return entries.join(";;");
 }
 
+// The main window while it is shown, never a progress dialog (which its job's
+// end can free while a box is open); before and after the main window, the
+// active window.
 QWidget* DialogParent() {
+  if (frmMain != nullptr && frmMain->isVisible()) return frmMain;
   QWidget* active = QApplication::activeWindow();
   if (active && active->isVisible()) return active;
   return nullptr;
@@ -59,7 +64,7 @@ int ShowMessageBox(const QString& text, const QString& caption, unsigned flags) 
   if (Hooks().MessageBox) return Hooks().MessageBox(text, caption, flags);
 
   QMessageBox box(IconOf(flags), caption, text, QMessageBox::NoButton, DialogParent());
-  // Modal for the whole program, as the system's application boxes are.
+  // Modal for the whole program: every window of it waits for the answer.
   box.setWindowModality(Qt::ApplicationModal);
   box.setTextFormat(Qt::PlainText);
   if ((flags & 0x0Fu) == MB_YESNO) {

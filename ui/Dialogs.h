@@ -16,7 +16,7 @@ namespace tavrin {
 int ShowMessageBox(const QString& text, const QString& caption, unsigned flags);
 
 struct TFileDialogOptions {
-  QString Title;          // empty = the system's default title
+  QString Title;          // empty = the dialog's default title
   QString Filter;         // "すべてのファイル(*.*)|*.*" form: text|pattern pairs
   QString DefaultExt;     // "bat" or empty
   QString InitialDir;     // starting folder, may be empty

@@ -10,8 +10,6 @@
 #include "MyData.h"
 #include "PiecePlan.h"
 
-tavrin::TdlgFileSize* dlgFileSize = nullptr;
-
 namespace tavrin {
 
 TCutSizeBox::TCutSizeBox(QWidget* parent) : QSpinBox(parent) {

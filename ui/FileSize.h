@@ -47,6 +47,3 @@ protected:
 };
 
 }  // namespace tavrin
-
-// Holds the dialog while it is shown, null otherwise.
-extern tavrin::TdlgFileSize* dlgFileSize;

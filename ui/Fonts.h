@@ -1,6 +1,6 @@
 #pragma once
-// The program's two type faces. The names are those the program has always
-// asked for; on systems without them, QFont substitutes metric-compatible
+// The program's two type faces. It asks for them by their Japanese names;
+// where those faces are not installed, QFont substitutes metric-compatible
 // faces (IPA, then Noto Sans CJK JP), registered once at start-up.
 
 #include <QFont>

@@ -26,6 +26,7 @@
 #include <QSessionManager>
 #include <QTabWidget>
 #include <QTreeView>
+#include <QScopeGuard>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -34,10 +35,14 @@
 #include "FitPath.h"
 #include "Fonts.h"
 #include "HelpWindow.h"
+#include "JobChecks.h"
 #include "MyData.h"
+#include "NowCut.h"
+#include "NowPaste.h"
 #include "Pictures.h"
 #include "PiecePlan.h"
 #include "StatusBar.h"
+#include "Thread.h"
 #include "WorkerPorts.h"
 
 TfrmMain* frmMain = nullptr;
@@ -128,6 +133,10 @@ QMenu* AddMenu(QMenuBar* bar, const QString& caption, const char* name) {
   return menu;
 }
 
+// The menu caption of preset `index` ("2HD(1.&44MB)"), for the size menu
+// and the size pop-up alike.
+QString PresetCaption(std::size_t index) { return QString::fromUtf8(tavrin::Presets[index].MenuCaption); }
+
 // The four piece sizes as one radio group; the first is checked.
 void MakeRadioGroup(QObject* owner, std::initializer_list<QAction*> items) {
   auto* group = new QActionGroup(owner);
@@ -146,13 +155,10 @@ void BuildSplitPage(TfrmMain& w) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
+  // The view is set up with its model, by InitCutPage.
   w.lvCut = new QListView;
   w.lvCut->setObjectName("lvCut");
   w.lvCut->setAccessibleName(QStringLiteral("分割後のファイル名"));
-  w.lvCut->setIconSize(QSize(16, 16));
-  w.lvCut->setUniformItemSizes(true);  // a preview may list 32767 names
-  w.lvCut->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  w.lvCut->setFont(tavrin::WindowFont());  // its own font object, same face and size
   layout->addWidget(w.lvCut, 1);
 
   auto* panel = new TButtonPanel(w.tabCut);
@@ -175,19 +181,10 @@ void BuildJoinPage(TfrmMain& w) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
+  // The view is set up with its model, by InitPastePage.
   w.lvPaste = new QTreeView;
   w.lvPaste->setObjectName("lvPaste");
   w.lvPaste->setAccessibleName(QStringLiteral("結合するファイル"));
-  w.lvPaste->setRootIsDecorated(false);
-  w.lvPaste->setItemsExpandable(false);
-  w.lvPaste->setUniformRowHeights(true);
-  w.lvPaste->setAllColumnsShowFocus(true);
-  w.lvPaste->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  w.lvPaste->setSelectionBehavior(QAbstractItemView::SelectRows);
-  w.lvPaste->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  w.lvPaste->setIconSize(QSize(16, 16));
-  w.lvPaste->header()->setSectionsClickable(true);
-  w.lvPaste->header()->setSortIndicatorShown(false);
   layout->addWidget(w.lvPaste, 1);
 
   auto* panel = new TButtonPanel(w.tabPaste);
@@ -221,9 +218,9 @@ void BuildSplitMenu(TfrmMain& w) {
   w.Exit2 = AddItem(w.mnuCutFile, QStringLiteral("終了(&X)"), "Exit2");
 
   w.mnuCutSize = AddMenu(w.mmCut, QStringLiteral("分割サイズ(&C)"), "mnuCutSize");
-  w.mnu144 = AddItem(w.mnuCutSize, QStringLiteral("2HD(1.&44MB)"), "mnu144");
-  w.mnu125 = AddItem(w.mnuCutSize, QStringLiteral("2HD(1.&25MB)"), "mnu125");
-  w.mnu720 = AddItem(w.mnuCutSize, QStringLiteral("2DD(&720KB)"), "mnu720");
+  w.mnu144 = AddItem(w.mnuCutSize, PresetCaption(0), "mnu144");
+  w.mnu125 = AddItem(w.mnuCutSize, PresetCaption(1), "mnu125");
+  w.mnu720 = AddItem(w.mnuCutSize, PresetCaption(2), "mnu720");
   AddSeparator(w.mnuCutSize, "N3");
   w.mnu000 = AddItem(w.mnuCutSize, QStringLiteral("その他(&O)..."), "mnu000");
   MakeRadioGroup(&w, {w.mnu144, w.mnu125, w.mnu720, w.mnu000});
@@ -261,9 +258,9 @@ void BuildJoinMenu(TfrmMain& w) {
 void BuildSizePopup(TfrmMain& w) {
   w.popSize = new QMenu(&w);
   w.popSize->setObjectName("popSize");
-  w.pop144 = AddItem(w.popSize, QStringLiteral("2HD(1.&44MB)"), "pop144");
-  w.pop125 = AddItem(w.popSize, QStringLiteral("2HD(1.&25MB)"), "pop125");
-  w.pop720 = AddItem(w.popSize, QStringLiteral("2DD(&720KB)"), "pop720");
+  w.pop144 = AddItem(w.popSize, PresetCaption(0), "pop144");
+  w.pop125 = AddItem(w.popSize, PresetCaption(1), "pop125");
+  w.pop720 = AddItem(w.popSize, PresetCaption(2), "pop720");
   AddSeparator(w.popSize, "N8");
   w.pop000 = AddItem(w.popSize, QStringLiteral("その他(&O)..."), "pop000");
   MakeRadioGroup(&w, {w.pop144, w.pop125, w.pop720, w.pop000});
@@ -390,10 +387,8 @@ void TfrmMain::FormCreate() {
   // The pages' own parts: models, views and their starting state.
   InitCutPage();
   InitPastePage();
-  if (lvPaste->model() && lvPaste->header()->count() >= 4) {
-    const int widths[] = {110, 50, 180, 70};
-    for (int i = 0; i < 4; ++i) lvPaste->header()->resizeSection(i, widths[i]);
-  }
+  InitJobPage(FCutJob, dlgNowCut, &TfrmMain::SetCutCommandsEnabled, &TfrmMain::CutThreadTerminate);
+  InitJobPage(FPasteJob, dlgNowPaste, &TfrmMain::SetPasteCommandsEnabled, &TfrmMain::PasteThreadTerminate);
 
   PageControl->setCurrentWidget(tabCut);
   FPasteTotal = 0;
@@ -404,6 +399,60 @@ void TfrmMain::FormCreate() {
 }
 
 void TfrmMain::FormDestroy() { ClearPasteList(); }
+
+// ---- the job runner and the two pages' jobs ------------------------------------
+
+namespace tavrin {
+
+void StartJob(const TJobPage& job, const TMakeWorker& makeWorker) {
+  job.SetCommandsEnabled(false);
+  // Until the worker runs no end event will come, so a failure on the way
+  // is undone here; the worker, declared below, is freed before this runs.
+  auto undo = qScopeGuard([&job] {
+    job.FreeDialog();
+    job.SetCommandsEnabled(true);
+  });
+  TProgressDialog* dialog = job.OpenDialog();
+  std::unique_ptr<TThread> worker = makeWorker(*dialog);
+  worker->OnTerminate = job.OnEnd;
+  dialog->FThread = worker.get();
+  dialog->show();
+  worker->Start();
+  worker.release();  // runs, and frees itself after its end event
+  undo.dismiss();
+}
+
+void EndJob(const TJobPage& job, const std::function<void()>& report) {
+  // The commands come back last, also when a step of the report fails, so
+  // that the window can always be closed again.
+  auto unlock = qScopeGuard([&job] { job.SetCommandsEnabled(true); });
+  job.FreeDialog();  // first: no call of the worker can reach it any more
+  report();
+}
+
+}  // namespace tavrin
+
+template <class TDialog>
+void TfrmMain::InitJobPage(tavrin::TJobPage& job, TDialog*& dialog, void (TfrmMain::*setCommandsEnabled)(bool),
+                           void (TfrmMain::*onEnd)(tavrin::TThread*)) {
+  job.SetCommandsEnabled = [this, setCommandsEnabled](bool enabled) { (this->*setCommandsEnabled)(enabled); };
+  job.OpenDialog = [this, &dialog]() -> TProgressDialog* {
+    if (dialog == nullptr) dialog = new TDialog(this);
+    return dialog;
+  };
+  job.FreeDialog = [&dialog] {
+    delete dialog;
+    dialog = nullptr;
+  };
+  job.OnEnd = [this, onEnd](tavrin::TThread* sender) { (this->*onEnd)(sender); };
+}
+
+void TfrmMain::ShowJobCheck(tavrin::TJobCheck check) {
+  const std::string message = tavrin::JobCheckMessage(check);
+  if (message.empty()) return;
+  tavrin::ShowMessageBox(QString::fromStdString(message), QStringLiteral("エラー"),
+                         tavrin::MB_ICONERROR | tavrin::MB_OK);
+}
 
 QString TfrmMain::HelpFilePath() const {
   // The program's real file, links resolved, with its extension replaced.
@@ -516,9 +565,7 @@ void TfrmMain::SearchforHelpOnClick() {
 
 void TfrmMain::AboutClick() {
   TfrmAbout box(this);
-  frmAbout = &box;
   box.exec();
-  frmAbout = nullptr;
 }
 
 void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
@@ -534,14 +581,14 @@ void TfrmMain::dropEvent(QDropEvent* event) {
   raise();
   activateWindow();
   // Handled after the drop has finished, so that a warning box does not hold
-  // the program the files came from.
+  // up the file manager that dropped the files.
   QMetaObject::invokeMethod(this, [this, paths] { DropFiles(paths); }, Qt::QueuedConnection);
 }
 
 void TfrmMain::DropFiles(const std::vector<std::string>& paths) {
   if (paths.empty()) return;
   if (PageControl->currentWidget() == tabPaste) {
-    for (const std::string& path : paths) AddPasteFile(path);
+    AddPasteFiles(paths);
     UpdateStatusBar();
   } else {
     SetCutSource(paths.front());

@@ -9,6 +9,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,13 +28,45 @@ class QStatusBar;
 class QTabWidget;
 class QTreeView;
 class QWidget;
+class TProgressDialog;    // ui/ProgressDialog.h
 
 namespace tavrin {
 class TThread;
 class TCutPreviewModel;   // ui/CutPreviewModel.h
 class TPasteListModel;    // ui/PasteListModel.h
 class TStatusBar;         // ui/StatusBar.h
-}
+enum class TJobCheck;     // core/JobChecks.h
+
+// ---- the job runner (Main.cpp), one for both pages -----------------------
+// A page's part in its jobs (the split's or the join's), set up once when
+// the main window is made.
+struct TJobPage {
+  std::function<void(bool enabled)> SetCommandsEnabled;  // the page's lock set, in its order
+  std::function<TProgressDialog*()> OpenDialog;  // the page's dialog (dlgNowCut...), made if there is none
+  std::function<void()> FreeDialog;              // frees it and clears its holder
+  std::function<void(TThread* sender)> OnEnd;   // the page's end handler (CutThreadTerminate...)
+};
+
+// Creates the page's worker, suspended, and fills its fields; `dialog` is
+// the worker's progress view.
+using TMakeWorker = std::function<std::unique_ptr<TThread>(TProgressDialog& dialog)>;
+
+// Starts a page's job, after its checks: locks the page's commands, opens
+// its progress dialog, has `makeWorker` create and fill the worker, connects
+// the worker's end event to OnEnd, hands the worker to the dialog for Abort,
+// shows the dialog without making it modal and starts the worker, which frees
+// itself after its end. Should any step fail, no end event will come: the
+// start is undone (worker and dialog freed, commands unlocked, in that order)
+// and the failure passes on.
+void StartJob(const TJobPage& job, const TMakeWorker& makeWorker);
+
+// A job's end, called by the page's end handler: frees the dialog first (no
+// call of the worker can reach it any more), runs `report` (the outcome's
+// boxes, the page's reset) and unlocks the commands last, also when `report`
+// fails.
+void EndJob(const TJobPage& job, const std::function<void()>& report);
+
+}  // namespace tavrin
 
 class TfrmMain : public QMainWindow {
   Q_OBJECT
@@ -134,6 +167,15 @@ private:
   bool FormCloseQuery();  // true when the window may close; shows the refusal box otherwise
   void DropFiles(const std::vector<std::string>& paths);  // the drop handler's work
 
+  // ---- the two pages' jobs (Main.cpp) -------------------------------------
+  tavrin::TJobPage FCutJob;
+  tavrin::TJobPage FPasteJob;
+  template <class TDialog>
+  void InitJobPage(tavrin::TJobPage& job, TDialog*& dialog, void (TfrmMain::*setCommandsEnabled)(bool),
+                   void (TfrmMain::*onEnd)(tavrin::TThread*));
+  // The error box of a refused check; nothing for a check that stops silently.
+  static void ShowJobCheck(tavrin::TJobCheck check);
+
   // ---- split page (MainCut.cpp) ----------------------------------------
 public:
   tavrin::TCutPreviewModel* FCutModel = nullptr;
@@ -141,10 +183,9 @@ public:
   void InitCutPage();    // called by FormCreate after the widgets exist
   void SetCutSource(const std::string& path);  // the set-source step (0-byte warning)
   void UpdateCutList();
-  void MakeBatchFile(const std::string& folder, const std::vector<std::string>& pieces);
-  // As above, with the joined file named after `sourceFile`: the end of a
-  // split passes the split's own source, which a drop may since have replaced
-  // on the page.
+  // Offers the batch file that joins `pieces` (in `folder`) again, named after
+  // `sourceFile`: the end of a split passes the split's own source, which a
+  // drop may since have replaced on the page.
   void MakeBatchFile(const std::string& folder, const std::vector<std::string>& pieces,
                      const std::string& sourceFile);
   void CutThreadTerminate(tavrin::TThread* sender);
@@ -160,13 +201,19 @@ public slots:
   void mnu720Click();
   void mnu000Click();
   void btnCutClick();
+private:
+  void SetCutCommandsEnabled(bool enabled);  // the six split commands, in their order
 
   // ---- join page (MainPaste.cpp) ---------------------------------------
 public:
   tavrin::TPasteListModel* FPasteModel = nullptr;
   QString FLastAddFolder;  // dlgAdd keeps its last choice
   void InitPastePage();    // called by FormCreate after the widgets exist
+  // Adds a file at the bottom of the list; a path that is no regular file is
+  // skipped without a word. The caller refreshes the status bar.
   void AddPasteFile(const std::string& path);
+  // The same for several files, in their order, in one insertion.
+  void AddPasteFiles(const std::vector<std::string>& paths);
   int PasteCount() const;
   void ClearPasteList();   // frees every entry (FormDestroy)
   void PasteThreadTerminate(tavrin::TThread* sender);
@@ -183,6 +230,8 @@ private:
   // the order of the list's sort state.
   int lvPasteCompare(const QCollator& collator, const QString& text1, const QString& text2) const;
   std::vector<bool> SelectedPasteRows() const;
+  std::vector<std::string> PastePaths() const;  // every row's path, in the order shown
+  void UpdatePasteTotal();                      // FPasteTotal from the rows, after every change
   void MovePasteSelection(bool up);
   void SetPasteCommandsEnabled(bool enabled);  // the ten join commands, in their order
 };

@@ -16,14 +16,15 @@
 #include "CutPreviewModel.h"
 #include "Dialogs.h"
 #include "FileSize.h"
+#include "Fonts.h"
+#include "JobChecks.h"
 #include "Main.h"
-#include "NativePath.h"
 #include "MyData.h"
 #include "MyThread.h"
-#include "NowCut.h"
-#include "platform/Os.h"
+#include "NativePath.h"
 #include "PathScan.h"
 #include "PiecePlan.h"
+#include "ProgressDialog.h"
 #include "WindowThread.h"
 
 using namespace tavrin;
@@ -49,6 +50,9 @@ void TfrmMain::InitCutPage() {
   lvCut->setModel(FCutModel);
   // Every row has the same size, so the view lays out 32767 rows at once.
   lvCut->setUniformItemSizes(true);
+  lvCut->setIconSize(QSize(16, 16));
+  lvCut->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  lvCut->setFont(WindowFont());  // its own font object, same face and size
 
   // The buttons, menu items and size menus are connected by the shell.
 }
@@ -145,10 +149,6 @@ void TfrmMain::mnu720Click() {
 void TfrmMain::mnu000Click() {
   // Freed on every path, also when an exception passes.
   auto dialog = std::make_unique<TdlgFileSize>(this);
-  dlgFileSize = dialog.get();
-  struct TReleaseHolder {
-    ~TReleaseHolder() { dlgFileSize = nullptr; }
-  } releaseHolder;
 
   const TRank rank = SizeToRank(FSplitSize);
   dialog->cmbRank->setCurrentIndex(rank.Unit);
@@ -162,110 +162,75 @@ void TfrmMain::mnu000Click() {
 
 // ---- the split job ----------------------------------------------------------
 
-namespace {
-
 // The lock set, in the order it is disabled and enabled again.
-void SetCutCommandsEnabled(TfrmMain& w, bool enabled) {
-  w.mnuCutOpen->setEnabled(enabled);
-  w.mnuCut->setEnabled(enabled);
-  w.mnuCutSize->menuAction()->setEnabled(enabled);
-  w.btnCutOpen->setEnabled(enabled);
-  w.btnCut->setEnabled(enabled);
-  w.btnCutSize->setEnabled(enabled);
+void TfrmMain::SetCutCommandsEnabled(bool enabled) {
+  mnuCutOpen->setEnabled(enabled);
+  mnuCut->setEnabled(enabled);
+  mnuCutSize->menuAction()->setEnabled(enabled);
+  btnCutOpen->setEnabled(enabled);
+  btnCut->setEnabled(enabled);
+  btnCutSize->setEnabled(enabled);
 }
 
-}  // namespace
-
 void TfrmMain::btnCutClick() {
-  if (FSourceFile.empty()) return;
-  if (os::KindOf(FSourceFile) != os::TKind::File) {
-    ShowError(Text("指定したファイルが見つかりません。"));
+  TJobQuestions ask = SystemQuestions();
+  ask.HasFreeSpace = FCutHasFreeSpace;
+  const TJobCheck source = CheckCutSource(FSourceFile, ask);
+  if (source != TJobCheck::Ready) {
+    ShowJobCheck(source);
     return;
   }
   const QString chosen = BrowseForFolder(Text("分割先のフォルダを指定してください。"));
   if (chosen.isEmpty()) return;
   const std::string folder = ToNative(chosen);
-  if (os::KindOf(folder) != os::TKind::Folder) {
-    ShowError(Text("指定したフォルダの準備ができていません。"));
-    return;
-  }
-  // A removable disk is tested piece by piece by the worker, which asks for
-  // another disk; a fixed one must hold the whole source now.
-  const bool removable = os::IsRemovable(folder);
-  if (!removable && !FCutHasFreeSpace(folder, FileSizeOf(FSourceFile))) {
-    ShowError(Text("ディスク容量が足りません。"));
+  const TCutFolderCheck destination = CheckCutFolder(folder, FileSizeOf(FSourceFile), ask);
+  if (destination.Result != TJobCheck::Ready) {
+    ShowJobCheck(destination.Result);
     return;
   }
 
-  SetCutCommandsEnabled(*this, false);
-  TCutThread* worker = nullptr;
-  try {
-    if (dlgNowCut == nullptr) dlgNowCut = new TdlgNowCut(this);
-    worker = new TCutThread(WindowThread());
-    worker->FreeOnTerminate = true;
-    worker->OnTerminate = [this](TThread* sender) { CutThreadTerminate(sender); };
+  StartJob(FCutJob, [&](TProgressDialog& dialog) {
+    auto worker = std::make_unique<TCutThread>(WindowThread());
     worker->FSourceFile = FSourceFile;
     worker->FPieceSize = FSplitSize;
     worker->FDestFolder = folder;
-    worker->FRemovable = removable;
-    worker->FDialog = dlgNowCut;
+    worker->FRemovable = destination.Removable;
+    worker->FDialog = &dialog;
     worker->FHasFreeSpace = FCutHasFreeSpace;
-
-    dlgNowCut->FThread = worker;
-    dlgNowCut->show();
-    worker->Start();
-  } catch (...) {
-    // No worker runs, so no end handler would ever unlock the page (nor let
-    // the window close): undo the start here, then report as usual.
-    delete worker;
-    delete dlgNowCut;
-    dlgNowCut = nullptr;
-    SetCutCommandsEnabled(*this, true);
-    throw;
-  }
+    return worker;
+  });
 }
 
 void TfrmMain::CutThreadTerminate(TThread* sender) {
-  auto* worker = static_cast<TCutThread*>(sender);
-  delete dlgNowCut;
-  dlgNowCut = nullptr;
-
-  // The commands come back last, whatever happens on the way.
-  struct TUnlock {
-    TfrmMain& Window;
-    ~TUnlock() { SetCutCommandsEnabled(Window, true); }
-  } unlock{*this};
-
-  if (worker->FSucceeded) {
-    const int answer = ShowMessageBox(
-        Text("ファイルの分割か完了しました。\r\n"
-             "分割したファイルを結合するためにバッチファイルを作成しますか。"),
-        Text(kCaptionConfirm), MB_ICONINFORMATION | MB_YESNO);
-    if (answer == IDYES) {
-      try {
-        MakeBatchFile(worker->FDestFolder, worker->FPieces, worker->FSourceFile);
-      } catch (const std::exception& e) {
-        // The page is reset and unlocked all the same.
-        ShowError(QString::fromUtf8(e.what()));
+  const auto* worker = static_cast<const TCutThread*>(sender);
+  EndJob(FCutJob, [this, worker] {
+    if (worker->FSucceeded) {
+      const int answer = ShowMessageBox(
+          Text("ファイルの分割か完了しました。\r\n"
+               "分割したファイルを結合するためにバッチファイルを作成しますか。"),
+          Text(kCaptionConfirm), MB_ICONINFORMATION | MB_YESNO);
+      if (answer == IDYES) {
+        try {
+          MakeBatchFile(worker->FDestFolder, worker->FPieces, worker->FSourceFile);
+        } catch (const std::exception& e) {
+          // The page is reset and unlocked all the same.
+          ShowError(QString::fromUtf8(e.what()));
+        }
       }
+      FSourceFile.clear();
+      FCutModel->Clear();
+      UpdateStatusBar();
+    } else {
+      ShowMessageBox(Text("ファイルの分割を行いませんでした。"), Text(kCaptionNotice),
+                     MB_ICONWARNING | MB_OK);
+      // A failure the worker had no message for (the source could not be
+      // read, a piece could not be written) ended it; say what it was.
+      if (!worker->FatalError().empty()) ShowError(QString::fromStdString(worker->FatalError()));
     }
-    FSourceFile.clear();
-    FCutModel->Clear();
-    UpdateStatusBar();
-  } else {
-    ShowMessageBox(Text("ファイルの分割を行いませんでした。"), Text(kCaptionNotice),
-                   MB_ICONWARNING | MB_OK);
-    // A failure the worker had no message for (the source could not be read,
-    // a piece could not be written) ended it; say what it was.
-    if (!worker->FatalError().empty()) ShowError(QString::fromStdString(worker->FatalError()));
-  }
+  });
 }
 
 // ---- the join batch file ------------------------------------------------------
-
-void TfrmMain::MakeBatchFile(const std::string& folder, const std::vector<std::string>& pieces) {
-  MakeBatchFile(folder, pieces, FSourceFile);
-}
 
 void TfrmMain::MakeBatchFile(const std::string& folder, const std::vector<std::string>& pieces,
                              const std::string& sourceFile) {

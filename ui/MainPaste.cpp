@@ -11,17 +11,19 @@
 #include <QItemSelectionModel>
 #include <QPalette>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTreeView>
 
 #include "Dialogs.h"
+#include "JobChecks.h"
 #include "Main.h"
-#include "NativePath.h"
 #include "MyData.h"
 #include "MyThread.h"
-#include "NowPaste.h"
+#include "NativePath.h"
 #include "platform/Os.h"
 #include "PasteList.h"
 #include "PasteListModel.h"
+#include "ProgressDialog.h"
 #include "WindowThread.h"
 
 using namespace tavrin;
@@ -29,23 +31,6 @@ using namespace tavrin;
 namespace {
 
 const char* const AllFilesFilter = "すべてのファイル(*.*)|*.*";
-
-// Only a regular file can be joined; a folder, a vanished path or a device
-// counts as missing.
-bool IsJoinableFile(const std::string& path) { return os::KindOf(path) == os::TKind::File; }
-
-// Runs `action` when the scope ends, also by an exception.
-template <class F>
-class TFinally {
-public:
-  explicit TFinally(F action) : FAction(std::move(action)) {}
-  ~TFinally() { FAction(); }
-  TFinally(const TFinally&) = delete;
-  TFinally& operator=(const TFinally&) = delete;
-
-private:
-  F FAction;
-};
 
 }  // namespace
 
@@ -59,6 +44,7 @@ void TfrmMain::InitPastePage() {
   lvPaste->setSelectionMode(QAbstractItemView::ExtendedSelection);
   lvPaste->setSelectionBehavior(QAbstractItemView::SelectRows);
   lvPaste->setAllColumnsShowFocus(true);
+  // The name column is edited in place: a click on a selected row, or F2.
   lvPaste->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
   lvPaste->setIconSize(QSize(16, 16));
 
@@ -80,19 +66,33 @@ void TfrmMain::InitPastePage() {
   // buttons and menu items to their handlers.
 }
 
-void TfrmMain::AddPasteFile(const std::string& path) {
-  if (!IsJoinableFile(path)) return;  // folders and vanished paths, silently
+void TfrmMain::AddPasteFile(const std::string& path) { AddPasteFiles({path}); }
+
+void TfrmMain::AddPasteFiles(const std::vector<std::string>& paths) {
   std::vector<TPasteRow> rows;
-  rows.push_back(MakePasteRow(MakePasteFile(path)));
-  const std::int64_t size = rows.front().File.Size;
+  for (const std::string& path : paths) {
+    if (!IsJoinable(os::KindOf(path))) continue;  // folders and vanished paths, silently
+    rows.push_back(MakePasteRow(MakePasteFile(path)));
+  }
   FPasteModel->Append(std::move(rows));  // at the bottom, whatever the sort state
-  FPasteTotal += size;
+  UpdatePasteTotal();
 }
 
 int TfrmMain::PasteCount() const { return FPasteModel ? FPasteModel->Count() : 0; }
 
 void TfrmMain::ClearPasteList() {
-  if (FPasteModel) FPasteModel->Clear();
+  if (!FPasteModel) return;
+  FPasteModel->Clear();
+  UpdatePasteTotal();
+}
+
+void TfrmMain::UpdatePasteTotal() { FPasteTotal = PasteTotal(FPasteModel->Rows()); }
+
+std::vector<std::string> TfrmMain::PastePaths() const {
+  std::vector<std::string> paths;
+  paths.reserve(static_cast<std::size_t>(PasteCount()));
+  for (const auto& row : FPasteModel->Rows()) paths.push_back(row->File.Path);
+  return paths;
 }
 
 std::vector<bool> TfrmMain::SelectedPasteRows() const {
@@ -118,25 +118,23 @@ void TfrmMain::btnAddClick() {
   const QFileInfo first(files.front());
   FLastAddFolder = first.absolutePath();
   FLastAddName = first.fileName();
-  for (const QString& file : files) AddPasteFile(ToNative(file));
+  std::vector<std::string> paths;
+  for (const QString& file : files) paths.push_back(ToNative(file));
+  AddPasteFiles(paths);
   UpdateStatusBar();
 }
 
 void TfrmMain::btnDelClick() {
   // The status bar is refreshed even when nothing was selected or a step failed.
-  TFinally refresh([this] { UpdateStatusBar(); });
+  auto refresh = qScopeGuard([this] { UpdateStatusBar(); });
   const std::vector<bool> selected = SelectedPasteRows();
-  std::int64_t removed = 0;
-  for (std::size_t row = 0; row < selected.size(); ++row) {
-    if (selected[row]) removed += FPasteModel->Row(static_cast<int>(row)).File.Size;
-  }
   // Every selected row goes, so the selection is dropped first: the view then
   // has no selected rows to carry through each removal.
   QItemSelectionModel* selection = lvPaste->selectionModel();
   const int currentRow = selection->currentIndex().row();
   selection->clearSelection();
   FPasteModel->RemoveRows(selected);
-  FPasteTotal -= removed;
+  UpdatePasteTotal();
   // After a removal in one reset the focus mark comes back near its place.
   if (!selection->currentIndex().isValid() && currentRow >= 0 && PasteCount() > 0)
     selection->setCurrentIndex(FPasteModel->index(std::min(currentRow, PasteCount() - 1), 0),
@@ -207,20 +205,17 @@ void TfrmMain::lvPasteColumnClick(int column) {
   selection->select(RowSelection(*FPasteModel, selected), QItemSelectionModel::Select);
 }
 
+// The lock set, in the order it is disabled and enabled again.
 void TfrmMain::SetPasteCommandsEnabled(bool enabled) {
   for (QAction* action : {mnuAdd, mnuDel, mnuUp, mnuDown, mnuPaste}) action->setEnabled(enabled);
   for (QPushButton* button : {btnAdd, btnDel, btnUp, btnDown, btnPaste}) button->setEnabled(enabled);
 }
 
 void TfrmMain::btnPasteClick() {
-  const int count = PasteCount();
-  if (count == 0) return;
-  for (int row = 0; row < count; ++row) {
-    if (!IsJoinableFile(FPasteModel->Row(row).File.Path)) {
-      ShowMessageBox(QStringLiteral("結合しようとしているファイルで、存在しないファイルがあります。"),
-                     QStringLiteral("エラー"), MB_ICONERROR | MB_OK);
-      return;
-    }
+  const TJobCheck check = CheckPasteFiles(PastePaths(), SystemQuestions());
+  if (check != TJobCheck::Ready) {
+    ShowJobCheck(check);
+    return;
   }
 
   TFileDialogOptions options;  // dlgPaste: no title, no folder, an empty name every time
@@ -229,52 +224,34 @@ void TfrmMain::btnPasteClick() {
   const QString target = ShowSaveDialog(options);
   if (target.isEmpty()) return;
 
-  SetPasteCommandsEnabled(false);
-  if (!dlgNowPaste) dlgNowPaste = new TdlgNowPaste(this);
-  auto* worker = new TPasteThread(WindowThread());
-  worker->FTargetFile = ToNative(target);
-  worker->OnTerminate = [this](TThread* sender) { PasteThreadTerminate(sender); };
-  worker->FDialog = dlgNowPaste;
-  // The worker's own copy of the paths, in the order shown: later changes of
-  // the list never reach it.
-  worker->FFiles.reserve(static_cast<std::size_t>(count));
-  for (int row = 0; row < count; ++row) worker->FFiles.push_back(FPasteModel->Row(row).File.Path);
-  dlgNowPaste->FThread = worker;
-  dlgNowPaste->show();
-  try {
-    worker->Start();
-  } catch (...) {
-    // No thread: no end event will come, so undo the start here.
-    delete dlgNowPaste;
-    dlgNowPaste = nullptr;
-    delete worker;
-    SetPasteCommandsEnabled(true);
-    throw;
-  }
+  StartJob(FPasteJob, [&](TProgressDialog& dialog) {
+    auto worker = std::make_unique<TPasteThread>(WindowThread());
+    worker->FTargetFile = ToNative(target);
+    worker->FDialog = &dialog;
+    // The worker's own copy of the paths, in the order shown: later changes
+    // of the list never reach it.
+    worker->FFiles = PastePaths();
+    return worker;
+  });
 }
 
 void TfrmMain::PasteThreadTerminate(TThread* sender) {
-  // The commands come back last, also when a step below fails, so the window
-  // can always be closed again.
-  TFinally unlock([this] { SetPasteCommandsEnabled(true); });
-  delete dlgNowPaste;  // first: no call of the worker can reach it any more
-  dlgNowPaste = nullptr;
-
   const auto* worker = static_cast<const TPasteThread*>(sender);
-  if (worker->FSucceeded) {
-    ShowMessageBox(QStringLiteral("ファイルの結合か完了しました。"), QStringLiteral("確認"),
-                   MB_ICONINFORMATION | MB_OK);
-    FPasteTotal = 0;
-    TFinally refresh([this] { UpdateStatusBar(); });
-    ClearPasteList();  // every row, those added during the join included
-  } else {
-    ShowMessageBox(QStringLiteral("ファイルの結合を行いませんでした。"), QStringLiteral("注意"),
-                   MB_ICONWARNING | MB_OK);
-    // A failure the worker had no message for (a source that could not be
-    // read, a target that could not be replaced) ended it; say what it was.
-    if (!worker->FatalError().empty()) {
-      ShowMessageBox(QString::fromStdString(worker->FatalError()), QStringLiteral("エラー"),
-                     MB_ICONERROR | MB_OK);
+  EndJob(FPasteJob, [this, worker] {
+    if (worker->FSucceeded) {
+      ShowMessageBox(QStringLiteral("ファイルの結合か完了しました。"), QStringLiteral("確認"),
+                     MB_ICONINFORMATION | MB_OK);
+      auto refresh = qScopeGuard([this] { UpdateStatusBar(); });
+      ClearPasteList();  // every row, those added during the join included
+    } else {
+      ShowMessageBox(QStringLiteral("ファイルの結合を行いませんでした。"), QStringLiteral("注意"),
+                     MB_ICONWARNING | MB_OK);
+      // A failure the worker had no message for (a source that could not be
+      // read, a target that could not be replaced) ended it; say what it was.
+      if (!worker->FatalError().empty()) {
+        ShowMessageBox(QString::fromStdString(worker->FatalError()), QStringLiteral("エラー"),
+                       MB_ICONERROR | MB_OK);
+      }
     }
-  }
+  });
 }

@@ -29,6 +29,7 @@ public:
 
   int Count() const { return static_cast<int>(FRows.size()); }
   const TPasteRow& Row(int row) const { return *FRows[static_cast<std::size_t>(row)]; }
+  const TPasteRows& Rows() const { return FRows; }
 
   // Appends rows at the bottom, in one insertion.
   void Append(std::vector<TPasteRow> rows);
@@ -54,9 +55,7 @@ public:
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-  // Rows are held by pointer so that moving and removing them shifts only
-  // pointers, whatever the rows hold.
-  std::vector<std::unique_ptr<TPasteRow>> FRows;
+  TPasteRows FRows;
   QIcon FIcon;
 };
 

@@ -56,10 +56,10 @@ TStatusBar::TStatusBar(QWidget* parent) : QWidget(parent) {
   setFixedHeight(BarHeight);
   setAutoFillBackground(true);
   setBackgroundRole(QPalette::Button);
-  // The status-bar font of the system the program comes from ("MS UI
-  // Gothic", 12 pixels), not the window's; where it is missing, a narrow
-  // Japanese face, then the desktop's own font. Set explicitly so that the
-  // window's font does not reach the bar.
+  // The bar has a font of its own, "MS UI Gothic" at 12 pixels, not the
+  // window's; where that face is missing, a narrow Japanese face, then the
+  // desktop's own font. Set explicitly so that the window's font does not
+  // reach the bar.
   QFont barFont(QStringLiteral("MS UI Gothic"));
   QFont::insertSubstitutions(QStringLiteral("MS UI Gothic"),
                              QStringList() << QStringLiteral("IPAPGothic") << QStringLiteral("Noto Sans CJK JP")
@@ -94,16 +94,11 @@ void TStatusBar::SetPanelText(int panel, const QString& text) {
 
 QString TStatusBar::PanelText(int panel) const { return FTexts[static_cast<std::size_t>(panel)]; }
 
-QRect TStatusBar::PanelRect(int panel) const {
-  auto* p = static_cast<TStatusPanel*>(FPanels[static_cast<std::size_t>(panel)]);
-  return p->Inside().translated(p->pos());
-}
-
 void TStatusBar::resizeEvent(QResizeEvent*) { LayoutPanels(); }
 
 void TStatusBar::LayoutPanels() {
-  // Panels sit 2 pixels apart, as the system's bar draws them; the last one
-  // runs under the size grip to the right end.
+  // Panels sit 2 pixels apart; the last one runs under the size grip to the
+  // right end.
   constexpr int gap = 2;
   int left = 0;
   for (int i = 0; i < PanelCount; ++i) {

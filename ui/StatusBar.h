@@ -29,8 +29,6 @@ public:
   int PanelWidth(int panel) const;
   void SetPanelText(int panel, const QString& text);
   QString PanelText(int panel) const;
-  // Where a panel sits in the bar (its inside, within the border).
-  QRect PanelRect(int panel) const;
   QWidget* Panel(int panel) const { return FPanels[static_cast<std::size_t>(panel)]; }
 
   // Painter (bar's font, button-face brush), panel index, rectangle in the

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,9 +78,7 @@ TEST(PasteListSortState, ClicksAlternateOnOneColumnAndRestartOnAnother) {
   for (std::size_t i = 0; i < clicks.size(); ++i) {
     state = NextSortState(state, clicks[i].Column);
     EXPECT_EQ(state, clicks[i].WantState) << "click " << i << " on column " << clicks[i].Column;
-    EXPECT_EQ(SortStateColumn(state), clicks[i].Column) << "click " << i;
   }
-  EXPECT_EQ(SortStateColumn(0), -1);
 }
 
 TEST(PasteListCompare, ReducesToOneAndTurnsRoundWhenDescending) {
@@ -110,9 +109,14 @@ TPasteRow Row(const std::string& caption, const std::string& ext, const std::str
   return MakePasteRow(file);
 }
 
-std::string SortedCaptions(const std::vector<TPasteRow>& rows, int state) {
+// The rows' captions in the order a click on `column` that set `state` gives
+// them, the way the list sorts: each row's shown text of the column made
+// once, then the texts compared under the state.
+std::string SortedCaptions(const std::vector<TPasteRow>& rows, int column, int state) {
+  std::vector<std::string> keys;
+  for (const TPasteRow& row : rows) keys.push_back(PasteCellText(row, column));
   const auto order = SortOrder(rows.size(), [&](std::size_t a, std::size_t b) {
-    return ComparePasteRows(rows[a], rows[b], state, ByteCompare);
+    return CompareForSortState(ByteCompare(keys[a], keys[b]), state);
   });
   std::string text;
   for (std::size_t row : order) text += rows[row].Caption;
@@ -126,23 +130,46 @@ TEST(PasteListCompare, EachColumnSortsByItsShownText) {
       Row("a", ".2", "/y", 100),     // "100バイト"
   };
   struct TCase {
+    int Column;
     int State;
     std::string Want;
   };
   const std::vector<TCase> cases = {
-      {1, "abc"}, {~0, "cba"},  // caption
-      {2, "cab"}, {~1, "bac"},  // extension
-      {3, "cab"}, {~2, "bac"},  // folder
-      {4, "cab"}, {~3, "bac"},  // size as text: 10,000 < 100 < 9
+      {0, 1, "abc"}, {0, ~0, "cba"},  // caption
+      {1, 2, "cab"}, {1, ~1, "bac"},  // extension
+      {2, 3, "cab"}, {2, ~2, "bac"},  // folder
+      {3, 4, "cab"}, {3, ~3, "bac"},  // size as text: 10,000 < 100 < 9
   };
-  for (const TCase& c : cases) EXPECT_EQ(SortedCaptions(rows, c.State), c.Want) << "state " << c.State;
+  for (const TCase& c : cases)
+    EXPECT_EQ(SortedCaptions(rows, c.Column, c.State), c.Want) << "column " << c.Column << ", state " << c.State;
 }
 
 TEST(PasteListCompare, AnEditedCaptionSortsColumnZeroNotTheEntrysName) {
   std::vector<TPasteRow> rows = {Row("a", "", "/f", 1), Row("b", "", "/f", 1)};
   rows[0].Caption = "z";
-  EXPECT_EQ(SortedCaptions(rows, 1), "bz");
+  EXPECT_EQ(SortedCaptions(rows, 0, 1), "bz");
   EXPECT_EQ(rows[0].File.Name, "a");
+}
+
+TEST(PasteListTotal, SumsTheSizesOfTheRows) {
+  constexpr std::int64_t GiB = std::int64_t{1} << 30;
+  struct TCase {
+    const char* Label;
+    std::vector<std::int64_t> Sizes;
+    std::int64_t Want;
+  };
+  const std::vector<TCase> cases = {
+      {"no rows", {}, 0},
+      {"one row", {1457664}, 1457664},
+      {"empty files count nothing", {0, 0, 5}, 5},
+      {"the same file twice counts twice", {1000, 234, 1000}, 2234},
+      {"past 32 bits", {3 * GiB, 3 * GiB, 1}, 6 * GiB + 1},
+  };
+  for (const TCase& c : cases) {
+    TPasteRows rows;
+    for (std::int64_t size : c.Sizes) rows.push_back(std::make_unique<TPasteRow>(Row("f", "", "/d", size)));
+    EXPECT_EQ(PasteTotal(rows), c.Want) << c.Label;
+  }
 }
 
 TEST(PasteListCells, SizeTextHasNoSpaceBeforeTheUnit) {

@@ -14,6 +14,7 @@
 //   tavrin_help_check HELP_FILE [SOURCE_FOLDER...]
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHash>
@@ -44,9 +45,9 @@ struct TLink {
 QString ProgramText(const QStringList& folders) {
   QString all;
   for (const QString& folder : folders) {
-    const QDir dir(folder);
-    for (const QString& name : dir.entryList({"*.cpp", "*.h"}, QDir::Files)) {
-      QFile source(dir.filePath(name));
+    QDirIterator files(folder, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+      QFile source(files.next());
       if (!source.open(QIODevice::ReadOnly)) {
         Fault(QStringLiteral("can't read %1").arg(source.fileName()));
         continue;

@@ -12,18 +12,23 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 #include <memory>
 
 #include "Main.h"
+#include "NativePath.h"
 #include "NowCut.h"
 #include "Thread.h"
 #include "WorkerPorts.h"
-#include "cut_script.h"
+#include "support/DialogScript.h"
+#include "support/Scratch.h"
 
 using namespace tavrin;
+using tavrin::test::TDialogScript;
+using tavrin::test::TFileDialogKind;
+using tavrin::test::TScratch;
+using tavrin::test::TShownBox;
 
 namespace {
 
@@ -31,10 +36,7 @@ const char* const kQuestion =
     "ファイルの分割か完了しました。\r\n分割したファイルを結合するためにバッチファイルを作成しますか。";
 const char* const kNotSplit = "ファイルの分割を行いませんでした。";
 
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+QByteArray ReadAll(const QString& path) { return TScratch::ReadFile(path); }
 
 // The six commands that a split locks, in their order.
 QList<bool> LockSet(const TfrmMain& w) {
@@ -55,28 +57,29 @@ class CutJobTest : public QObject {
 
 private:
   std::unique_ptr<TfrmMain> FWindow;
-  std::unique_ptr<TCutScript> FScript;
-  std::unique_ptr<QTemporaryDir> FDir;
+  std::unique_ptr<TDialogScript> FScript;
+  std::unique_ptr<TScratch> FDir;
   QString FDest;
   std::int64_t FFreeBytes = std::int64_t(1) << 40;
   std::int64_t FNeeded = -1;  // the whole-source test's request
 
-  QString PathOf(const QString& name) const { return FDir->filePath(name); }
-  QString Sample(const QString& name, qint64 size) const {
-    const QString path = PathOf(name);
-    if (!WriteSample(path, size)) qFatal("cannot write %s", qPrintable(path));
-    return path;
+  QString PathOf(const QString& name) const { return FDir->PathOf(name); }
+  QString Sample(const QString& name, qint64 size) const { return FDir->MakeSample(name, size); }
+  static std::string Native(const QString& path) { return ToNative(path); }
+  static bool WriteSample(const QString& path, qint64 size) {
+    return TScratch::WriteFile(path, TScratch::SampleBytes(size));
   }
   QStringList DestFiles() const { return QDir(FDest).entryList(QDir::Files, QDir::Name); }
+  std::vector<TFileDialogOptions> SaveDialogs() const { return FScript->Dialogs(TFileDialogKind::Save); }
 
 private slots:
   void init() {
-    FDir = std::make_unique<QTemporaryDir>();
-    QVERIFY(FDir->isValid());
-    FDest = PathOf("out");
-    QVERIFY(QDir(FDir->path()).mkdir("out"));
-    FScript = std::make_unique<TCutScript>();
-    FScript->FolderResult = FDest;
+    FDir = std::make_unique<TScratch>();
+    QVERIFY(FDir->IsValid());
+    FDest = FDir->MakeFolder("out");
+    QVERIFY(!FDest.isEmpty());
+    FScript = std::make_unique<TDialogScript>();
+    FScript->Folders = {FDest};
     FWindow = std::make_unique<TfrmMain>();
     frmMain = FWindow.get();
     FFreeBytes = std::int64_t(1) << 40;
@@ -110,27 +113,27 @@ private slots:
 
     // Exactly as many free bytes as the source has are enough.
     FFreeBytes = 3000000;
-    FScript->SaveResult = FDest + "/data.bat";
+    FScript->SaveFiles = {FDest + "/data.bat"};
     w.btnCut->click();
-    QCOMPARE(FScript->FolderTitles, QStringList({"分割先のフォルダを指定してください。"}));
+    QCOMPARE(FScript->FolderTitles(), QStringList({"分割先のフォルダを指定してください。"}));
     QCOMPARE(FNeeded, std::int64_t(3000000));
     QCOMPARE(LockSet(w), kLocked);
     QVERIFY(dlgNowCut != nullptr);
     WAIT_FOR_END();
 
     QCOMPARE(dlgNowCut, nullptr);
-    QCOMPARE(FScript->Boxes.size(), std::size_t(2));
-    QCOMPARE(FScript->Boxes[0].Text, QString(kQuestion));
-    QCOMPARE(FScript->Boxes[0].Caption, QString("確認"));
-    QCOMPARE(FScript->Boxes[0].Flags, unsigned(MB_ICONINFORMATION | MB_YESNO));
-    QCOMPARE(FScript->Boxes[1].Text,
+    QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(2));
+    QCOMPARE(FScript->Boxes.Shown[0].Text, QString(kQuestion));
+    QCOMPARE(FScript->Boxes.Shown[0].Caption, QString("確認"));
+    QCOMPARE(FScript->Boxes.Shown[0].Flags, unsigned(MB_ICONINFORMATION | MB_YESNO));
+    QCOMPARE(FScript->Boxes.Shown[1].Text,
              QString("バッチファイルを作成しました。\r\n作成したバッチファイルと分割したファイルを"
                      "同じフォルダに置いて実行すればファイルを結合できます。"));
-    QCOMPARE(FScript->Boxes[1].Caption, QString("確認"));
-    QCOMPARE(FScript->Boxes[1].Flags, unsigned(MB_ICONINFORMATION | MB_OK));
+    QCOMPARE(FScript->Boxes.Shown[1].Caption, QString("確認"));
+    QCOMPARE(FScript->Boxes.Shown[1].Flags, unsigned(MB_ICONINFORMATION | MB_OK));
 
-    QCOMPARE(FScript->SaveDialogs.size(), std::size_t(1));
-    const TFileDialogOptions& save = FScript->SaveDialogs[0];
+    QCOMPARE(SaveDialogs().size(), std::size_t(1));
+    const TFileDialogOptions save = SaveDialogs()[0];
     QCOMPARE(save.FileName, QString("data.bat"));
     QCOMPARE(QDir(save.InitialDir).canonicalPath(), QDir(FDest).canonicalPath());
     QCOMPARE(save.Filter, QString("バッチファイル(*.bat)|*.bat|すべてのファイル(*.*)|*.*"));
@@ -163,22 +166,22 @@ private slots:
     QFETCH(QString, savedAs);
     TfrmMain& w = *FWindow;
     w.SetCutSource(Native(Sample("data.bin", 100)));
-    FScript->Answer = [answer](const TShownBox& box) {
+    FScript->Boxes.Answer = [answer](const TShownBox& box) {
       return (box.Flags & 0x0Fu) == MB_YESNO ? answer : int(IDOK);
     };
     if (!savedAs.isEmpty()) {
       QVERIFY(QDir(FDest).mkdir(savedAs));
-      FScript->SaveResult = FDest + "/" + savedAs;
+      FScript->SaveFiles = {FDest + "/" + savedAs};
     }
     w.btnCut->click();
     WAIT_FOR_END();
-    QCOMPARE(FScript->SaveDialogs.size(), std::size_t(answer == IDYES ? 1 : 0));
+    QCOMPARE(SaveDialogs().size(), std::size_t(answer == IDYES ? 1 : 0));
     // A batch file that can't be written gets an error box, and the page is
     // reset and unlocked all the same.
-    QCOMPARE(FScript->Boxes.size(), std::size_t(savedAs.isEmpty() ? 1 : 2));
+    QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(savedAs.isEmpty() ? 1 : 2));
     if (!savedAs.isEmpty()) {
-      QCOMPARE(FScript->Boxes[1].Caption, QString("エラー"));
-      QCOMPARE(FScript->Boxes[1].Flags, unsigned(MB_ICONERROR | MB_OK));
+      QCOMPARE(FScript->Boxes.Shown[1].Caption, QString("エラー"));
+      QCOMPARE(FScript->Boxes.Shown[1].Flags, unsigned(MB_ICONERROR | MB_OK));
     }
     QVERIFY(w.FSourceFile.empty());
     QCOMPARE(w.lvCut->model()->rowCount(), 0);
@@ -190,9 +193,9 @@ private slots:
     w.SetCutSource(Native(Sample("say \"hi\".txt", 100)));
     w.btnCut->click();
     WAIT_FOR_END();
-    QCOMPARE(FScript->Boxes.size(), std::size_t(2));
-    QCOMPARE(FScript->Boxes[1].Caption, QString("エラー"));
-    QVERIFY(FScript->SaveDialogs.empty());
+    QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(2));
+    QCOMPARE(FScript->Boxes.Shown[1].Caption, QString("エラー"));
+    QVERIFY(SaveDialogs().empty());
     QCOMPARE(DestFiles(), QStringList({"say \"hi\".000"}));
     QVERIFY(w.FSourceFile.empty());
     QCOMPARE(LockSet(w), kUnlocked);
@@ -218,19 +221,19 @@ private slots:
       w.SetCutSource(Native(source));
       if (situation == "vanished") QVERIFY(QFile::remove(source));
     }
-    if (situation == "cancel") FScript->FolderResult.clear();
-    if (situation == "missing") FScript->FolderResult = FDest + "/gone";
+    if (situation == "cancel") FScript->Folders.clear();
+    if (situation == "missing") FScript->Folders = {FDest + "/gone"};
     if (situation == "space") FFreeBytes = 3000000 - 1;
 
     w.mnuCut->trigger();
-    QCOMPARE(FScript->FolderTitles.size(), browsed);
+    QCOMPARE(FScript->FolderTitles().size(), browsed);
     if (box.isEmpty()) {
-      QVERIFY2(FScript->Boxes.empty(), qPrintable(FScript->BoxTexts()));
+      QVERIFY2(FScript->Boxes.Shown.empty(), qPrintable(FScript->BoxLog().join(" / ")));
     } else {
-      QCOMPARE(FScript->Boxes.size(), std::size_t(1));
-      QCOMPARE(FScript->Boxes[0].Text, box);
-      QCOMPARE(FScript->Boxes[0].Caption, QString("エラー"));
-      QCOMPARE(FScript->Boxes[0].Flags, unsigned(MB_ICONERROR | MB_OK));
+      QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(1));
+      QCOMPARE(FScript->Boxes.Shown[0].Text, box);
+      QCOMPARE(FScript->Boxes.Shown[0].Caption, QString("エラー"));
+      QCOMPARE(FScript->Boxes.Shown[0].Flags, unsigned(MB_ICONERROR | MB_OK));
     }
     QCOMPARE(LockSet(w), kUnlocked);
     QCOMPARE(dlgNowCut, nullptr);
@@ -247,10 +250,10 @@ private slots:
     // can't have finished yet.
     dlgNowCut->btnAbortClick();
     WAIT_FOR_END();
-    QCOMPARE(FScript->Boxes.size(), std::size_t(1));
-    QCOMPARE(FScript->Boxes[0].Text, QString(kNotSplit));
-    QCOMPARE(FScript->Boxes[0].Caption, QString("注意"));
-    QCOMPARE(FScript->Boxes[0].Flags, unsigned(MB_ICONWARNING | MB_OK));
+    QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(1));
+    QCOMPARE(FScript->Boxes.Shown[0].Text, QString(kNotSplit));
+    QCOMPARE(FScript->Boxes.Shown[0].Caption, QString("注意"));
+    QCOMPARE(FScript->Boxes.Shown[0].Flags, unsigned(MB_ICONWARNING | MB_OK));
     QCOMPARE(w.FSourceFile, Native(source));
     QCOMPARE(w.lvCut->model()->rowCount(), 3);
     QCOMPARE(LockSet(w), kUnlocked);
@@ -261,15 +264,15 @@ private slots:
     TfrmMain& w = *FWindow;
     w.SetCutSource(Native(Sample("data.bin", 3000000)));
     QVERIFY(WriteSample(FDest + "/data.001", 10));
-    FScript->Answer = [](const TShownBox& box) {
+    FScript->Boxes.Answer = [](const TShownBox& box) {
       return (box.Flags & 0x0Fu) == MB_YESNO ? int(IDNO) : int(IDOK);
     };
     w.btnCut->click();
     WAIT_FOR_END();
-    QCOMPARE(FScript->Boxes.size(), std::size_t(2));
-    QCOMPARE(FScript->Boxes[0].Text,
+    QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(2));
+    QCOMPARE(FScript->Boxes.Shown[0].Text,
              QString("data.001と同じ名前のファイルが既に存在しています。上書きしてもよろしいですか。"));
-    QCOMPARE(FScript->Boxes[1].Text, QString(kNotSplit));
+    QCOMPARE(FScript->Boxes.Shown[1].Text, QString(kNotSplit));
     QVERIFY(!w.FSourceFile.empty());
     QCOMPARE(LockSet(w), kUnlocked);
   }
@@ -279,19 +282,19 @@ private slots:
     const QString source = Sample("data.bin", 32768);
     w.FSplitSize = 1;
     w.SetCutSource(Native(source));
-    QCOMPARE(FScript->Boxes.size(), std::size_t(1));
-    QCOMPARE(FScript->Boxes[0].Text, QString("32768以上には分割できません。"));
+    QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(1));
+    QCOMPARE(FScript->Boxes.Shown[0].Text, QString("32768以上には分割できません。"));
     QCOMPARE(w.lvCut->model()->rowCount(), 0);
     // Execute starts the split all the same; 32768 one-byte pieces take long,
     // so it is stopped once it runs.
     w.btnCut->click();
-    QCOMPARE(FScript->FolderTitles.size(), 1);
+    QCOMPARE(FScript->FolderTitles().size(), 1);
     QVERIFY(dlgNowCut != nullptr);
     QCOMPARE(LockSet(w), kLocked);
     dlgNowCut->btnAbortClick();
     WAIT_FOR_END();
-    QCOMPARE(FScript->Boxes.size(), std::size_t(2));
-    QCOMPARE(FScript->Boxes[1].Text, QString(kNotSplit));
+    QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(2));
+    QCOMPARE(FScript->Boxes.Shown[1].Text, QString(kNotSplit));
     for (const QString& piece : DestFiles())
       QVERIFY2(QFileInfo(FDest + "/" + piece).size() == 1, qPrintable(piece));
   }
@@ -303,24 +306,24 @@ private slots:
     const QString source = Sample("data.bin", 3000000);
     const QString dropped = Sample("other.dat", 5000);
     w.SetCutSource(Native(source));
-    FScript->SaveResult = FDest + "/data.bat";
+    FScript->SaveFiles = {FDest + "/data.bat"};
     // Ctrl+G starts the split, and does nothing more while it runs.
     QTest::keyClick(&w, Qt::Key_G, Qt::ControlModifier);
-    QCOMPARE(FScript->FolderTitles.size(), 1);
+    QCOMPARE(FScript->FolderTitles().size(), 1);
     QVERIFY(dlgNowCut != nullptr);
     QCOMPARE(LockSet(w), kLocked);
 
     // Until the window gets back to its event loop the worker waits for its
     // first progress line, so the split is still running for all of this.
     QTest::keyClick(&w, Qt::Key_G, Qt::ControlModifier);
-    QCOMPARE(FScript->FolderTitles.size(), 1);
+    QCOMPARE(FScript->FolderTitles().size(), 1);
     QVERIFY(w.btnAdd->isEnabled());
     QVERIFY(w.btnPaste->isEnabled());
     QVERIFY(w.mnuAdd->isEnabled());
     QVERIFY(w.mnuPaste->isEnabled());
     QVERIFY(!w.close());
-    QCOMPARE(FScript->Boxes.size(), std::size_t(1));
-    QCOMPARE(FScript->Boxes[0].Text, QString("処理を行っている間は終了できません。"));
+    QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(1));
+    QCOMPARE(FScript->Boxes.Shown[0].Text, QString("処理を行っている間は終了できません。"));
 
     // A drop on the split page takes the page, not the running split.
     QMimeData mime;
@@ -332,13 +335,13 @@ private slots:
     QApplication::sendEvent(&w, &drop);
     // The window takes the drop from its queue; deliver only that.
     QCoreApplication::sendPostedEvents(&w, QEvent::MetaCall);
-    QVERIFY2(w.FSourceFile == Native(dropped), qPrintable(FScript->BoxTexts() + " src=" + QString::fromStdString(w.FSourceFile)));
+    QVERIFY2(w.FSourceFile == Native(dropped), qPrintable(FScript->BoxLog().join(" / ") + " src=" + QString::fromStdString(w.FSourceFile)));
     QCOMPARE(w.lvCut->model()->rowCount(), 1);
 
     WAIT_FOR_END();
     QCOMPARE(ReadAll(FDest + "/data.bat"),
              QByteArray("copy /b \"data.000\"+\"data.001\"+\"data.002\" \"data.bin\"\r\n"));
-    QCOMPARE(FScript->SaveDialogs.at(0).FileName, QString("data.bat"));
+    QCOMPARE(SaveDialogs().at(0).FileName, QString("data.bat"));
     QVERIFY(w.FSourceFile.empty());
     QCOMPARE(LockSet(w), kUnlocked);
     QVERIFY(w.close());

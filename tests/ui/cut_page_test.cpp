@@ -9,19 +9,22 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 #include <memory>
 
 #include "CutPreviewModel.h"
 #include "FileSize.h"
 #include "Main.h"
+#include "NativePath.h"
 #include "WorkerPorts.h"
-#include "cut_script.h"
+#include "support/DialogScript.h"
+#include "support/Scratch.h"
 
 using namespace tavrin;
+using tavrin::test::TDialogScript;
+using tavrin::test::TModalScript;
+using tavrin::test::TScratch;
 
 Q_DECLARE_METATYPE(std::function<void(TdlgFileSize&)>)
 
@@ -35,33 +38,6 @@ QStringList PreviewNames(const TfrmMain& w) {
   return names;
 }
 
-// Runs `act` on the custom-size dialog once it is up. Polls, so that it works
-// whenever the modal loop starts.
-class TDialogScript : public QObject {
-public:
-  explicit TDialogScript(std::function<void(TdlgFileSize&)> act) : FAct(std::move(act)) {
-    FTimer.setInterval(10);
-    connect(&FTimer, &QTimer::timeout, this, [this] {
-      auto* dialog = qobject_cast<TdlgFileSize*>(QApplication::activeModalWidget());
-      if (dialog == nullptr || !dialog->isVisible() || FDone) return;
-      FDone = true;
-      FShownNumber = dialog->edtCutSize->text();
-      FShownUnit = dialog->cmbRank->currentText();
-      FFocusOnOk = dialog->focusWidget() == dialog->OKBtn;
-      FAct(*dialog);
-    });
-    FTimer.start();
-  }
-  bool FDone = false;
-  QString FShownNumber;
-  QString FShownUnit;
-  bool FFocusOnOk = false;
-
-private:
-  std::function<void(TdlgFileSize&)> FAct;
-  QTimer FTimer;
-};
-
 }  // namespace
 
 class CutPageTest : public QObject {
@@ -69,21 +45,18 @@ class CutPageTest : public QObject {
 
 private:
   std::unique_ptr<TfrmMain> FWindow;
-  std::unique_ptr<TCutScript> FScript;
-  std::unique_ptr<QTemporaryDir> FDir;
+  std::unique_ptr<TDialogScript> FScript;
+  std::unique_ptr<TScratch> FDir;
 
-  QString PathOf(const QString& name) const { return FDir->filePath(name); }
-  QString Sample(const QString& name, qint64 size) const {
-    const QString path = PathOf(name);
-    if (!WriteSample(path, size)) qFatal("cannot write %s", qPrintable(path));
-    return path;
-  }
+  QString PathOf(const QString& name) const { return FDir->PathOf(name); }
+  QString Sample(const QString& name, qint64 size) const { return FDir->MakeSample(name, size); }
+  static std::string Native(const QString& path) { return ToNative(path); }
 
 private slots:
   void init() {
-    FDir = std::make_unique<QTemporaryDir>();
-    QVERIFY(FDir->isValid());
-    FScript = std::make_unique<TCutScript>();
+    FDir = std::make_unique<TScratch>();
+    QVERIFY(FDir->IsValid());
+    FScript = std::make_unique<TDialogScript>();
     FWindow = std::make_unique<TfrmMain>();
     frmMain = FWindow.get();
   }
@@ -110,7 +83,7 @@ private slots:
     w.pop125->trigger();
     QCOMPARE(w.FSplitSize, 1250304);
     QCOMPARE(PreviewNames(w).size(), 3);
-    QVERIFY(FScript->Boxes.empty());
+    QVERIFY(FScript->Boxes.Shown.empty());
 
     // The row is as wide as the longest name needs.
     const QString last = PreviewNames(w).back();
@@ -123,7 +96,7 @@ private slots:
     w.mnu720->trigger();
     QCOMPARE(w.FSplitSize, 730112);
     QCOMPARE(w.lvCut->model()->rowCount(), 0);
-    QVERIFY(FScript->Boxes.empty());
+    QVERIFY(FScript->Boxes.Shown.empty());
   }
 
   void emptySourceRefused_data() {
@@ -140,13 +113,13 @@ private slots:
 
     QString refused = PathOf("refused");
     if (kind == "empty") refused = Sample("empty.dat", 0);
-    if (kind == "folder") QVERIFY(QDir(FDir->path()).mkdir("refused"));
+    if (kind == "folder") QVERIFY(!FDir->MakeFolder("refused").isEmpty());
     w.SetCutSource(Native(refused));
 
-    QCOMPARE(FScript->Boxes.size(), std::size_t(1));
-    QCOMPARE(FScript->Boxes[0].Text, QString("ファイルサイズが0バイトなので分割することができません。"));
-    QCOMPARE(FScript->Boxes[0].Caption, QString("注意"));
-    QCOMPARE(FScript->Boxes[0].Flags, unsigned(MB_ICONWARNING | MB_OK));
+    QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(1));
+    QCOMPARE(FScript->Boxes.Shown[0].Text, QString("ファイルサイズが0バイトなので分割することができません。"));
+    QCOMPARE(FScript->Boxes.Shown[0].Caption, QString("注意"));
+    QCOMPARE(FScript->Boxes.Shown[0].Flags, unsigned(MB_ICONWARNING | MB_OK));
     QCOMPARE(w.FSourceFile, Native(good));
     QCOMPARE(PreviewNames(w), QStringList({"good.000"}));
   }
@@ -154,23 +127,23 @@ private slots:
   void openCommandKeepsLastName() {
     TfrmMain& w = *FWindow;
     const QString first = Sample("movie.avi", 2000000);
-    FScript->OpenResult = {first};
+    FScript->OpenFiles = {{first}};
     w.mnuCutOpen->trigger();
-    QCOMPARE(FScript->OpenDialogs.size(), std::size_t(1));
-    QCOMPARE(FScript->OpenDialogs[0].Title, QString("分割するファイルを選択する"));
-    QCOMPARE(FScript->OpenDialogs[0].Filter, QString("すべてのファイル(*.*)|*.*"));
-    QVERIFY(!FScript->OpenDialogs[0].MultiSelect);
+    const auto opened = [this] { return FScript->Dialogs(test::TFileDialogKind::Open); };
+    QCOMPARE(opened().size(), std::size_t(1));
+    QCOMPARE(opened()[0].Title, QString("分割するファイルを選択する"));
+    QCOMPARE(opened()[0].Filter, QString("すべてのファイル(*.*)|*.*"));
+    QVERIFY(!opened()[0].MultiSelect);
     QCOMPARE(w.FSourceFile, Native(first));
     QCOMPARE(PreviewNames(w), QStringList({"movie.000", "movie.001"}));
 
     // Cancel: the dialog starts at the last name, and nothing changes.
-    FScript->OpenResult = {};
     w.btnCutOpen->click();
-    QCOMPARE(FScript->OpenDialogs.size(), std::size_t(2));
-    QCOMPARE(FScript->OpenDialogs[1].FileName, first);
+    QCOMPARE(opened().size(), std::size_t(2));
+    QCOMPARE(opened()[1].FileName, first);
     QCOMPARE(w.FSourceFile, Native(first));
     QCOMPARE(PreviewNames(w).size(), 2);
-    QVERIFY(FScript->Boxes.empty());
+    QVERIFY(FScript->Boxes.Shown.empty());
   }
 
   void previewLimit_data() {
@@ -191,13 +164,13 @@ private slots:
     // The source stays, so Execute can still split it.
     QCOMPARE(w.FSourceFile, Native(source));
     if (rows > 0) {
-      QVERIFY(FScript->Boxes.empty());
+      QVERIFY(FScript->Boxes.Shown.empty());
       QCOMPARE(w.lvCut->model()->index(rows - 1, 0).data().toString(), QString("big.32766"));
     } else {
-      QCOMPARE(FScript->Boxes.size(), std::size_t(1));
-      QCOMPARE(FScript->Boxes[0].Text, QString("32768以上には分割できません。"));
-      QCOMPARE(FScript->Boxes[0].Caption, QString("エラー"));
-      QCOMPARE(FScript->Boxes[0].Flags, unsigned(MB_ICONERROR | MB_OK));
+      QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(1));
+      QCOMPARE(FScript->Boxes.Shown[0].Text, QString("32768以上には分割できません。"));
+      QCOMPARE(FScript->Boxes.Shown[0].Caption, QString("エラー"));
+      QCOMPARE(FScript->Boxes.Shown[0].Flags, unsigned(MB_ICONERROR | MB_OK));
     }
   }
 
@@ -294,15 +267,21 @@ private slots:
     TfrmMain& w = *FWindow;
     w.FSplitSize = before;
 
-    TDialogScript script(act);
+    QString seenNumber, seenUnit;
+    bool focusOnOk = false;
+    TModalScript<TdlgFileSize> script([&](TdlgFileSize& d) {
+      seenNumber = d.edtCutSize->text();
+      seenUnit = d.cmbRank->currentText();
+      focusOnOk = d.focusWidget() == d.OKBtn;
+      act(d);
+    });
     w.mnu000->trigger();
-    QVERIFY(script.FDone);
-    QCOMPARE(script.FShownNumber, shownNumber);
-    QCOMPARE(script.FShownUnit, shownUnit);
-    QVERIFY(script.FFocusOnOk);
+    QVERIFY(script.Done());
+    QCOMPARE(seenNumber, shownNumber);
+    QCOMPARE(seenUnit, shownUnit);
+    QVERIFY(focusOnOk);
     QCOMPARE(w.FSplitSize, after);
     // The dialog is gone on every path.
-    QCOMPARE(dlgFileSize, nullptr);
     QVERIFY(w.findChildren<TdlgFileSize*>().isEmpty());
 
     emit w.popSize->aboutToShow();
@@ -317,7 +296,7 @@ private slots:
     QStringList units;
     QSize client;
     QString caption;
-    TDialogScript script([&](TdlgFileSize& d) {
+    TModalScript<TdlgFileSize> script([&](TdlgFileSize& d) {
       label1 = d.Label1->text();
       for (int i = 0; i < d.cmbRank->count(); ++i) units << d.cmbRank->itemText(i);
       client = d.size();
@@ -325,7 +304,7 @@ private slots:
       d.CancelBtn->click();
     });
     w.pop000->trigger();
-    QVERIFY(script.FDone);
+    QVERIFY(script.Done());
     QCOMPARE(caption, QString("分割サイズ指定"));
     QCOMPARE(client, QSize(280, 197));
     QCOMPARE(label1, QString("分割するサイズを指定してください。\n\n   参考:\n"

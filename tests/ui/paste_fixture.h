@@ -1,6 +1,6 @@
 #pragma once
 // A main window on its join page, with scripted dialogs and real files in a
-// temporary folder, for the join page's tests.
+// scratch folder, for the join page's tests.
 
 #include <QAbstractItemModel>
 #include <QDir>
@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QTreeView>
 #include <QUrl>
 #include <QtTest>
@@ -22,10 +21,11 @@
 #include "PasteListModel.h"
 #include "StatusBar.h"
 #include "support/DialogScript.h"
+#include "support/Scratch.h"
 
 class TPasteFixture {
 public:
-  QTemporaryDir Dir;
+  tavrin::test::TScratch Dir;
   tavrin::test::TDialogScript Script;
   std::unique_ptr<TfrmMain> Window;
 
@@ -40,20 +40,9 @@ public:
     return QTest::qWaitForWindowActive(Window.get());
   }
 
-  QString PathOf(const QString& name) const { return Dir.filePath(name); }
-
-  QString MakeFile(const QString& name, const QByteArray& bytes) const {
-    QFile file(PathOf(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return {};
-    file.close();
-    return file.fileName();
-  }
-
-  static QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return "<unreadable>";
-    return file.readAll();
-  }
+  QString PathOf(const QString& name) const { return Dir.PathOf(name); }
+  QString MakeFile(const QString& name, const QByteArray& bytes) const { return Dir.MakeFile(name, bytes); }
+  static QByteArray ReadFile(const QString& path) { return tavrin::test::TScratch::ReadFile(path); }
 
   // The add command with `paths` chosen in its dialog.
   void AddByDialog(const QStringList& paths) {

@@ -126,7 +126,7 @@ void TPasteJobTest::missingFileStopsBeforeTheSaveDialog() {
   const QString a = f.MakeFile("a", "a"), b = f.MakeFile("b", "b"), c = f.MakeFile("c", "c");
   f.AddByDialog({a, b, c});
   QVERIFY(QFile::remove(b));
-  QVERIFY(QDir(f.Dir.path()).mkdir("b"));  // replaced by a folder
+  QVERIFY(QDir(f.Dir.Path()).mkdir("b"));  // replaced by a folder
   QVERIFY(QFile::remove(c));               // a second one gives no second box
   f.Select(".x.");
 

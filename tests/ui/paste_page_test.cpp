@@ -38,13 +38,13 @@ void TPastePageTest::addSplitsTheNameAndSkipsWhatIsNoFile() {
   QFETCH(QString, ext);
   TPasteFixture f;
   const QString path = f.MakeFile(fileName, QByteArray(1234, 'x'));
-  QVERIFY(QDir(f.Dir.path()).mkdir("folder"));
+  QVERIFY(QDir(f.Dir.Path()).mkdir("folder"));
   f.AddByDialog({f.PathOf("folder"), path, f.PathOf("vanished")});
 
   QCOMPARE(f.Model().Count(), 1);
   QCOMPARE(f.Column(0).front(), name);
   QCOMPARE(f.Column(1).front(), ext);
-  QCOMPARE(f.Column(2).front(), QDir(f.Dir.path()).absolutePath());  // no trailing "/"
+  QCOMPARE(f.Column(2).front(), QDir(f.Dir.Path()).absolutePath());  // no trailing "/"
   QCOMPARE(f.Column(3).front(), QStringLiteral("1,234バイト"));
   QCOMPARE(f.Model().Row(0).File.Path, QFile::encodeName(path).toStdString());
   QCOMPARE(f.Window->FPasteTotal, 1234);
@@ -69,7 +69,7 @@ void TPastePageTest::addDialogKeepsItsChoiceAndCancelChangesNothing() {
   QCOMPARE(first.Filter, QStringLiteral("すべてのファイル(*.*)|*.*"));
   QVERIFY(first.MultiSelect);
   const tavrin::TFileDialogOptions& second = f.Script.FileDialogs[1].Options;
-  QCOMPARE(second.InitialDir, f.Dir.path());
+  QCOMPARE(second.InitialDir, f.Dir.Path());
   QCOMPARE(second.FileName, QStringLiteral("a.bin"));
 }
 
@@ -77,7 +77,7 @@ void TPastePageTest::dropAddsFilesInOrderAndCountsDuplicates() {
   TPasteFixture f;
   const QString a = f.MakeFile("a", QByteArray(10, 'a'));
   const QString b = f.MakeFile("b", QByteArray(200, 'b'));
-  QVERIFY(QDir(f.Dir.path()).mkdir("sub"));
+  QVERIFY(QDir(f.Dir.Path()).mkdir("sub"));
   f.Window->lvPasteColumnClick(0);  // sorted: new rows still go to the bottom
   f.AddByDialog({b});
   f.Drop({a, f.PathOf("sub"), b, a});

@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QtTest>
 #include <unistd.h>
@@ -15,8 +14,10 @@
 #include "About.h"
 #include "WorkerPorts.h"
 #include "support/DialogScript.h"
+#include "support/Scratch.h"
 
 using tavrin::test::TDialogScript;
+using tavrin::test::TScratch;
 
 namespace {
 
@@ -26,10 +27,7 @@ QStringList Lines(const QPlainTextEdit* memo) {
   return lines;
 }
 
-bool WriteFile(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
+bool WriteFile(const QString& path, const QByteArray& bytes) { return TScratch::WriteFile(path, bytes); }
 
 }  // namespace
 
@@ -39,8 +37,8 @@ class ShellAboutTest : public QObject {
 private slots:
   void versionAndBuiltInNoticeWithoutReadme() {
     TDialogScript script;
-    QTemporaryDir dir;
-    TfrmAbout box(nullptr, dir.filePath("Readme.txt"));
+    TScratch dir;
+    TfrmAbout box(nullptr, dir.PathOf("Readme.txt"));
     QCOMPARE(box.windowTitle(), QString("バージョン情報"));
     QCOMPARE(box.lblName->text(), QString("Tavrin"));
     QVERIFY(box.lblName->font().bold());
@@ -68,8 +66,8 @@ private slots:
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, lines);
     TDialogScript script;
-    QTemporaryDir dir;
-    const QString path = dir.filePath("Readme.txt");
+    TScratch dir;
+    const QString path = dir.PathOf("Readme.txt");
     QVERIFY(WriteFile(path, bytes));
     TfrmAbout box(nullptr, path);
     QCOMPARE(Lines(box.memReadme), lines);
@@ -79,8 +77,8 @@ private slots:
 
   void readmeIsReadAfreshAtEachOpening() {
     TDialogScript script;
-    QTemporaryDir dir;
-    const QString path = dir.filePath("Readme.txt");
+    TScratch dir;
+    const QString path = dir.PathOf("Readme.txt");
     QVERIFY(WriteFile(path, "first\n"));
     QCOMPARE(Lines(TfrmAbout(nullptr, path).memReadme), QStringList{"first"});
     QVERIFY(WriteFile(path, "second\n"));
@@ -91,10 +89,10 @@ private slots:
 
   void unreadableReadmeGivesTheErrorBoxAndTheNotice() {
     TDialogScript script;
-    QTemporaryDir dir;
+    TScratch dir;
     QString path;
     if (geteuid() != 0) {
-      path = dir.filePath("Readme.txt");
+      path = dir.PathOf("Readme.txt");
       QVERIFY(WriteFile(path, "secret\n"));
       QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
     } else {
@@ -121,8 +119,8 @@ private slots:
 
   void escapeAndReturnCloseTheBox() {
     QFETCH(int, key);
-    QTemporaryDir dir;
-    TfrmAbout box(nullptr, dir.filePath("Readme.txt"));
+    TScratch dir;
+    TfrmAbout box(nullptr, dir.PathOf("Readme.txt"));
     box.show();
     QVERIFY(QTest::qWaitForWindowActive(&box));
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(box.btnOk));

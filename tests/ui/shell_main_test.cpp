@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QUrl>
@@ -27,19 +26,16 @@
 #include "StatusBar.h"
 #include "WorkerPorts.h"
 #include "support/DialogScript.h"
+#include "support/Scratch.h"
 
 using tavrin::test::TDialogScript;
+using tavrin::test::TScratch;
 
 namespace {
 
 int Rows(QAbstractItemView* view) { return view->model() ? view->model()->rowCount() : 0; }
 
-QString MakeFile(const QTemporaryDir& dir, const QString& name, qint64 size) {
-  QFile file(dir.filePath(name));
-  if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(size, 'x')) != size) return {};
-  file.close();
-  return file.fileName();
-}
+QString MakeFile(const TScratch& dir, const QString& name, qint64 size) { return dir.MakeSample(name, size); }
 
 // A drop of `paths` (in this order) released in the middle of the window.
 void Drop(QWidget* window, const QStringList& paths) {
@@ -125,7 +121,7 @@ private slots:
 
   void pageSwitchSwapsMenusAndStatusAndKeepsBothLists() {
     TfrmMain& w = *FWindow;
-    QTemporaryDir dir;
+    TScratch dir;
     const QString source = MakeFile(dir, "movie.avi", 3000000);
     w.SetCutSource(source.toStdString());
     w.AddPasteFile(MakeFile(dir, "a.bin", 1000).toStdString());
@@ -327,9 +323,9 @@ private slots:
 
   void dropOnJoinPageAddsEveryFileInOrder() {
     TfrmMain& w = *FWindow;
-    QTemporaryDir dir;
+    TScratch dir;
     ShowPage(w.tabPaste);
-    const QStringList files = {MakeFile(dir, "c1.bin", 100), dir.path(), MakeFile(dir, "a2.bin", 20),
+    const QStringList files = {MakeFile(dir, "c1.bin", 100), dir.Path(), MakeFile(dir, "a2.bin", 20),
                                MakeFile(dir, "b3.bin", 3)};
     Drop(&w, files);
     QTRY_COMPARE(w.PasteCount(), 3);  // the folder is skipped
@@ -346,7 +342,7 @@ private slots:
 
   void dropOnSplitPageTakesTheFirstFileOnly() {
     TfrmMain& w = *FWindow;
-    QTemporaryDir dir;
+    TScratch dir;
     const QStringList files = {MakeFile(dir, "first.dat", 5000), MakeFile(dir, "second.dat", 10),
                                MakeFile(dir, "third.dat", 10)};
     Drop(&w, files);
@@ -359,7 +355,7 @@ private slots:
 
   void dropOfEmptyFirstFileWarnsOnce() {
     TfrmMain& w = *FWindow;
-    QTemporaryDir dir;
+    TScratch dir;
     const QStringList files = {MakeFile(dir, "empty.dat", 0), MakeFile(dir, "second.dat", 10),
                                MakeFile(dir, "third.dat", 10)};
     Drop(&w, files);

@@ -5,17 +5,15 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
-#include <QTranslator>
 #include <QtTest>
 #include <atomic>
 #include <memory>
 #include <stdexcept>
 #include <thread>
 
+#include "Application.h"
 #include "Dialogs.h"
 #include "NowCut.h"
 #include "NowPaste.h"
@@ -25,6 +23,7 @@
 #include "support/DialogScript.h"
 
 using tavrin::test::TDialogScript;
+using tavrin::test::TModalScript;
 
 namespace {
 
@@ -63,15 +62,13 @@ class ShellProgressTest : public QObject {
   Q_OBJECT
 
   QWidget FOwner;
-  QTranslator FTranslator;
 
 private slots:
   void initTestCase() {
     QApplication::setQuitOnLastWindowClosed(false);
     tavrin::WindowThread();
-    QVERIFY(FTranslator.load(QLocale(QLocale::Japanese, QLocale::Japan), "qtbase", "_",
-                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
-    QCoreApplication::installTranslator(&FTranslator);
+    // The program's own start-up step, as app/main.cpp runs it.
+    QVERIFY(tavrin::InstallQtTranslations());
     FOwner.resize(400, 300);
     FOwner.show();
     QVERIFY(QTest::qWaitForWindowExposed(&FOwner));
@@ -240,18 +237,12 @@ private slots:
     QString caption;
     bool modal = false;
     // One answerer, started before the box, polling for it.
-    QTimer answerer;
-    answerer.setInterval(20);
-    connect(&answerer, &QTimer::timeout, this, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box || !box->isVisible()) return;
-      answerer.stop();
-      caption = box->windowTitle();
-      modal = box->windowModality() == Qt::ApplicationModal;
-      for (QAbstractButton* button : box->buttons()) buttons << button->text();
-      QTest::keyClick(box, static_cast<Qt::Key>(key));
+    TModalScript<QMessageBox> answerer([&](QMessageBox& box) {
+      caption = box.windowTitle();
+      modal = box.windowModality() == Qt::ApplicationModal;
+      for (QAbstractButton* button : box.buttons()) buttons << button->text();
+      QTest::keyClick(&box, static_cast<Qt::Key>(key));
     });
-    answerer.start();
     const int answer = tavrin::ShowMessageBox("data.001 を保存します。", "確認", flags);
     QCOMPARE(answer, expected);
     QCOMPARE(caption, QString("確認"));

@@ -20,7 +20,11 @@ T Take(std::deque<T>& queue, T empty) {
 TDialogScript::TDialogScript() {
   TDialogHooks hooks;
   hooks.MessageBox = [this](const QString& text, const QString& caption, unsigned flags) {
-    TShownBox box{text, caption, flags, Take(Boxes.Answers, FirstButton(flags))};
+    TShownBox box{text, caption, flags, 0};
+    if (!Boxes.Answers.empty())
+      box.Answer = Take(Boxes.Answers, 0);
+    else
+      box.Answer = Boxes.Answer ? Boxes.Answer(box) : FirstButton(flags);
     if (Boxes.WhileOpen) Boxes.WhileOpen(box);
     Boxes.Shown.push_back(box);
     return box.Answer;
@@ -48,6 +52,19 @@ QStringList TDialogScript::BoxLog() const {
   QStringList log;
   for (const TShownBox& box : Boxes.Shown) log << box.Caption + ": " + box.Text;
   return log;
+}
+
+std::vector<TFileDialogOptions> TDialogScript::Dialogs(TFileDialogKind kind) const {
+  std::vector<TFileDialogOptions> shown;
+  for (const TShownFileDialog& dialog : FileDialogs)
+    if (dialog.Kind == kind) shown.push_back(dialog.Options);
+  return shown;
+}
+
+QStringList TDialogScript::FolderTitles() const {
+  QStringList titles;
+  for (const TFileDialogOptions& options : Dialogs(TFileDialogKind::Folder)) titles << options.Title;
+  return titles;
 }
 
 }  // namespace tavrin::test

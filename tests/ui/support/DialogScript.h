@@ -1,23 +1,34 @@
 #pragma once
-// Scripted dialogs for window tests. While a TDialogScript lives, every
-// message box, open/save dialog and folder browser of the program is
-// answered from its queues instead of being shown, and recorded.
+// The window tests' one kit for dialogs.
+//
+// TDialogScript: while it lives, every message box, open/save dialog and
+// folder browser that the program shows through ui/Dialogs.h is answered from
+// its queues instead of being shown, and recorded.
 //
 //   TDialogScript script;                  // installs itself
-//   script.Boxes.Answers = {tavrin::IDNO}; // next box answers "No"
+//   script.Boxes.Answers = {tavrin::IDNO}; // the next box answers "No"
 //   script.OpenFiles = {{"/tmp/a", "/tmp/b"}};
+//   script.Folders = {"/tmp/out"};
 //   ... drive the window ...
 //   QCOMPARE(script.Boxes.Shown.size(), 1u);
 //   QCOMPARE(script.Boxes.Shown[0].Caption, "確認");
 //
-// An empty queue answers with the box's first button (OK or Yes) and with
-// Cancel for the file dialogs (no file, no folder). Everything runs on the
-// window thread. The destructor puts the real dialogs back.
+// A box with no queued answer gets what Boxes.Answer says, or without it its
+// first button (OK or Yes); a file dialog or folder browser with no queued
+// answer is cancelled (no file, no folder). Everything runs on the window
+// thread. The destructor puts the real dialogs back.
+//
+// TModalScript: answers a real modal dialog that the program shows itself
+// (the custom-size dialog, a real message box): created before the action,
+// it polls the event loop, so it works whenever the dialog's modal loop starts.
 
+#include <QApplication>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <deque>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "Dialogs.h"
@@ -47,6 +58,8 @@ public:
 
   struct {
     std::deque<int> Answers;  // IDOK, IDCANCEL, IDYES, IDNO, in order
+    // Answers a box when the queue is empty (a rule rather than a sequence).
+    std::function<int(const TShownBox&)> Answer;
     std::vector<TShownBox> Shown;
     // Runs while a box "is open", before it answers (to look at the windows).
     std::function<void(const TShownBox&)> WhileOpen;
@@ -59,6 +72,38 @@ public:
 
   // The captions and texts shown so far, one "caption: text" per box.
   QStringList BoxLog() const;
+  // The file dialogs of one kind shown so far, in order.
+  std::vector<TFileDialogOptions> Dialogs(TFileDialogKind kind) const;
+  // The folder browser's titles so far, one per time it was shown.
+  QStringList FolderTitles() const;
+};
+
+// Runs `act` once on the first visible modal dialog of type TDialog (a
+// QObject class), polling every 10 ms until it comes up.
+template <class TDialog>
+class TModalScript {
+public:
+  explicit TModalScript(std::function<void(TDialog&)> act) : FAct(std::move(act)) {
+    FTimer.setInterval(10);
+    FTimer.callOnTimeout([this] {
+      auto* dialog = qobject_cast<TDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr || !dialog->isVisible()) return;
+      FTimer.stop();
+      FDone = true;
+      FAct(*dialog);
+    });
+    FTimer.start();
+  }
+  TModalScript(const TModalScript&) = delete;
+  TModalScript& operator=(const TModalScript&) = delete;
+
+  // True once `act` has run.
+  bool Done() const { return FDone; }
+
+private:
+  std::function<void(TDialog&)> FAct;
+  QTimer FTimer;
+  bool FDone = false;
 };
 
 }  // namespace tavrin::test
