@@ -111,9 +111,9 @@ bool TCutThread::WritePiece(os::TReadFile& source, const std::string& folder, co
                             std::int64_t count, TProgressMeter& progress) {
   os::TNewFile piece;
   try {
-    piece = os::TNewFile::Create(folder);
+    piece = os::TNewFile::Create(folder, piecePath);
   } catch (const os::TFileError& e) {
-    return ShowErrorText(std::string(CantCreateText) + "\n" + e.Path() + ": " + e.Reason());
+    return ShowErrorText(std::string(CantCreateText) + "\n" + piecePath + ": " + e.Reason());
   }
   if (!FBuffer) FBuffer = std::make_unique<os::TCopyBuffer>();
   os::CopyData(source, piece, count, *FBuffer, os::CopyWayFor(count),

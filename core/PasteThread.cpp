@@ -71,7 +71,7 @@ void TPasteThread::Execute() {
   if (folder.empty()) return;
   os::TNewFile joined;
   try {
-    joined = os::TNewFile::Create(folder);
+    joined = os::TNewFile::Create(folder, target);
   } catch (const os::TFileError& e) {
     // Say which folder it was: the temporary folder comes from TMPDIR.
     if (!FInTempFolder) throw;

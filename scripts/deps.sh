@@ -7,6 +7,7 @@ TAVRIN_PACKAGES=(
   libgtest-dev libgmock-dev
   fonts-ipafont-gothic
   e2fsprogs
+  dosfstools fusefat  # worker tests: FAT images (through FUSE where the kernel has no vfat)
   time  # bench/compare.sh: peak memory
   desktop-file-utils appstream xvfb xdotool dpkg-dev
   man-db  # tests/install/check_docs.sh: man -l, lexgrog

@@ -72,7 +72,9 @@ enum class TPublish {
 class TNewFile {
 public:
   // A new file for data that will live in `folder`. Throws TFileError.
-  static TNewFile Create(const std::string& folder);
+  // Failures of its writes name `shownAs`, the path the file will take
+  // (else the folder: a nameless file has no name of its own to show).
+  static TNewFile Create(const std::string& folder, const std::string& shownAs = {});
   TNewFile() = default;  // none yet
   TNewFile(TNewFile&&) noexcept;
   TNewFile& operator=(TNewFile&&) noexcept;
@@ -99,7 +101,7 @@ public:
 
 private:
   friend class TFileAccess;
-  TNewFile(int fd, std::string folder, std::string tempPath) noexcept;
+  TNewFile(int fd, std::string folder, std::string tempPath, std::string shownAs) noexcept;
   void Discard() noexcept;
   const std::string& ShownPath() const noexcept;  // for messages
   void PublishOrThrow(const std::string& path, TPublish how, bool durable);
@@ -109,6 +111,7 @@ private:
   int FFd = -1;
   std::string FFolder;
   std::string FTempPath;  // the temporary name, where the file has one
+  std::string FShownAs;   // the path it will take, for messages
   bool FModeGiven = false;
   unsigned FMode = 0;
 };

@@ -152,15 +152,15 @@ TFileId TReadFile::Id() const {
 
 // ---- TNewFile --------------------------------------------------------------
 
-TNewFile::TNewFile(int fd, std::string folder, std::string tempPath) noexcept
-    : FFd(fd), FFolder(std::move(folder)), FTempPath(std::move(tempPath)) {}
+TNewFile::TNewFile(int fd, std::string folder, std::string tempPath, std::string shownAs) noexcept
+    : FFd(fd), FFolder(std::move(folder)), FTempPath(std::move(tempPath)), FShownAs(std::move(shownAs)) {}
 
-TNewFile TNewFile::Create(const std::string& folder) {
+TNewFile TNewFile::Create(const std::string& folder, const std::string& shownAs) {
   const std::string where = folder.empty() ? std::string(".") : folder;
   if (!NamedTemporariesOnly.load(std::memory_order_relaxed)) {
     // 0666 less the umask, as any new file.
     const int fd = ::open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-    if (fd >= 0) return TNewFile(fd, where, {});
+    if (fd >= 0) return TNewFile(fd, where, {}, shownAs);
     if (!NoTmpFile(errno)) throw TFileError("ファイルを作成できませんでした。", where, errno);
   }
   int err = 0;
@@ -173,13 +173,14 @@ TNewFile TNewFile::Create(const std::string& folder) {
   if (!path) throw TFileError("ファイルを作成できませんでした。", where, err);
   posix::RegisterTemporary(*path);
   // Private while it is written; Publish gives it the bits of any new file.
-  return TNewFile(fd, where, *path);
+  return TNewFile(fd, where, *path, shownAs);
 }
 
 TNewFile::TNewFile(TNewFile&& other) noexcept
     : FFd(std::exchange(other.FFd, -1)),
       FFolder(std::move(other.FFolder)),
       FTempPath(std::move(other.FTempPath)),
+      FShownAs(std::move(other.FShownAs)),
       FModeGiven(other.FModeGiven),
       FMode(other.FMode) {
   other.FTempPath.clear();
@@ -192,6 +193,7 @@ TNewFile& TNewFile::operator=(TNewFile&& other) noexcept {
     FFolder = std::move(other.FFolder);
     FTempPath = std::move(other.FTempPath);
     other.FTempPath.clear();
+    FShownAs = std::move(other.FShownAs);
     FModeGiven = other.FModeGiven;
     FMode = other.FMode;
   }
@@ -211,7 +213,10 @@ void TNewFile::Discard() noexcept {
   }
 }
 
-const std::string& TNewFile::ShownPath() const noexcept { return FTempPath.empty() ? FFolder : FTempPath; }
+const std::string& TNewFile::ShownPath() const noexcept {
+  if (!FShownAs.empty()) return FShownAs;
+  return FTempPath.empty() ? FFolder : FTempPath;
+}
 
 void TNewFile::Write(std::string_view data) {
   const int err = posix::WriteAll(FFd, data);
@@ -222,9 +227,10 @@ void TNewFile::SetMode(unsigned mode) {
   FModeGiven = true;
   FMode = mode;
   // FAT and many FUSE file systems can't keep permission bits: the file gets
-  // what the mount gives every file, which is no reason to fail.
+  // what the mount gives every file, which is no reason to fail. (fusefat
+  // answers ENOSYS.)
   if (::fchmod(FFd, static_cast<mode_t>(mode & 07777)) != 0 && errno != EPERM && errno != ENOTSUP &&
-      errno != EOPNOTSUPP && errno != EROFS) {
+      errno != EOPNOTSUPP && errno != EROFS && errno != ENOSYS) {
     throw TFileError("属性を設定できませんでした。", ShownPath(), errno);
   }
 }
@@ -251,7 +257,7 @@ void TNewFile::PublishOrThrow(const std::string& path, TPublish how, bool durabl
   if (err == EXDEV) {
     // Another mount of the same file system (a bind mount): no name made
     // here can reach the target's folder. The data moves there first.
-    TNewFile there = Create(posix::FolderOf(path));
+    TNewFile there = Create(posix::FolderOf(path), path);
     CopyAllInto(there);
     if (FModeGiven) there.SetMode(FMode);
     Discard();

@@ -1,0 +1,46 @@
+#pragma once
+// File systems mounted for one test (root only): a size-limited tmpfs, or a
+// disk image on a loop device (ext4, FAT). Unmounted, and the loop device
+// freed, when the object goes, on every path of the test.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tavrin::test {
+
+// Runs a program (searched in PATH) and waits for it. Returns its exit code
+// (-1 when it could not run) and puts what it printed in `output`.
+int RunProgram(const std::vector<std::string>& args, std::string* output = nullptr);
+
+class TMount {
+public:
+  // A tmpfs of `size` ("1m") at `folder` (made when missing). Null when it
+  // can't be mounted here, with the reason in `why`.
+  static std::unique_ptr<TMount> Tmpfs(const std::string& folder, const std::string& size, std::string& why);
+
+  // A new image file of `megabytes` with a file system of `type` ("ext4" or
+  // "vfat"), mounted at `folder`. FAT goes through the kernel where it has
+  // the driver, else through FUSE (fusefat).
+  static std::unique_ptr<TMount> NewImage(const std::string& image, const std::string& type, int megabytes,
+                                          const std::string& folder, const std::string& options, std::string& why);
+  // An existing ext4 image, mounted at `folder`.
+  static std::unique_ptr<TMount> Image(const std::string& image, const std::string& folder,
+                                       const std::string& options, std::string& why);
+
+  ~TMount();
+  TMount(const TMount&) = delete;
+  TMount& operator=(const TMount&) = delete;
+
+  const std::string& Folder() const { return FFolder; }
+  const std::string& Type() const { return FType; }  // "tmpfs", "ext4", "vfat" or "fuse.fusefat"
+  // Mounts it again with `options` ("ro"). False when refused.
+  bool Remount(const std::string& options);
+
+private:
+  TMount(std::string folder, std::string type) : FFolder(std::move(folder)), FType(std::move(type)) {}
+  std::string FFolder;
+  std::string FType;
+};
+
+}  // namespace tavrin::test
