@@ -1,12 +1,13 @@
 // Tavrin's start-up: the application object, Qt's own Japanese texts for the
-// standard buttons, the fonts, the main window and the event loop. No
-// command-line arguments are read and no settings are kept.
+// standard buttons, the fonts, the main window with the files named on the
+// command line, and the event loop. No settings are kept.
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
 
 #include "Application.h"
+#include "CommandLine.h"
 #include "Fonts.h"
 #include "Main.h"
 #include "Pictures.h"
@@ -31,10 +32,8 @@ int main(int argc, char* argv[]) {
   // Before any thread exists: SIGTERM, SIGINT and SIGHUP then end the
   // program without leaving a temporary file of a split or join behind.
   tavrin::os::StartSignalCleanup();
-  TApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Tavrin"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Tavrin"));
-  QGuiApplication::setDesktopFileName(QStringLiteral("tavrin"));
+  TApplication app(argc, argv);  // takes Qt's own options out of argc/argv
+  tavrin::NameApplication();
 
   tavrin::InstallQtTranslations();
 
@@ -42,7 +41,12 @@ int main(int argc, char* argv[]) {
   QApplication::setWindowIcon(LoadApplicationIcon());
   tavrin::WindowThread();  // created here, on the window thread
 
+  // `tavrin FILE`: split FILE; `tavrin FILE FILE...`: join them, in order.
+  const std::vector<std::string> files = tavrin::CommandLineFiles(argc, argv);
   TfrmMain window;
   window.show();
+  // Once the window is up, so that a warning about a file shows over it.
+  if (!files.empty())
+    QMetaObject::invokeMethod(&window, [&window, files] { window.OpenFiles(files); }, Qt::QueuedConnection);
   return app.exec();
 }

@@ -31,6 +31,8 @@ public:
 protected:
   // OK is also the cancel button: Esc and the close box close with OK too.
   void reject() override { accept(); }
+  // Centred on the screen (its parent's, else the primary one), not on the parent.
+  void showEvent(QShowEvent* event) override;
 
 private:
   void FormCreate(const QString& readmePath);

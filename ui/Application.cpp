@@ -39,4 +39,9 @@ bool InstallQtTranslations() {
   return QCoreApplication::installTranslator(texts);
 }
 
+void NameApplication() {
+  QCoreApplication::setApplicationName(QStringLiteral("Tavrin"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("tavrin"));
+}
+
 }  // namespace tavrin

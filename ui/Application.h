@@ -19,4 +19,9 @@ namespace tavrin {
 // when they can't be found, and the buttons stay in English.
 bool InstallQtTranslations();
 
+// The program's names: "Tavrin" for Qt and "tavrin" for the desktop entry.
+// No display name is set, so that Qt adds nothing to the windows' captions:
+// a box reads "確認", not "確認 — Tavrin".
+void NameApplication();
+
 }  // namespace tavrin

@@ -27,25 +27,29 @@ QMessageBox::Icon IconOf(unsigned flags) {
 }
 
 // "text|pattern|text|pattern" -> Qt's "text (pattern);;text (pattern)". Qt
-// reads the patterns from the last parentheses, so a display text that
-// already ends with its own pattern, "バッチファイル(*.bat)", is kept as it is.
-// "*.*" means every file here, also names without a dot: Qt's "*".
+// takes the patterns from the last parentheses, and the dialogs hide them
+// (HideNameFilterDetails), so that the list shows each text exactly as it is
+// written: "すべてのファイル(*.*)", "バッチファイル(*.bat)". "*.*" means every
+// file here, also names without a dot: Qt's "*".
 QString QtFilter(const QString& filter, QString* firstFilter) {
   const QStringList parts = filter.split('|');
   QStringList entries;
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    const QString& text = parts[i];
     QString pattern = parts[i + 1].trimmed();
     pattern.replace(';', ' ');
-    if (pattern == "*.*")
-      entries << QString("%1 (*)").arg(text);
-    else if (text.endsWith("(" + pattern + ")"))
-      entries << text;
-    else
-      entries << QString("%1 (%2)").arg(text, pattern);
+    if (pattern == "*.*") pattern = "*";
+    entries << QString("%1 (%2)").arg(parts[i], pattern);
   }
   if (firstFilter && !entries.isEmpty()) *firstFilter = entries.front();
   return entries.join(";;");
+}
+
+// The filter list of a file dialog: the texts as written, the patterns behind them.
+void SetFilter(QFileDialog& dialog, const QString& filter) {
+  dialog.setOption(QFileDialog::HideNameFilterDetails, true);  // before the filters: it decides their texts
+  QString first;
+  dialog.setNameFilter(QtFilter(filter, &first));
+  dialog.selectNameFilter(first);
 }
 
 // The main window while it is shown, never a progress dialog (which its job's
@@ -95,9 +99,7 @@ int ShowMessageBox(const QString& text, const QString& caption, unsigned flags) 
 QStringList ShowOpenDialog(const TFileDialogOptions& options) {
   if (Hooks().OpenDialog) return Hooks().OpenDialog(options);
   QFileDialog dialog(DialogParent(), options.Title, options.InitialDir);
-  QString first;
-  dialog.setNameFilter(QtFilter(options.Filter, &first));
-  dialog.selectNameFilter(first);
+  SetFilter(dialog, options.Filter);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   // Chosen files must exist; several at once when asked.
   dialog.setFileMode(options.MultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
@@ -110,9 +112,7 @@ QStringList ShowOpenDialog(const TFileDialogOptions& options) {
 QString ShowSaveDialog(const TFileDialogOptions& options) {
   if (Hooks().SaveDialog) return Hooks().SaveDialog(options);
   QFileDialog dialog(DialogParent(), options.Title, options.InitialDir);
-  QString first;
-  dialog.setNameFilter(QtFilter(options.Filter, &first));
-  dialog.selectNameFilter(first);
+  SetFilter(dialog, options.Filter);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.OverwritePrompt);

@@ -1,7 +1,8 @@
 #pragma once
 // The program's help viewer: the HTML help file beside the program, with a
 // contents tab (the headings in order) and an index tab (the headings sorted,
-// with a search field). One window, opened again by each help command.
+// with a search field). One window, opened again by each help command; Esc
+// and Ctrl+W close it.
 
 #include <QString>
 #include <QWidget>

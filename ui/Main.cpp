@@ -226,7 +226,7 @@ void BuildSplitMenu(TfrmMain& w) {
   MakeRadioGroup(&w, {w.mnu144, w.mnu125, w.mnu720, w.mnu000});
 
   w.Help2 = AddMenu(w.mmCut, QStringLiteral("ヘルプ(&H)"), "Help2");
-  w.SearchforHelpOn2 = AddItem(w.Help2, QStringLiteral("トピックの検索(&H)"), "SearchforHelpOn2");
+  w.SearchforHelpOn2 = AddItem(w.Help2, QStringLiteral("トピックの検索(&H)"), "SearchforHelpOn2", QKeySequence(Qt::Key_F1));
   AddSeparator(w.Help2, "N4");
   w.About2 = AddItem(w.Help2, QStringLiteral("バージョン情報(&A)..."), "About2");
 }
@@ -250,7 +250,7 @@ void BuildJoinMenu(TfrmMain& w) {
   w.mnuDown = AddItem(w.KS4, QStringLiteral("下へ移動(&B)"), "mnuDown", QKeySequence(Qt::CTRL | Qt::Key_Down));
 
   w.Help1 = AddMenu(w.mmPaste, QStringLiteral("ヘルプ(&H)"), "Help1");
-  w.SearchforHelpOn1 = AddItem(w.Help1, QStringLiteral("トピックの検索(&H)"), "SearchforHelpOn1");
+  w.SearchforHelpOn1 = AddItem(w.Help1, QStringLiteral("トピックの検索(&H)"), "SearchforHelpOn1", QKeySequence(Qt::Key_F1));
   AddSeparator(w.Help1, "N6");
   w.About1 = AddItem(w.Help1, QStringLiteral("バージョン情報(&A)..."), "About1");
 }
@@ -583,6 +583,12 @@ void TfrmMain::dropEvent(QDropEvent* event) {
   // Handled after the drop has finished, so that a warning box does not hold
   // up the file manager that dropped the files.
   QMetaObject::invokeMethod(this, [this, paths] { DropFiles(paths); }, Qt::QueuedConnection);
+}
+
+void TfrmMain::OpenFiles(const std::vector<std::string>& paths) {
+  if (paths.empty()) return;
+  PageControl->setCurrentWidget(paths.size() == 1 ? tabCut : tabPaste);  // PageControlChange runs
+  DropFiles(paths);
 }
 
 void TfrmMain::DropFiles(const std::vector<std::string>& paths) {

@@ -149,6 +149,10 @@ public:
   // (the window then takes no more drops); shows the refusal box when
   // `mayAsk` and a job runs.
   bool SessionEndQuery(bool mayAsk);
+  // The files of the command line, native paths: one is opened on the split
+  // page, several go to the join page in their order; each page then takes
+  // them as a drop on it would.
+  void OpenFiles(const std::vector<std::string>& paths);
 
 public slots:
   void PageControlChange();

@@ -1,15 +1,21 @@
 #pragma once
-// What the two progress dialogs (split and join) share: one line of text, an
-// Abort button that asks the worker to stop, and the worker's view of the
-// dialog (tavrin::IProgressView). Owned by the main window, never modal, and
-// never closed by the user: only the job's end handler frees it.
+// What the two progress dialogs (split and join) share: one line of text, a
+// progress bar with the bytes done of the total and the time left, an Abort
+// button that asks the worker to stop, and the worker's view of the dialog
+// (tavrin::IProgressView). Owned by the main window, never modal, and never
+// closed by the user: only the job's end handler frees it.
 
 #include <QDialog>
 #include <QString>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
 
 #include "WorkerPorts.h"
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
 
 namespace tavrin {
@@ -19,6 +25,8 @@ class TThread;
 class TProgressDialog : public QDialog, public tavrin::IProgressView {
   Q_OBJECT
 public:
+  using TClock = std::chrono::steady_clock;
+
   struct TTexts {
     QString Caption;      // "分割"
     QString AtStart;      // "ファイルを分割しています..."
@@ -26,16 +34,26 @@ public:
   };
 
   QLabel* lblMessage = nullptr;
+  QProgressBar* pbProgress = nullptr;  // bytes done of the total, in percent
+  QLabel* lblBytes = nullptr;          // "1,457,664 / 3,000,000 バイト"
+  QLabel* lblTimeLeft = nullptr;       // "残り約 1 分 20 秒", once it can be estimated
   QPushButton* btnAbort = nullptr;
   QWidget* FOwnerForm = nullptr;
   tavrin::TThread* FThread = nullptr;  // stopped by Abort; not owned
+  // The clock of the time-left estimate; tests put in their own.
+  std::function<TClock::time_point()> FNow = [] { return TClock::now(); };
 
   // IProgressView, on the window thread.
   void SetMessage(const std::string& text) override;
+  // Only the bar's value and the two texts change: no layout, no new widget.
   void SetProgress(std::int64_t done, std::int64_t total) override;
   void HideView() override;
   void ShowView() override;
   int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override;
+
+  // "残り約 45 秒", "残り約 1 分 20 秒", "残り約 2 時間 5 分": `seconds` rounded
+  // up to a whole second.
+  static QString TimeLeftText(double seconds);
 
 public slots:
   void btnAbortClick();
@@ -47,6 +65,15 @@ protected:
   void showEvent(QShowEvent* event) override;
 
 private:
+  // The time the work has run since the first update, without the time the
+  // dialog was hidden behind a question.
+  TClock::duration Elapsed(TClock::time_point now) const;
+
   TTexts FTexts;
   bool FPlaced = false;
+  // The first update: the rate of the estimate counts from here.
+  std::optional<TClock::time_point> FStart;
+  std::int64_t FStartDone = 0;
+  TClock::duration FHidden{};                       // hidden time so far
+  std::optional<TClock::time_point> FHiddenSince;   // while hidden
 };

@@ -17,6 +17,10 @@ public:
       : QWidget(bar), FBar(bar), FIndex(index), FLowered(lowered) {}
 
   QRect Inside() const { return FLowered ? rect().adjusted(1, 1, -1, -1) : rect(); }
+  QRect TextRect() const {
+    constexpr int margin = TStatusBar::TextMargin;
+    return FLowered ? Inside().adjusted(margin, 0, -margin, 0) : Inside();
+  }
 
 protected:
   void paintEvent(QPaintEvent*) override {
@@ -31,17 +35,17 @@ protected:
       painter.drawLine(rect().bottomLeft(), rect().bottomRight());
       painter.drawLine(rect().topRight(), rect().bottomRight());
     }
-    painter.setClipRect(inside);
+    painter.fillRect(inside, palette().color(QPalette::Button));
+    const QRect text = TextRect();
+    painter.setClipRect(text);
     painter.setFont(font());
     painter.setBrush(palette().color(QPalette::Button));
+    painter.setPen(palette().color(QPalette::ButtonText));
     if (FIndex == 1 || !FBar->OnDrawPanel) {
-      painter.fillRect(inside, palette().color(QPalette::Button));
-      painter.setPen(palette().color(QPalette::ButtonText));
-      painter.drawText(inside.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+      painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                        FBar->FTexts[static_cast<std::size_t>(FIndex)]);
     } else {
-      painter.setPen(palette().color(QPalette::ButtonText));
-      FBar->OnDrawPanel(painter, FIndex, inside);
+      FBar->OnDrawPanel(painter, FIndex, text);
     }
   }
 
@@ -88,8 +92,15 @@ void TStatusBar::SetPanelWidth(int panel, int width) {
 int TStatusBar::PanelWidth(int panel) const { return FWidths[static_cast<std::size_t>(panel)]; }
 
 void TStatusBar::SetPanelText(int panel, const QString& text) {
-  FTexts[static_cast<std::size_t>(panel)] = text;
-  FPanels[static_cast<std::size_t>(panel)]->update();
+  const auto i = static_cast<std::size_t>(panel);
+  if (FTexts[i] == text) return;
+  FTexts[i] = text;
+  FPanels[i]->update();
+  if (panel == 1) LayoutPanels();  // the text may widen it
+}
+
+QRect TStatusBar::TextRect(int panel) const {
+  return static_cast<const TStatusPanel*>(FPanels[static_cast<std::size_t>(panel)])->TextRect();
 }
 
 QString TStatusBar::PanelText(int panel) const { return FTexts[static_cast<std::size_t>(panel)]; }
@@ -102,7 +113,13 @@ void TStatusBar::LayoutPanels() {
   constexpr int gap = 2;
   int left = 0;
   for (int i = 0; i < PanelCount; ++i) {
-    const int right = i + 1 == PanelCount ? width() : left + FWidths[static_cast<std::size_t>(i)];
+    int panelWidth = FWidths[static_cast<std::size_t>(i)];
+    if (i == 1) {
+      // Panel 1's own text, its margins, its frame and the gap.
+      const int needed = fontMetrics().horizontalAdvance(FTexts[1]) + 2 * (TextMargin + 1) + gap;
+      panelWidth = std::max(panelWidth, needed);
+    }
+    const int right = i + 1 == PanelCount ? width() : left + panelWidth;
     FPanels[static_cast<std::size_t>(i)]->setGeometry(left, 2, std::max(0, right - left - (i + 1 == PanelCount ? 0 : gap)),
                                                       height() - 2);
     left = right;

@@ -1,7 +1,8 @@
 #pragma once
 // The main window's status bar: three panels side by side and a size grip.
 // Panel 1 draws its own text; panels 0 and 2 are painted by the owner through
-// OnDrawPanel, each time they are painted. Every panel is a child widget of its
+// OnDrawPanel, each time they are painted. The text of a framed panel (1 and
+// 2) keeps a margin of TextMargin pixels inside the frame on both sides. Every panel is a child widget of its
 // own, so that screen readers can read each one (accessible name and
 // description).
 
@@ -20,13 +21,20 @@ class TStatusBar : public QWidget {
 public:
   static constexpr int PanelCount = 3;
   static constexpr int BarHeight = 19;
+  static constexpr int TextMargin = 3;  // between a panel's frame and its text
 
   explicit TStatusBar(QWidget* parent = nullptr);
 
   // Widths: each panel's right edge is the sum of its width and those before
-  // it; the last panel reaches to the bar's right end whatever its width.
+  // it; the last panel reaches to the bar's right end whatever its width. A
+  // panel that draws its own text is laid out wider than its width when the
+  // text and its margins need more (the desktop's fonts differ in width).
   void SetPanelWidth(int panel, int width);
   int PanelWidth(int panel) const;
+  // Where a panel's text goes, in the panel's own coordinates: inside the
+  // frame, less the margins. OnDrawPanel gets this rectangle for panel 2 and
+  // the whole inside for panel 0 (a picture).
+  QRect TextRect(int panel) const;
   void SetPanelText(int panel, const QString& text);
   QString PanelText(int panel) const;
   QWidget* Panel(int panel) const { return FPanels[static_cast<std::size_t>(panel)]; }

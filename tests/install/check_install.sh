@@ -14,7 +14,12 @@
 #     beside the program, and does nothing when it is not (the About command
 #     then still opens its box, so the keys did reach the program); the About
 #     box shows the first line of the installed Readme.txt (read through the
-#     clipboard: Tab to the text, Ctrl+A, Ctrl+C).
+#     clipboard: Tab to the text, Ctrl+A, Ctrl+C), and its caption is exactly
+#     "バージョン情報" (no program name added by Qt);
+#   - under Xvfb, a file on the command line reaches the split page: an empty
+#     one, after Qt's own options, brings the warning box "注意"; one whose
+#     name is no UTF-8 opens without it (a name changed on the way would be
+#     a missing file, which warns).
 # Usage:
 #   check_install.sh BUILD_DIR SOURCE_DIR CLIPBOARD_TOOL
 #       install BUILD_DIR into a scratch prefix and check it all
@@ -171,11 +176,12 @@ try_help_command() {
   sleep 0.5
   xdotool key a
   if wait_other_window "$main" "$known" 150; then
-    echo "about"
     # No window manager gives the box the focus: give it, then copy its text,
     # trying again while the machine is too busy for the keys to land at once.
-    local about text=""
+    local about text="" caption
     about=$(other_windows "$main" "$known" | head -n 1)
+    caption=$(xdotool getwindowname "$about")
+    if [ "$caption" = "バージョン情報" ]; then echo "about"; else echo "about captioned '$caption'"; fi
     for ((i = 0; i < 5; i++)); do
       xdotool windowfocus --sync "$about"
       sleep 0.3
@@ -192,6 +198,27 @@ try_help_command() {
   else
     echo "no-about"
   fi
+  kill "$app_pid" 2>/dev/null
+  wait "$app_pid" 2>/dev/null
+  app_pid=
+}
+
+# Starts the installed program on the Xvfb display with the arguments given and
+# prints "warned" when the box captioned "注意" comes up, "quiet" when none
+# has come 3 s after the main window, "no-window" without a main window.
+# --all: a window must be the program's and have the name (xdotool's default
+# takes either).
+try_command_line() {
+  QT_QPA_PLATFORM=xcb "$link" "$@" >>"$scratch/xvfb-app.log" 2>&1 &
+  app_pid=$!
+  local main answer=quiet
+  main=$(timeout 20 xdotool search --all --sync --onlyvisible --pid "$app_pid" --name '^Tavrin$' | head -n 1)
+  if [ -z "$main" ]; then
+    answer=no-window
+  elif timeout 3 xdotool search --all --sync --onlyvisible --pid "$app_pid" --name '^注意$' >/dev/null; then
+    answer=warned
+  fi
+  echo "$answer"
   kill "$app_pid" 2>/dev/null
   wait "$app_pid" 2>/dev/null
   app_pid=
@@ -218,6 +245,17 @@ else
     result=$(try_help_command 150 | tr '\n' '|')
     [ "$result" = "opened|about|$readme_line|" ] ||
       fail "with tavrin.hlp and Readme.txt beside the program, help and About gave: $result (wanted: opened|about|$readme_line|)"
+
+    mkdir "$scratch/files"
+    : >"$scratch/files/empty.dat"
+    result=$(try_command_line -style fusion "$scratch/files/empty.dat")
+    [ "$result" = "warned" ] ||
+      fail "tavrin -style fusion EMPTY-FILE gave: $result (wanted: warned, the zero-byte warning of the split page)"
+    odd=$(printf '%s/files/odd\377name.dat' "$scratch")
+    printf 'some bytes' >"$odd"
+    result=$(try_command_line "$odd")
+    [ "$result" = "quiet" ] ||
+      fail "tavrin FILE-NAMED-IN-NO-UTF-8 gave: $result (wanted: quiet, the file opened without a warning)"
 
     if [ -z "$installed" ]; then
       mv "$program_dir/tavrin.hlp" "$scratch/tavrin.hlp.away"

@@ -1,5 +1,6 @@
 // The About box: version text, Readme.txt read afresh at each opening, the
-// built-in notice, and the error box for a read-me that can't be read.
+// built-in notice, the error box for a read-me that can't be read, its place
+// in the middle of the screen, and captions without the program's name added.
 
 #include <QApplication>
 #include <QDir>
@@ -7,11 +8,14 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QWindow>
 #include <QTextBlock>
 #include <QtTest>
 #include <unistd.h>
 
 #include "About.h"
+#include "Application.h"
 #include "WorkerPorts.h"
 #include "support/DialogScript.h"
 #include "support/Scratch.h"
@@ -109,6 +113,50 @@ private slots:
     QCOMPARE(script.Boxes.Shown[0].Flags, unsigned{tavrin::MB_ICONERROR | tavrin::MB_OK});
     QCOMPARE(box.lblFileVersion->text(), QString("2.2.2 (Build 55)"));
     QCOMPARE(Lines(box.memReadme), TfrmAbout::BuiltInNotice());
+  }
+
+  void captionsAreTheProgramsTextsAlone() {
+    // The program's names as the start-up sets them. A display name would be
+    // added to every caption by the window system ("バージョン情報 — Tavrin"):
+    // none is set, so the display name follows the application name.
+    tavrin::NameApplication();
+    QCOMPARE(QCoreApplication::applicationName(), QString("Tavrin"));
+    QCOMPARE(QGuiApplication::desktopFileName(), QString("tavrin"));
+    QCoreApplication::setApplicationName("not-Tavrin");
+    const QString displayName = QGuiApplication::applicationDisplayName();
+    tavrin::NameApplication();
+    QCOMPARE(displayName, QString("not-Tavrin"));
+
+    TScratch dir;
+    TfrmAbout box(nullptr, dir.PathOf("Readme.txt"));
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QCOMPARE(box.windowHandle()->title(), QString("バージョン情報"));
+  }
+
+  void boxIsCentredOnTheScreen_data() {
+    QTest::addColumn<bool>("withParent");
+    QTest::newRow("owned by a window in the corner") << true;
+    QTest::newRow("without a parent") << false;
+  }
+
+  void boxIsCentredOnTheScreen() {
+    QFETCH(bool, withParent);
+    TScratch dir;
+    QWidget owner;
+    owner.setGeometry(10, 10, 200, 120);  // centring on it would put the box in the corner
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    for (int opening = 0; opening < 2; ++opening) {  // each opening is a new box
+      TfrmAbout box(withParent ? &owner : nullptr, dir.PathOf("Readme.txt"));
+      box.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&box));
+      const QPoint centre = box.frameGeometry().center();
+      const QPoint screen = box.screen()->availableGeometry().center();
+      QVERIFY2((centre - screen).manhattanLength() <= 2,
+               qPrintable(QString("box centre %1,%2, screen centre %3,%4")
+                              .arg(centre.x()).arg(centre.y()).arg(screen.x()).arg(screen.y())));
+    }
   }
 
   void escapeAndReturnCloseTheBox_data() {

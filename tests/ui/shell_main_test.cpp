@@ -1,5 +1,6 @@
 // The main window's shell: start state, page switch, shortcuts, close guard,
-// status bar texts, help and dropped files.
+// status bar texts and margins, help and its keys, dropped files and the files
+// of the command line.
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -15,14 +16,23 @@
 #include <QTabWidget>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QLineEdit>
+#include <QScopeGuard>
+#include <QTextBrowser>
 #include <QUrl>
 #include <QtTest>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "CommandLine.h"
 #include "Fonts.h"
 #include "HelpWindow.h"
 #include "Main.h"
+#include "PasteListModel.h"
 #include "StatusBar.h"
 #include "WorkerPorts.h"
 #include "support/DialogScript.h"
@@ -49,6 +59,30 @@ void Drop(QWidget* window, const QStringList& paths) {
   QDropEvent drop(where, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(window, &drop);
   QCoreApplication::processEvents();  // the drop's work runs after the drop
+}
+
+// A file of `size` bytes under a native name (any bytes), in `folder`.
+std::string MakeNativeFile(const TScratch& dir, const std::string& name, std::size_t size) {
+  const std::string path = dir.Path().toStdString() + "/" + name;
+  std::ofstream(path, std::ios::binary) << std::string(size, 'x');
+  return path;
+}
+
+// The columns of `panel` inside its one-pixel frame that hold a pixel other
+// than `paper` (text, antialiased): first and last, or {-1, -1} when none does.
+std::pair<int, int> InkColumns(QWidget* panel, const QColor& paper) {
+  const QImage image = panel->grab().toImage();
+  int first = -1, last = -1;
+  for (int x = 1; x + 1 < image.width(); ++x) {
+    for (int y = 1; y + 1 < image.height(); ++y) {
+      if (image.pixelColor(x, y) != paper) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+    }
+  }
+  return {first, last};
 }
 
 }  // namespace
@@ -180,6 +214,8 @@ private slots:
     QTest::newRow("join Del") << true << del << "mnuDel";
     QTest::newRow("join Ctrl+Up") << true << ctrlUp << "mnuUp";
     QTest::newRow("join Ctrl+Down") << true << ctrlDown << "mnuDown";
+    QTest::newRow("split F1") << false << QKeySequence(Qt::Key_F1) << "SearchforHelpOn2";
+    QTest::newRow("join F1") << true << QKeySequence(Qt::Key_F1) << "SearchforHelpOn1";
   }
 
   void shortcutsActOnShownPageOnly() {
@@ -189,7 +225,8 @@ private slots:
     TfrmMain& w = *FWindow;
     if (joinPage) ShowPage(w.tabPaste);
     std::map<QString, std::unique_ptr<QSignalSpy>> spies;
-    for (QAction* item : {w.mnuCutOpen, w.mnuCut, w.mnuAdd, w.mnuDel, w.mnuPaste, w.mnuUp, w.mnuDown})
+    for (QAction* item : {w.mnuCutOpen, w.mnuCut, w.mnuAdd, w.mnuDel, w.mnuPaste, w.mnuUp, w.mnuDown,
+                          w.SearchforHelpOn2, w.SearchforHelpOn1})
       spies[item->objectName()] = std::make_unique<QSignalSpy>(item, &QAction::triggered);
     (joinPage ? static_cast<QWidget*>(w.lvPaste) : w.lvCut)->setFocus();
 
@@ -390,6 +427,153 @@ private slots:
     QCOMPARE(FWindow->FHelpWindow->tvContents->topLevelItem(0)->text(0), QString("分割"));
     QCOMPARE(FWindow->FHelpWindow->tvContents->topLevelItem(0)->child(0)->text(0), QString("サイズ"));
     QCOMPARE(FWindow->FHelpWindow->lstIndex->count(), 3);
+  }
+
+  void helpKeysOpenAndCloseTheHelpWindow() {
+    const QString helpFile = FWindow->HelpFilePath();
+    QFile file(helpFile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<html><body><h1>分割</h1><p>x</p><h1>結合</h1></body></html>");
+    file.close();
+    auto removeFile = qScopeGuard([&file] { file.remove(); });
+    FWindow = std::make_unique<TfrmMain>();  // finds the help file at its start
+    QVERIFY(FWindow->FHelpExists);
+
+    struct TClose {
+      QKeySequence Keys;
+      bool JoinPage;
+      QWidget* (*Focus)(THelpWindow&);
+    };
+    const std::vector<TClose> closes = {
+        {QKeySequence(Qt::Key_Escape), false, [](THelpWindow& h) -> QWidget* { return h.tvContents; }},
+        {QKeySequence(Qt::CTRL | Qt::Key_W), true, [](THelpWindow& h) -> QWidget* { return h.browser; }},
+        {QKeySequence(Qt::Key_Escape), true, [](THelpWindow& h) -> QWidget* { return h.edtIndex; }},
+        {QKeySequence(Qt::CTRL | Qt::Key_W), false, [](THelpWindow& h) -> QWidget* { return h.edtIndex; }},
+    };
+    for (const TClose& close : closes) {
+      const QString step = close.Keys.toString() + (close.JoinPage ? " on the join page" : " on the split page");
+      ShowPage(close.JoinPage ? FWindow->tabPaste : FWindow->tabCut);
+      QVERIFY2(Activate(), qPrintable(step));
+      QTest::keyClick(FWindow.get(), Qt::Key_F1);
+      THelpWindow* help = FWindow->FHelpWindow;
+      QVERIFY2(help && help->isVisible(), qPrintable(step));
+      QVERIFY2(QTest::qWaitForWindowActive(help), qPrintable(step));
+      if (close.Focus(*help) == help->edtIndex) help->tabs->setCurrentIndex(1);
+      QWidget* focus = close.Focus(*help);
+      focus->setFocus();
+      QTest::keySequence(focus, close.Keys);
+      QVERIFY2(!help->isVisible(), qPrintable(step));
+      QVERIFY2(FWindow->isVisible(), qPrintable(step));  // the main window stays
+    }
+  }
+
+  void filesOfTheCommandLineOpenAsADropWould_data() {
+    QTest::addColumn<bool>("startOnJoinPage");
+    QTest::addColumn<QList<QByteArray>>("names");
+    QTest::addColumn<QList<int>>("sizes");
+    QTest::addColumn<bool>("joinPage");      // the page shown afterwards
+    QTest::addColumn<QString>("box");        // the one box shown, or empty
+    QTest::newRow("one file, from the join page") << true << QList<QByteArray>{"movie.avi"} << QList<int>{3000000} << false
+                                                  << "";
+    QTest::newRow("one name that is no UTF-8") << false << QList<QByteArray>{"bad\xff.bin"} << QList<int>{5000} << false
+                                               << "";
+    QTest::newRow("several, in the order given")
+        << false << QList<QByteArray>{"c.bin", "a\xfe\xfd.bin", "b.bin"} << QList<int>{100, 20, 3} << true << "";
+    QTest::newRow("one empty file warns as a drop does")
+        << true << QList<QByteArray>{"empty.dat"} << QList<int>{0} << false
+        << "注意: ファイルサイズが0バイトなので分割することができません。";
+  }
+
+  void filesOfTheCommandLineOpenAsADropWould() {
+    QFETCH(bool, startOnJoinPage);
+    QFETCH(QList<QByteArray>, names);
+    QFETCH(QList<int>, sizes);
+    QFETCH(bool, joinPage);
+    QFETCH(QString, box);
+    TfrmMain& w = *FWindow;
+    TScratch dir;
+    if (startOnJoinPage) ShowPage(w.tabPaste);
+    std::vector<std::string> paths;
+    for (qsizetype i = 0; i < names.size(); ++i)
+      paths.push_back(MakeNativeFile(dir, names[i].toStdString(), static_cast<std::size_t>(sizes[i])));
+    w.OpenFiles(paths);
+    QCOMPARE(w.PageControl->currentWidget(), joinPage ? w.tabPaste : w.tabCut);
+    QCOMPARE(w.menuBar(), joinPage ? w.mmPaste : w.mmCut);
+    QCOMPARE(FScript->BoxLog(), box.isEmpty() ? QStringList() : QStringList{box});
+    if (joinPage) {
+      QCOMPARE(w.PasteCount(), int(paths.size()));
+      std::vector<std::string> listed;
+      for (const auto& row : w.FPasteModel->Rows()) listed.push_back(row->File.Path);
+      QVERIFY(listed == paths);
+      QVERIFY(w.FSourceFile.empty());
+      QCOMPARE(w.StatusBar->PanelText(1), QString("%1 ファイル").arg(paths.size()));
+    } else if (box.isEmpty()) {
+      QVERIFY(w.FSourceFile == paths.front());  // byte for byte
+      QVERIFY(Rows(w.lvCut) > 0);
+      QCOMPARE(w.PasteCount(), 0);
+    } else {
+      QVERIFY(w.FSourceFile.empty());
+    }
+  }
+
+  void commandLineNamesKeepTheirBytesAndBecomeAbsolute() {
+    const std::string here = std::filesystem::current_path().string();
+    const char* argv[] = {"tavrin", "rel/./a.bin", "/abs//x/./b.bin", "bad\xff.bin", "../up.bin", "./.hidden", ""};
+    const std::vector<std::string> files = tavrin::CommandLineFiles(7, argv);
+    const std::vector<std::string> expected = {here + "/rel/a.bin", "/abs/x/b.bin", here + "/bad\xff.bin",
+                                               here + "/../up.bin", here + "/.hidden"};
+    QCOMPARE(files.size(), expected.size());
+    for (std::size_t i = 0; i < files.size(); ++i) QCOMPARE(QByteArray::fromStdString(files[i]), QByteArray::fromStdString(expected[i]));
+    QVERIFY(tavrin::CommandLineFiles(1, argv).empty());  // the program's name alone
+  }
+
+  void panelTextsKeepAMarginInsideTheirFrames_data() {
+    QTest::addColumn<bool>("joinPage");
+    QTest::addColumn<int>("panel");
+    QTest::addColumn<QString>("text");  // set on panel 1; empty: what the page shows
+    QTest::newRow("split size") << false << 1 << "";
+    QTest::newRow("split size, the longest") << false << 1 << "分割サイズ : 34,358,689,792バイト";
+    QTest::newRow("1,481 files") << true << 1 << "1,481 ファイル";
+    QTest::newRow("10,000 files") << true << 1 << "10,000 ファイル";
+    QTest::newRow("join total") << true << 2 << "";
+    QTest::newRow("no source") << false << 2 << "";
+    QTest::newRow("long source path") << false << 2 << "source";
+  }
+
+  void panelTextsKeepAMarginInsideTheirFrames() {
+    QFETCH(bool, joinPage);
+    QFETCH(int, panel);
+    QFETCH(QString, text);
+    TfrmMain& w = *FWindow;
+    QPalette palette = w.palette();
+    const QColor ink(0, 0, 0), paper(255, 255, 255);
+    palette.setColor(QPalette::ButtonText, ink);
+    palette.setColor(QPalette::Button, paper);
+    w.StatusBar->setPalette(palette);
+    if (joinPage) ShowPage(w.tabPaste);
+    if (text == "source") {
+      w.FSourceFile = "/home/someone/a-rather-long-folder-name/another-long-folder-name/movies/big.iso";
+      w.UpdateStatusBar();
+    } else if (!text.isEmpty()) {
+      w.StatusBar->SetPanelText(panel, text);
+    }
+    QWidget* widget = w.StatusBar->Panel(panel);
+    const auto [first, last] = InkColumns(widget, paper);
+    const QString shown = w.StatusBar->PanelText(panel) + " in " + QString::number(widget->width()) + " px";
+    QVERIFY2(first >= 0, qPrintable(shown));
+    // Frame (1 px), then the margin, on both sides.
+    const int margin = 1 + tavrin::TStatusBar::TextMargin;
+    QVERIFY2(first >= margin, qPrintable(QString("text starts at %1: ").arg(first) + shown));
+    QVERIFY2(last <= widget->width() - 1 - margin, qPrintable(QString("text ends at %1: ").arg(last) + shown));
+    QCOMPARE(w.StatusBar->TextRect(panel), widget->rect().adjusted(margin, 1, -margin, -1));
+    if (panel == 1) {
+      // The whole text is drawn: the panel is wider than its width where the
+      // text needs it, and only there.
+      const int advance = w.StatusBar->fontMetrics().horizontalAdvance(w.StatusBar->PanelText(1));
+      QVERIFY2(last - first + 1 >= advance - 2, qPrintable(shown));
+      const int width = w.StatusBar->PanelWidth(1);
+      QCOMPARE(widget->width(), std::max(width - 2, advance + 2 * margin));
+    }
   }
 
   void everyMenuItemAndControlHasAName() {

@@ -1,14 +1,19 @@
 // The progress dialogs and the worker-to-window calls: a dialog that refuses
-// to close, Abort by click, Esc and Enter, a question that hides and re-shows
-// its dialog and hands the answer back to a waiting worker thread, and the
-// real application-modal box with Qt's Japanese button texts.
+// to close, Abort by click, Esc and Enter, the progress bar with the bytes
+// done and the time left, a question that hides and re-shows its dialog and
+// hands the answer back to a waiting worker thread, and the real
+// application-modal box with Qt's Japanese button texts.
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QtTest>
 #include <atomic>
+#include <chrono>
+#include <climits>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -40,6 +45,18 @@ std::unique_ptr<TProgressDialog> MakeDialog(bool cut, QWidget* owner) {
   if (cut) return std::make_unique<TdlgNowCut>(owner);
   return std::make_unique<TdlgNowPaste>(owner);
 }
+
+// Counts the layout requests that reach a widget.
+class TLayoutRequests final : public QObject {
+public:
+  int Count = 0;
+
+protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::LayoutRequest) ++Count;
+    return false;
+  }
+};
 
 // Runs `call` on a worker thread, which waits for it to come back.
 class TWorker {
@@ -133,6 +150,171 @@ private slots:
     }
     dialog->SetMessage("data.003");  // a later progress line replaces the stopping text
     QCOMPARE(dialog->lblMessage->text(), QString("data.003"));
+  }
+
+  void progressRowsFitBetweenTheMessageAndAbort_data() {
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("split") << true;
+    QTest::newRow("join") << false;
+  }
+
+  void progressRowsFitBetweenTheMessageAndAbort() {
+    QFETCH(bool, cut);
+    auto dialog = MakeDialog(cut, &FOwner);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    // Top to bottom without overlap, each inside the dialog.
+    const QList<QWidget*> rows = {dialog->lblMessage, dialog->pbProgress, dialog->lblBytes, dialog->lblTimeLeft,
+                                  dialog->btnAbort};
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+      QVERIFY2(dialog->rect().contains(rows[i]->geometry()), qPrintable(rows[i]->objectName()));
+      if (i > 0) QVERIFY2(rows[i - 1]->geometry().bottom() < rows[i]->geometry().top(), qPrintable(rows[i]->objectName()));
+    }
+    // Before the worker's first update: an empty bar and no texts.
+    QCOMPARE(dialog->pbProgress->value(), 0);
+    QVERIFY(dialog->lblBytes->text().isEmpty());
+    QVERIFY(dialog->lblTimeLeft->text().isEmpty());
+    // The longest byte count fits its row.
+    dialog->SetProgress(std::int64_t{999999999999}, std::int64_t{999999999999});
+    QVERIFY2(dialog->lblBytes->fontMetrics().horizontalAdvance(dialog->lblBytes->text()) <= dialog->lblBytes->width(),
+             qPrintable(dialog->lblBytes->text()));
+  }
+
+  void progressShowsBytesPercentAndTimeLeft_data() {
+    // One job's updates in order: when each comes (ms since the first), the
+    // bytes done, and what the dialog then shows.
+    QTest::addColumn<QList<qint64>>("atMs");
+    QTest::addColumn<QList<qint64>>("done");
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<QStringList>("bytesTexts");
+    QTest::addColumn<QStringList>("percents");
+    QTest::addColumn<QStringList>("timeLeft");
+    QTest::newRow("3 MB: no estimate before 1 s or 5 %")
+        << QList<qint64>{0, 200, 400, 1000, 1500}
+        << QList<qint64>{0, 100000, 150000, 1457664, 3000000} << qint64{3000000}
+        << QStringList{"0 / 3,000,000 バイト", "100,000 / 3,000,000 バイト", "150,000 / 3,000,000 バイト",
+                       "1,457,664 / 3,000,000 バイト", "3,000,000 / 3,000,000 バイト"}
+        << QStringList{"0%", "3%", "5%", "48%", "100%"}
+        << QStringList{"", "", "残り約 8 秒", "残り約 2 秒", ""};
+    QTest::newRow("slow: an estimate after 1 s at 1 %")
+        << QList<qint64>{0, 800, 1000, 80000}
+        << QList<qint64>{0, 8000000, 10000000, 800000000} << qint64{1000000000}
+        << QStringList{"0 / 1,000,000,000 バイト", "8,000,000 / 1,000,000,000 バイト",
+                       "10,000,000 / 1,000,000,000 バイト", "800,000,000 / 1,000,000,000 バイト"}
+        << QStringList{"0%", "0%", "1%", "80%"}
+        << QStringList{"", "", "残り約 1 分 39 秒", "残り約 20 秒"};
+    QTest::newRow("hours") << QList<qint64>{0, 10000} << QList<qint64>{0, 1000000} << qint64{1000000000}
+                           << QStringList{"0 / 1,000,000,000 バイト", "1,000,000 / 1,000,000,000 バイト"}
+                           << QStringList{"0%", "0%"} << QStringList{"", "残り約 2 時間 46 分"};
+    // 16 GiB: the bar counts in coarser units, the texts in bytes.
+    QTest::newRow("over 2 GiB") << QList<qint64>{0, 2000, 4000}
+                                << QList<qint64>{0, qint64{4} << 30, qint64{12} << 30} << (qint64{16} << 30)
+                                << QStringList{"0 / 17,179,869,184 バイト", "4,294,967,296 / 17,179,869,184 バイト",
+                                               "12,884,901,888 / 17,179,869,184 バイト"}
+                                << QStringList{"0%", "25%", "75%"}
+                                << QStringList{"", "残り約 6 秒", "残り約 2 秒"};
+    QTest::newRow("empty job") << QList<qint64>{0} << QList<qint64>{0} << qint64{0}
+                               << QStringList{"0 / 0 バイト"} << QStringList{"100%"} << QStringList{""};
+  }
+
+  void progressShowsBytesPercentAndTimeLeft() {
+    QFETCH(QList<qint64>, atMs);
+    QFETCH(QList<qint64>, done);
+    QFETCH(qint64, total);
+    QFETCH(QStringList, bytesTexts);
+    QFETCH(QStringList, percents);
+    QFETCH(QStringList, timeLeft);
+    auto dialog = MakeDialog(true, &FOwner);
+    const auto start = TProgressDialog::TClock::now();
+    std::chrono::milliseconds now{0};
+    dialog->FNow = [&] { return start + now; };
+    dialog->show();
+    for (qsizetype i = 0; i < atMs.size(); ++i) {
+      now = std::chrono::milliseconds(atMs[i]);
+      dialog->SetProgress(done[i], total);
+      const QString step = QString("update %1").arg(i);
+      QCOMPARE(dialog->lblBytes->text(), bytesTexts[i]);
+      QCOMPARE(dialog->pbProgress->text(), percents[i]);
+      QCOMPARE(dialog->lblTimeLeft->text(), timeLeft[i]);
+      QVERIFY2(dialog->pbProgress->maximum() <= INT_MAX && dialog->pbProgress->maximum() > 0, qPrintable(step));
+      QVERIFY2(dialog->pbProgress->value() <= dialog->pbProgress->maximum(), qPrintable(step));
+    }
+    QCOMPARE(dialog->lblMessage->text(), QString("ファイルを分割しています..."));  // the line is left alone
+  }
+
+  void timeLeftTexts_data() {
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("under a second") << 0.2 << "残り約 1 秒";
+    QTest::newRow("45 s") << 45.0 << "残り約 45 秒";
+    QTest::newRow("59.5 s rounds up") << 59.5 << "残り約 1 分";
+    QTest::newRow("80 s") << 80.0 << "残り約 1 分 20 秒";
+    QTest::newRow("one hour") << 3600.0 << "残り約 1 時間";
+    QTest::newRow("2 h 5 min") << 7500.0 << "残り約 2 時間 5 分";
+    QTest::newRow("absurd") << 1e30 << "残り約 27777777 時間 46 分";
+  }
+
+  void timeLeftTexts() {
+    QFETCH(double, seconds);
+    QFETCH(QString, text);
+    QCOMPARE(TProgressDialog::TimeLeftText(seconds), text);
+  }
+
+  void timeBehindAQuestionIsNotCounted() {
+    auto dialog = MakeDialog(false, &FOwner);
+    const auto start = TProgressDialog::TClock::now();
+    std::chrono::milliseconds now{0};
+    dialog->FNow = [&] { return start + now; };
+    dialog->show();
+    dialog->SetProgress(0, 4000000);
+    now = std::chrono::milliseconds(500);
+    dialog->HideView();  // "上書きしてもよろしいですか。" waits a minute for the user
+    now = std::chrono::milliseconds(60500);
+    dialog->ShowView();
+    now = std::chrono::milliseconds(61000);
+    dialog->SetProgress(2000000, 4000000);  // half in 1 s of work
+    QCOMPARE(dialog->lblTimeLeft->text(), QString("残り約 1 秒"));
+  }
+
+  void progressBarIsReadAsAProgressBarWithAValue() {
+    auto dialog = MakeDialog(true, &FOwner);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    dialog->SetProgress(750, 1000);
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(dialog->pbProgress);
+    QVERIFY(bar);
+    QCOMPARE(bar->role(), QAccessible::ProgressBar);
+    QCOMPARE(bar->text(QAccessible::Name), QString("進行状況"));
+    QVERIFY(bar->valueInterface());
+    const double value = bar->valueInterface()->currentValue().toDouble();
+    const double maximum = bar->valueInterface()->maximumValue().toDouble();
+    QCOMPARE(value / maximum, 0.75);
+    QAccessibleInterface* bytes = QAccessible::queryAccessibleInterface(dialog->lblBytes);
+    QCOMPARE(bytes->text(QAccessible::Name), QString("750 / 1,000 バイト"));
+  }
+
+  void updatesMoveNothing() {
+    auto dialog = MakeDialog(true, &FOwner);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    const QSize size = dialog->size();
+    const QRect bytes = dialog->lblBytes->geometry();
+    const QRect timeLeft = dialog->lblTimeLeft->geometry();
+    QCoreApplication::processEvents();  // what showing it asked for
+    TLayoutRequests requests;
+    dialog->installEventFilter(&requests);
+    const auto start = TProgressDialog::TClock::now();
+    std::chrono::milliseconds now{0};
+    dialog->FNow = [&] { return start + now; };
+    for (int i = 0; i <= 50; ++i) {
+      now = std::chrono::milliseconds(200 * i);
+      dialog->SetProgress(std::int64_t{i} * 98765431, std::int64_t{50} * 98765431);
+      QCoreApplication::processEvents();
+    }
+    QCOMPARE(requests.Count, 0);
+    QCOMPARE(dialog->size(), size);
+    QCOMPARE(dialog->lblBytes->geometry(), bytes);
+    QCOMPARE(dialog->lblTimeLeft->geometry(), timeLeft);
   }
 
   void aQuestionHidesTheDialogAndAnswersTheWaitingWorker_data() {
