@@ -9,8 +9,19 @@
 #   BENCH_DIR     scratch folder (default: <repo>/scratch); removed at the end
 #   BENCH_RUNS    timed runs per command (default 9); medians are compared
 #   BENCH_MIB     size of the big file in MiB (default 1024)
-#   BENCH_CACHE   which states to time: "warm cold" (default), "warm" or "cold";
-#                 cold needs the right to write /proc/sys/vm/drop_caches (root)
+#   BENCH_CACHE   which states to time, any of "warm cold fresh" (default
+#                 "warm cold"):
+#                   warm   inputs in the page cache; each run's output replaces
+#                          the last one's, whose memory it reuses at once
+#                   cold   the page cache dropped before every timed run (needs
+#                          the right to write /proc/sys/vm/drop_caches: root)
+#                   fresh  inputs cached, but the memory freed by the last
+#                          run is left alone for BENCH_REST seconds (default
+#                          5) first: a virtual machine that reports free memory
+#                          to its host (virtio-balloon free page reporting)
+#                          gives it back meanwhile, so the run writes into
+#                          memory the host must supply again, as on a machine
+#                          just started
 #   BENCH_TMPFS   a tmpfs folder for the join's TMPDIR (default /dev/shm when it
 #                 is a tmpfs, else one mounted here when root)
 #   BENCH_RESULTS file that gets the raw result lines (default: none)
@@ -46,6 +57,7 @@ cleanup() {
 trap cleanup EXIT
 
 # Dropping the page cache: allowed for root outside most containers.
+rest=${BENCH_REST:-5}
 drop=""
 if [[ " $states " == *" cold "* ]]; then
   if [ ! -w /proc/sys/vm/drop_caches ]; then
@@ -108,8 +120,12 @@ measure() {  # STATE TITLE PREPARE NAME=COMMAND...
 
 for state in $states; do
   if [ "$state" = cold ] && [ -z "$drop" ]; then continue; fi
-  flush="sync"
-  [ "$state" = warm ] || flush="sync$drop"
+  case $state in
+    warm) flush="sync" ;;
+    cold) flush="sync$drop" ;;
+    fresh) flush="sync && sleep $rest" ;;
+    *) echo "unknown state in BENCH_CACHE: $state" >&2; exit 1 ;;
+  esac
   # sync: every timed run starts without dirty pages of the one before, whose
   # writeback would otherwise throttle it.
   clean_out="rm -rf $out && mkdir $out && $flush"
@@ -120,6 +136,13 @@ for state in $states; do
       "ref=$ref split $big $size $out"
   done
   measure $state "join same FS" "rm -f $target && $flush" \
+    "tavrin=TMPDIR=$work/tmp $bench join $target ${pieces[*]} 2>/dev/null" \
+    "gnu=cat ${pieces[*]} > $target" \
+    "ref=$ref join $target ${pieces[*]}"
+  # Over an existing target: ext4 starts writing the new data out when a
+  # rename or a truncate-and-close replaces a file (auto_da_alloc), so cat
+  # pays for that too.
+  measure $state "join over old file" "rm -f $target && echo old > $target && $flush" \
     "tavrin=TMPDIR=$work/tmp $bench join $target ${pieces[*]} 2>/dev/null" \
     "gnu=cat ${pieces[*]} > $target" \
     "ref=$ref join $target ${pieces[*]}"
@@ -137,13 +160,13 @@ for state in $states; do
 done
 [ -z "${BENCH_RESULTS:-}" ] || cp "$results" "$BENCH_RESULTS"
 
-python3 - "$results" "$runs" "$mib" "$tmpfs_why" "$drop" <<'PY'
+python3 - "$results" "$runs" "$mib" "$tmpfs_why" "$drop" "$rest" "$states" <<'PY'
 import sys
-results, runs, mib, tmpfs_why, drop = sys.argv[1:6]
+results, runs, mib, tmpfs_why, drop, rest, wanted = sys.argv[1:8]
 rows = {}
 for line in open(results):
-    state, title, rest = line.rstrip("\n").split("|", 2)
-    name, median, low, high, peak = rest.split()
+    state, title, fields = line.rstrip("\n").split("|", 2)
+    name, median, low, high, peak = fields.split()
     rows.setdefault((state, title), {})[name] = (float(median), float(low), float(high), int(peak))
 # Least ratio (other / tavrin) wanted against GNU and against the reference.
 targets = {
@@ -151,15 +174,21 @@ targets = {
     "split 104857600": (1.3, 0.9),
     "join same FS": (1.0, 0.9),
     "join TMPDIR tmpfs": (0.9, None),
+    "join over old file": (None, None),
 }
 print(f"\n== results, {mib} MiB: medians of {runs} interleaved runs, seconds;"
       " ratio = other / tavrin (above 1: tavrin faster)")
-for state in ("warm", "cold"):
+states = {
+    "warm": "warm page cache",
+    "cold": "cold: page cache dropped before every timed run",
+    "fresh": f"fresh memory: warm page cache, {rest} s of rest before every timed run",
+}
+for state, heading in states.items():
     if not any(s == state for s, _ in rows):
-        if state == "cold":
-            print("cold page cache: skipped" + ("" if drop else " (page cache can't be dropped here)"))
+        if state == "cold" and not drop and "cold" in wanted.split():
+            print("\ncold page cache: skipped (page cache can't be dropped here)")
         continue
-    print(f"\n{state} page cache" + (" (dropped before every timed run)" if state == "cold" else ""))
+    print(f"\n{heading}")
     print(f"{'':18} {'tavrin':>7} {'GNU':>7} {'ref':>7}  {'vs GNU':>6} {'want':>4}      {'vs ref':>6} {'want':>4}"
           f"      peak RSS KiB tavrin/GNU/ref")
     for title, (want_gnu, want_ref) in targets.items():

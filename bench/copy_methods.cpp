@@ -22,6 +22,8 @@
 //   -o temp      join only: write into a mkstemp file in TMPDIR (else /tmp),
 //                then rename it onto the target, or copy it there with the
 //                same method when rename says EXDEV
+//   -w SIZE      join only: start the writeback of every SIZE bytes written
+//                (sync_file_range SYNC_FILE_RANGE_WRITE), without waiting
 
 #include <algorithm>
 #include <cerrno>
@@ -55,6 +57,7 @@ struct TOptions {
   bool Sequential = false;
   bool Progress = false;
   TOutput Output = TOutput::Direct;
+  std::int64_t WriteBackEvery = 0;
 };
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path) {
@@ -284,6 +287,8 @@ void Split(const TOptions& options, TMainThread* main, const std::string& source
 void Join(const TOptions& options, TMainThread* main, const std::string& target, const std::vector<std::string>& pieces) {
   TCopier copier(options);
   TOutFile out(target, options.Output);
+  std::int64_t written = 0;
+  std::int64_t flushed = 0;
   for (const std::string& piece : pieces) {
     if (main) main->RunAndWait([&] { ShowProgress(piece); });
     const int in = OpenIn(piece, options);
@@ -291,13 +296,18 @@ void Join(const TOptions& options, TMainThread* main, const std::string& target,
     if (::fstat(in, &st) != 0) Fail("can't stat", piece);
     copier.Copy(in, out.Fd(), st.st_size, piece);
     ::close(in);
+    written += st.st_size;
+    if (options.WriteBackEvery > 0 && written - flushed >= options.WriteBackEvery) {
+      ::sync_file_range(out.Fd(), flushed, written - flushed, SYNC_FILE_RANGE_WRITE);
+      flushed = written;
+    }
   }
   out.Finish(copier);
 }
 
 int Usage() {
   std::fputs(
-      "usage: copy-methods [-m cfr|rw|splice|sendfile|mmap] [-b SIZE] [-s] [-p] [-o direct|tmpfile|temp]\n"
+      "usage: copy-methods [-m cfr|rw|splice|sendfile|mmap] [-b SIZE] [-s] [-p] [-o direct|tmpfile|temp] [-w SIZE]\n"
       "                    split SOURCE PIECE_SIZE FOLDER | join TARGET PIECE...\n",
       stderr);
   return 2;
@@ -338,6 +348,9 @@ int main(int argc, char** argv) {
       std::int64_t size = 0;
       if (!ParseSize(value, size)) return Usage();
       options.Buffer = static_cast<std::size_t>(size);
+    } else if (flag == "-w") {
+      ++i;
+      if (!ParseSize(value, options.WriteBackEvery)) return Usage();
     } else if (flag == "-o") {
       ++i;
       if (value == "direct") options.Output = TOutput::Direct;
