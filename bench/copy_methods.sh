@@ -9,9 +9,12 @@
 #   BENCH_RUNS    timed runs per variant (default 7)
 #   BENCH_MIB     size of the file in MiB (default 1024)
 #   BENCH_PIECE   piece size in bytes (default 1457664)
-#   BENCH_CACHE   "warm cold" (default), "warm" or "cold" (cold needs root)
+#   BENCH_CACHE   any of "warm cold fresh" (default "warm cold"; see compare.sh;
+#                 cold needs root)
+#   BENCH_REST    seconds of rest before each run in the fresh state (default 5)
 #   BENCH_WORK    "split join" (default), or one of them
-#   BENCH_METHODS variants as "NAME=copy-methods options;..." (default below)
+#   BENCH_METHODS variants as "NAME=copy-methods options;..." (default below);
+#                 GNU split or cat is timed beside them as "gnu"
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/.." && pwd)
@@ -23,7 +26,7 @@ mib=${BENCH_MIB:-1024}
 piece=${BENCH_PIECE:-1457664}
 states=${BENCH_CACHE:-warm cold}
 works=${BENCH_WORK:-split join}
-methods=${BENCH_METHODS:-"cfr=-m cfr;rw128k=-m rw -b 128k;rw512k=-m rw -b 512k;rw1m=-m rw -b 1m;splice1m=-m splice -b 1m;cfr+seq=-m cfr -s;rw512k+seq=-m rw -b 512k -s"}
+methods=${BENCH_METHODS:-"cfr=-m cfr;cfr+seq=-m cfr -s;rw64k=-m rw -b 64k;rw128k=-m rw -b 128k;rw512k=-m rw -b 512k;rw1m=-m rw -b 1m"}
 
 base=${BENCH_DIR:-$repo/scratch}
 mkdir -p "$base"
@@ -42,6 +45,7 @@ for entry in "${list[@]}"; do variants+=("$entry"); done
 
 for state in $states; do
   flush="sync"
+  if [ "$state" = fresh ]; then flush="sync && sleep ${BENCH_REST:-5}"; fi
   if [ "$state" = cold ]; then
     if ! (sync && echo 3 >/proc/sys/vm/drop_caches) 2>/dev/null; then
       echo "== cold page cache skipped: /proc/sys/vm/drop_caches can't be written (needs root)"
@@ -50,7 +54,11 @@ for state in $states; do
     flush="sync && echo 3 > /proc/sys/vm/drop_caches"
   fi
   for what in $works; do
-    commands=()
+    if [ "$what" = split ]; then
+      commands=("gnu=split -b $piece $big $work/out/big.")
+    else
+      commands=("gnu=cat ${pieces[*]} > $work/out/joined.bin")
+    fi
     for v in "${variants[@]}"; do
       name=${v%%=*}
       options=${v#*=}
