@@ -11,6 +11,10 @@
 //   -m splice    source -> pipe of -b bytes -> destination
 //   -m sendfile  sendfile, the whole count in one call
 //   -m mmap      write() straight from a mapping of the source, -b bytes a call
+//   -m adaptive  copy_file_range or read/write through -b bytes, chosen as it
+//                goes: each unit (a piece, or 8 MiB of a larger one) is timed,
+//                the faster method so far copies the next one, and every 8th
+//                unit goes to the other one to notice when the machine changes
 //   -b SIZE      buffer or pipe size (k and m suffixes)
 //   -s           posix_fadvise(SEQUENTIAL) on every file read
 //   -p           one synchronous call per piece or source, handed to the
@@ -33,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
@@ -48,7 +53,7 @@
 
 namespace {
 
-enum class TMethod { Cfr, ReadWrite, Splice, Sendfile, Mmap };
+enum class TMethod { Cfr, ReadWrite, Splice, Sendfile, Mmap, Adaptive };
 enum class TOutput { Direct, TmpFile, Temp };
 
 struct TOptions {
@@ -102,7 +107,7 @@ private:
 class TCopier {
 public:
   explicit TCopier(const TOptions& options) : FOptions(options) {
-    if (options.Method == TMethod::ReadWrite) FBuffer = std::make_unique<char[]>(options.Buffer);
+    if (options.Method == TMethod::ReadWrite || options.Method == TMethod::Adaptive) FBuffer = std::make_unique<char[]>(options.Buffer);
     if (options.Method == TMethod::Splice) {
       if (::pipe2(FPipe, O_CLOEXEC) != 0) Fail("pipe", "");
       if (::fcntl(FPipe[0], F_SETPIPE_SZ, static_cast<int>(options.Buffer)) < 0) Fail("F_SETPIPE_SZ", "");
@@ -117,14 +122,45 @@ public:
       case TMethod::ReadWrite: ReadWrite(in, out, count, inPath); break;
       case TMethod::Splice: Splice(in, out, count, inPath); break;
       case TMethod::Mmap: Mapped(in, out, count, inPath); break;
+      case TMethod::Adaptive: Adaptive(in, out, count, inPath); break;
     }
   }
 
+  // Units copied by each method, for the report on standard error.
+  std::int64_t Units[2] = {0, 0};
+
 private:
+  static std::int64_t Now() {
+    timespec t {};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
+  }
+
+  void Adaptive(int in, int out, std::int64_t count, const std::string& inPath) {
+    constexpr std::int64_t Unit = std::int64_t{8} << 20;
+    while (count > 0) {
+      const std::int64_t step = std::min(count, Unit);
+      // 0: the kernel's copy, 1: the buffer. Untried first, then the faster
+      // per byte, the slower one every 8th unit.
+      int pick = FNsPerByte[0] < 0 ? 0 : FNsPerByte[1] < 0 ? 1 : FNsPerByte[0] <= FNsPerByte[1] ? 0 : 1;
+      if (FNsPerByte[0] >= 0 && FNsPerByte[1] >= 0 && ++FRound % 8 == 0) pick = 1 - pick;
+      const std::int64_t start = Now();
+      if (pick == 0) KernelCopy(in, out, step, inPath);
+      else ReadWrite(in, out, step, inPath);
+      const double cost = static_cast<double>(Now() - start) / static_cast<double>(step);
+      FNsPerByte[pick] = FNsPerByte[pick] < 0 ? cost : (FNsPerByte[pick] + cost) / 2;
+      ++Units[pick];
+      count -= step;
+    }
+  }
+
+  double FNsPerByte[2] = {-1, -1};
+  std::int64_t FRound = 0;
+
   void KernelCopy(int in, int out, std::int64_t count, const std::string& inPath) {
     while (count > 0) {
       const auto want = static_cast<std::size_t>(std::min<std::int64_t>(count, std::int64_t{1} << 30));
-      const ssize_t got = FOptions.Method == TMethod::Cfr
+      const ssize_t got = FOptions.Method != TMethod::Sendfile
                               ? ::copy_file_range(in, nullptr, out, nullptr, want, 0)
                               : ::sendfile(out, in, nullptr, want);
       if (got < 0 && errno == EINTR) continue;
@@ -282,6 +318,10 @@ void Split(const TOptions& options, TMainThread* main, const std::string& source
     out.Finish(copier);
   }
   ::close(in);
+  if (options.Method == TMethod::Adaptive) {
+    std::fprintf(stderr, "units: %lld kernel, %lld buffer\n", static_cast<long long>(copier.Units[0]),
+                 static_cast<long long>(copier.Units[1]));
+  }
 }
 
 void Join(const TOptions& options, TMainThread* main, const std::string& target, const std::vector<std::string>& pieces) {
@@ -303,11 +343,15 @@ void Join(const TOptions& options, TMainThread* main, const std::string& target,
     }
   }
   out.Finish(copier);
+  if (options.Method == TMethod::Adaptive) {
+    std::fprintf(stderr, "units: %lld kernel, %lld buffer\n", static_cast<long long>(copier.Units[0]),
+                 static_cast<long long>(copier.Units[1]));
+  }
 }
 
 int Usage() {
   std::fputs(
-      "usage: copy-methods [-m cfr|rw|splice|sendfile|mmap] [-b SIZE] [-s] [-p] [-o direct|tmpfile|temp] [-w SIZE]\n"
+      "usage: copy-methods [-m cfr|rw|splice|sendfile|mmap|adaptive] [-b SIZE] [-s] [-p] [-o direct|tmpfile|temp] [-w SIZE]\n"
       "                    split SOURCE PIECE_SIZE FOLDER | join TARGET PIECE...\n",
       stderr);
   return 2;
@@ -342,6 +386,7 @@ int main(int argc, char** argv) {
       else if (value == "splice") options.Method = TMethod::Splice;
       else if (value == "sendfile") options.Method = TMethod::Sendfile;
       else if (value == "mmap") options.Method = TMethod::Mmap;
+      else if (value == "adaptive") options.Method = TMethod::Adaptive;
       else return Usage();
     } else if (flag == "-b") {
       ++i;
