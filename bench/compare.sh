@@ -18,10 +18,12 @@
 #                   fresh  inputs cached, but the memory freed by the last
 #                          run is left alone for BENCH_REST seconds (default
 #                          5) first: a virtual machine that reports free memory
-#                          to its host (virtio-balloon free page reporting)
-#                          gives it back meanwhile, so the run writes into
-#                          memory the host must supply again, as on a machine
-#                          just started
+#                          to its host (virtio-balloon free page reporting, as
+#                          here) may give it back meanwhile, and the run then
+#                          writes into memory the host must supply again, as
+#                          on a machine just started; what that costs depends
+#                          on the host's load (nothing, or several times the
+#                          warm time)
 #   BENCH_TMPFS   a tmpfs folder for the join's TMPDIR (default /dev/shm when it
 #                 is a tmpfs, else one mounted here when root)
 #   BENCH_RESULTS file that gets the raw result lines (default: none)
