@@ -116,7 +116,7 @@ bool TCutThread::WritePiece(os::TReadFile& source, const std::string& folder, co
     return ShowErrorText(std::string(CantCreateText) + "\n" + piecePath + ": " + e.Reason());
   }
   if (!FBuffer) FBuffer = std::make_unique<os::TCopyBuffer>();
-  os::CopyData(source, piece, count, *FBuffer, os::CopyWayFor(count),
+  os::CopyData(source, piece, count, *FBuffer, FCopyWay,
                [&progress](std::int64_t bytes) { progress.Add(bytes); });
   try {
     // A piece the user agreed to replace is replaced in one step. On a
@@ -140,6 +140,7 @@ void TCutThread::Execute() {
   os::TReadFile source = os::TReadFile::Open(FSourceFile);
   const std::int64_t size = source.Size();
   FSourceId = source.Id();
+  FCopyWay = os::TCopyWay::Kernel;
   TProgressMeter progress(Window(), FDialog, size, FProgressInterval);
 
   std::int64_t position = 0;

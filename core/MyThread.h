@@ -71,6 +71,7 @@ private:
   bool WritePiece(os::TReadFile& source, const std::string& folder, const std::string& piecePath,
                   std::int64_t count, TProgressMeter& progress);
   os::TFileId FSourceId;
+  os::TCopyWay FCopyWay = os::TCopyWay::Kernel;
   std::unique_ptr<os::TCopyBuffer> FBuffer;  // one for all pieces, none for an empty source
 };
 

@@ -82,12 +82,13 @@ void TPasteThread::Execute() {
   for (const std::string& path : FFiles) total += FileSizeOf(path);
   TProgressMeter progress(Window(), FDialog, total, FProgressInterval);
   os::TCopyBuffer buffer;
+  os::TCopyWay way = os::TCopyWay::Kernel;
   for (const std::string& path : FFiles) {
     FMessage = FileNamePart(path) + JoiningText;
     Synchronize([this] { UpdateMessage(); });
     os::TReadFile source = os::TReadFile::Open(path);
     const std::int64_t size = source.Size();
-    os::CopyData(source, joined, size, buffer, os::CopyWayFor(size),
+    os::CopyData(source, joined, size, buffer, way,
                  [&progress](std::int64_t bytes) { progress.Add(bytes); });
     if (Terminated()) return;
   }

@@ -20,7 +20,8 @@ public:
 
 namespace {
 
-// One kernel call moves at most this much, so that progress comes now and then.
+// One kernel call moves at most this much, so that progress comes now and
+// then and a stop request is not kept waiting long.
 constexpr std::int64_t KernelStep = std::int64_t{64} << 20;
 
 TFileError ReadError(const TReadFile& from, int err) {
@@ -70,14 +71,13 @@ std::int64_t CopyInKernel(TReadFile& from, TNewFile& to, std::int64_t count, TCo
 
 }  // namespace
 
-void CopyData(TReadFile& from, TNewFile& to, std::int64_t count, TCopyBuffer& buffer, TCopyWay way,
+void CopyData(TReadFile& from, TNewFile& to, std::int64_t count, TCopyBuffer& buffer, TCopyWay& way,
               const TCopied& copied) {
-  bool kernel = way == TCopyWay::Kernel;
   std::int64_t done = 0;
   while (done < count) {
-    std::int64_t moved = kernel ? CopyInKernel(from, to, count - done, buffer) : 0;
+    std::int64_t moved = way == TCopyWay::Kernel ? CopyInKernel(from, to, count - done, buffer) : 0;
     if (moved == 0) {
-      kernel = false;
+      way = TCopyWay::Buffer;
       moved = CopyThroughBuffer(from, to, count - done, buffer);
     }
     done += moved;
