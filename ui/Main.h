@@ -243,7 +243,11 @@ private:
   int lvPasteCompare(const QCollator& collator, bool byValue, const QString& text1, const QString& text2) const;
   std::vector<bool> SelectedPasteRows() const;
   std::vector<std::string> PastePaths() const;  // every row's path, in the order shown
-  void UpdatePasteTotal();                      // FPasteTotal from the rows, after every change
+  // After every change of the rows: FPasteTotal from the rows, and the size
+  // column fitted to the widest size text.
+  void UpdatePasteTotal();
+  void FitPasteSizeColumn();
+  int FPasteSizeWidth = 0;  // the size column's fitted width
   void MovePasteSelection(bool up);
   void SetPasteCommandsEnabled(bool enabled);  // the eleven join commands, in their order
 };

@@ -38,10 +38,6 @@ namespace {
 
 const char* const AllFilesFilter = "すべてのファイル(*.*)|*.*";
 
-// The widest size the list expects to show; the size column is made wide
-// enough for it.
-constexpr std::int64_t WidestShownSize = 3000000000;
-
 // The join list's text order: the user's locale, without regard to case.
 QCollator ListCollator() {
   QCollator collator;
@@ -89,16 +85,13 @@ void TfrmMain::InitPastePage() {
   header->setSectionsClickable(true);
   header->setSectionsMovable(false);
   header->setSortIndicatorShown(false);
-  // The size column fits the widest size text in the list's font (the item
-  // view leaves a focus-frame margin and one pixel on each side of a text),
-  // and the last column takes whatever width is left over.
-  const int textMargin = lvPaste->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lvPaste) + 1;
-  const QString widestSize = QString::fromStdString(PasteSizeText(WidestShownSize));
-  const int sizeWidth = QFontMetrics(lvPaste->font()).horizontalAdvance(widestSize) + 2 * textMargin + 2;
-  const int widths[TPasteListModel::ColumnCount] = {110, 50, 180, sizeWidth};
+  // The size column is fitted to its texts whenever the rows change
+  // (FitPasteSizeColumn); as the last column it stretches over any room left.
+  const int widths[TPasteListModel::ColumnCount] = {110, 50, 180, 70};
   for (int column = 0; column < TPasteListModel::ColumnCount; ++column)
     header->resizeSection(column, widths[column]);
   header->setStretchLastSection(true);
+  FitPasteSizeColumn();
   // Main.cpp connects the header's clicks to lvPasteColumnClick and the
   // buttons and menu items to their handlers.
 }
@@ -138,7 +131,38 @@ void TfrmMain::ClearPasteList() {
   UpdatePasteTotal();
 }
 
-void TfrmMain::UpdatePasteTotal() { FPasteTotal = PasteTotal(FPasteModel->Rows()); }
+void TfrmMain::UpdatePasteTotal() {
+  FPasteTotal = PasteTotal(FPasteModel->Rows());
+  FitPasteSizeColumn();
+}
+
+void TfrmMain::FitPasteSizeColumn() {
+  std::int64_t largest = 0;
+  for (const auto& row : FPasteModel->Rows()) largest = std::max(largest, row->File.Size);
+  // Every digit is measured as the font's widest one, so that any size with
+  // as many digits fits as well. The item view leaves a focus-frame margin
+  // and a pixel on each side of a cell's text, and elides what does not fit;
+  // one pixel more covers the rounding of the measured width.
+  const QFontMetrics metrics(lvPaste->font());
+  QChar widestDigit = u'0';
+  for (char16_t digit = u'1'; digit <= u'9'; ++digit) {
+    if (metrics.horizontalAdvance(QChar(digit)) > metrics.horizontalAdvance(widestDigit)) widestDigit = QChar(digit);
+  }
+  QString text = QString::fromStdString(PasteSizeText(largest));
+  for (QChar& c : text) {
+    if (c.isDigit()) c = widestDigit;
+  }
+  const int textMargin = lvPaste->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lvPaste) + 1;
+  QHeaderView* header = lvPaste->header();
+  const int width = std::max(metrics.horizontalAdvance(text) + 2 * textMargin + 1,
+                             header->sectionSizeHint(TPasteListModel::ColSize));
+  // As the stretched last column, this is its least width; it takes any
+  // room left beside the others.
+  if (width != FPasteSizeWidth) {
+    FPasteSizeWidth = width;
+    header->resizeSection(TPasteListModel::ColSize, width);
+  }
+}
 
 std::vector<std::string> TfrmMain::PastePaths() const {
   std::vector<std::string> paths;

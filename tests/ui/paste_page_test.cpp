@@ -406,21 +406,35 @@ void TPastePageTest::sizeColumnFitsItsText() {
   QCOMPARE(header->sectionSize(2), 180);
   QVERIFY(header->stretchLastSection());
 
-  // The item view draws a cell's text inside a margin on each side; any
-  // narrower column elides it.
+  // The item view draws a cell's text inside a margin on each side and
+  // elides what does not fit; the right-aligned size text is also cut where
+  // the cell runs past the view's right edge.
   const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
   const QFontMetrics metrics(view->font());
-  const QString shown = f.Model().CellText(0, tavrin::TPasteListModel::ColSize);
-  QCOMPARE(shown, QStringLiteral("3,000,000バイト"));
-  for (const QString& text : {shown, QStringLiteral("3,000,000,000バイト")}) {
-    QVERIFY2(header->sectionSize(3) >= metrics.horizontalAdvance(text) + 2 * margin,
-             qPrintable(QStringLiteral("%1 px for %2 (%3 px)")
-                            .arg(header->sectionSize(3))
-                            .arg(text)
-                            .arg(metrics.horizontalAdvance(text))));
-  }
-  const QModelIndex cell = f.Model().index(0, tavrin::TPasteListModel::ColSize);
-  QVERIFY(view->visualRect(cell).width() >= metrics.horizontalAdvance(shown) + 2 * margin);
+  const auto cellShowsWhole = [&](int row) {
+    const QString text = f.Model().CellText(row, tavrin::TPasteListModel::ColSize);
+    const QRect cell = view->visualRect(f.Model().index(row, tavrin::TPasteListModel::ColSize));
+    const bool whole = cell.width() >= metrics.horizontalAdvance(text) + 2 * margin &&
+                       cell.right() < view->viewport()->width();
+    if (!whole)
+      qWarning("%s: %d px text in a cell from %d to %d, view %d px wide", qPrintable(text),
+               metrics.horizontalAdvance(text), cell.left(), cell.right(), view->viewport()->width());
+    return whole;
+  };
+  QCOMPARE(f.Model().CellText(0, tavrin::TPasteListModel::ColSize), QStringLiteral("3,000,000バイト"));
+  QVERIFY(cellShowsWhole(0));  // at the window's first size
+
+  // A 3,000,000,000-byte row (a sparse file) widens the column; the view
+  // scrolls to it.
+  QFile large(f.PathOf("large"));
+  QVERIFY(large.open(QIODevice::WriteOnly) && large.resize(3000000000));
+  large.close();
+  f.AddByDialog({large.fileName()});
+  QCOMPARE(f.Model().CellText(1, tavrin::TPasteListModel::ColSize), QStringLiteral("3,000,000,000バイト"));
+  QVERIFY(header->sectionSize(3) >= metrics.horizontalAdvance(QStringLiteral("3,000,000,000バイト")) + 2 * margin);
+  f.Select(".x");
+  f.Window->btnDel->click();
+  QVERIFY(cellShowsWhole(0));  // narrow again
 
   // A wider window: the last column takes the room, the others keep theirs.
   const int before = header->sectionSize(3);
