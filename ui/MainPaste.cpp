@@ -6,11 +6,11 @@
 #include <QCollator>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelection>
 #include <QItemSelectionModel>
 #include <QPalette>
-#include <QFontMetrics>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStyle>
