@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QWidget>
 
 #include "Main.h"
@@ -52,15 +53,11 @@ void SetFilter(QFileDialog& dialog, const QString& filter) {
   dialog.selectNameFilter(first);
 }
 
-// The main window while it is shown, never a progress dialog (which its job's
-// end can free while a box is open); before and after the main window, the
-// active window.
-QWidget* DialogParent() {
-  if (frmMain != nullptr && frmMain->isVisible()) return frmMain;
-  QWidget* active = QApplication::activeWindow();
-  if (active && active->isVisible()) return active;
-  return nullptr;
-}
+// Every box and dialog belongs to the main window, shown or not: never to a
+// progress dialog or another window that can be freed while the box is open
+// (the box would go with it, under the feet of its own modal loop). Before
+// the main window exists and after it is gone, a box stands alone.
+QWidget* DialogParent() { return frmMain; }
 
 }  // namespace
 
@@ -84,7 +81,8 @@ int ShowMessageBox(const QString& text, const QString& caption, unsigned flags) 
     box.setEscapeButton(QMessageBox::Ok);
   }
   // Remember the window that was active, and give it back afterwards.
-  QWidget* before = QApplication::activeWindow();
+  // That window may be a progress dialog whose job ends while the box is open.
+  const QPointer<QWidget> before = QApplication::activeWindow();
   box.exec();
   if (before && before->isVisible()) before->activateWindow();
   switch (box.standardButton(box.clickedButton())) {

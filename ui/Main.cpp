@@ -48,7 +48,6 @@
 TfrmMain* frmMain = nullptr;
 
 using tavrin::FromNative;
-using tavrin::ToNative;
 
 namespace {
 
@@ -239,6 +238,7 @@ void BuildJoinMenu(TfrmMain& w) {
 
   w.mnuFilePaste = AddMenu(w.mmPaste, QStringLiteral("ファイル(&F)"), "mnuFilePaste");
   w.mnuAdd = AddItem(w.mnuFilePaste, QStringLiteral("追加(&A)..."), "mnuAdd", QKeySequence(Qt::CTRL | Qt::Key_A));
+  w.mnuAddSet = AddItem(w.mnuFilePaste, QStringLiteral("連番ファイルを追加(&S)..."), "mnuAddSet");
   w.mnuDel = AddItem(w.mnuFilePaste, QStringLiteral("削除(&D)"), "mnuDel", QKeySequence(Qt::Key_Delete));
   AddSeparator(w.mnuFilePaste, "N5");
   w.mnuPaste = AddItem(w.mnuFilePaste, QStringLiteral("実行(&G)..."), "mnuPaste", QKeySequence(Qt::CTRL | Qt::Key_G));
@@ -253,6 +253,16 @@ void BuildJoinMenu(TfrmMain& w) {
   w.SearchforHelpOn1 = AddItem(w.Help1, QStringLiteral("トピックの検索(&H)"), "SearchforHelpOn1", QKeySequence(Qt::Key_F1));
   AddSeparator(w.Help1, "N6");
   w.About1 = AddItem(w.Help1, QStringLiteral("バージョン情報(&A)..."), "About1");
+
+  // The join list's context menu shares the menu's commands (and so their
+  // lock); a hidden pop-up adds no shortcut of its own.
+  w.popPaste = new QMenu(&w);
+  w.popPaste->setObjectName("popPaste");
+  w.popPaste->setAccessibleName(QStringLiteral("結合するファイルのメニュー"));
+  w.popPaste->addAction(w.mnuAdd);
+  w.popPaste->addAction(w.mnuAddSet);
+  AddSeparator(w.popPaste, "N9");
+  w.popPaste->addAction(w.mnuDel);
 }
 
 void BuildSizePopup(TfrmMain& w) {
@@ -294,6 +304,11 @@ void ConnectHandlers(TfrmMain& w) {
   QObject::connect(w.About2, &QAction::triggered, &w, &M::AboutClick);
 
   QObject::connect(w.mnuAdd, &QAction::triggered, &w, &M::btnAddClick);
+  QObject::connect(w.mnuAddSet, &QAction::triggered, &w, &M::mnuAddSetClick);
+  w.lvPaste->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(w.lvPaste, &QWidget::customContextMenuRequested, &w, [&w](const QPoint& where) {
+    w.popPaste->popup(w.lvPaste->viewport()->mapToGlobal(where));
+  });
   QObject::connect(w.mnuDel, &QAction::triggered, &w, &M::btnDelClick);
   QObject::connect(w.mnuPaste, &QAction::triggered, &w, &M::btnPasteClick);
   QObject::connect(w.mnuCutExit, &QAction::triggered, &w, &M::mnuCutExitClick);
@@ -573,9 +588,13 @@ void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TfrmMain::dropEvent(QDropEvent* event) {
+  // The URLs' own bytes, never their decoded text: a name that is no UTF-8
+  // would turn into another name (or none) on the way.
   std::vector<std::string> paths;
-  for (const QUrl& url : event->mimeData()->urls())
-    if (url.isLocalFile()) paths.push_back(ToNative(url.toLocalFile()));
+  for (const QUrl& url : event->mimeData()->urls()) {
+    std::string path = tavrin::NativeFromUrl(url);
+    if (!path.empty()) paths.push_back(std::move(path));
+  }
   if (paths.empty()) return;
   event->acceptProposedAction();
   raise();
@@ -594,7 +613,7 @@ void TfrmMain::OpenFiles(const std::vector<std::string>& paths) {
 void TfrmMain::DropFiles(const std::vector<std::string>& paths) {
   if (paths.empty()) return;
   if (PageControl->currentWidget() == tabPaste) {
-    AddPasteFiles(paths);
+    DropPasteFiles(paths);
     UpdateStatusBar();
   } else {
     SetCutSource(paths.front());

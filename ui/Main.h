@@ -120,6 +120,7 @@ public:
   QMenuBar* mmPaste = nullptr;
   QMenu* mnuFilePaste = nullptr;
   QAction* mnuAdd = nullptr;
+  QAction* mnuAddSet = nullptr;  // a whole numbered set from one piece
   QAction* mnuDel = nullptr;
   QAction* mnuPaste = nullptr;
   QAction* mnuCutExit = nullptr;
@@ -129,6 +130,9 @@ public:
   QMenu* Help1 = nullptr;
   QAction* SearchforHelpOn1 = nullptr;
   QAction* About1 = nullptr;
+
+  // The join list's context menu: add, add a numbered set, delete.
+  QMenu* popPaste = nullptr;
 
   // Size pop-up under btnCutSize.
   QMenu* popSize = nullptr;
@@ -169,7 +173,10 @@ private:
   void FormCreate();
   void FormDestroy();
   bool FormCloseQuery();  // true when the window may close; shows the refusal box otherwise
-  void DropFiles(const std::vector<std::string>& paths);  // the drop handler's work
+  // The drop handler's work, on native byte paths in the order given: the
+  // split page takes the first as its source, the join page appends them all
+  // (a single numbered piece on an empty list offers its whole set).
+  void DropFiles(const std::vector<std::string>& paths);
 
   // ---- the two pages' jobs (Main.cpp) -------------------------------------
   tavrin::TJobPage FCutJob;
@@ -218,11 +225,15 @@ public:
   void AddPasteFile(const std::string& path);
   // The same for several files, in their order, in one insertion.
   void AddPasteFiles(const std::vector<std::string>& paths);
+  // A drop's files on the join page: a single numbered piece dropped on an
+  // empty list asks once whether its whole set goes in.
+  void DropPasteFiles(const std::vector<std::string>& paths);
   int PasteCount() const;
   void ClearPasteList();   // frees every entry (FormDestroy)
   void PasteThreadTerminate(tavrin::TThread* sender);
 public slots:
   void btnAddClick();
+  void mnuAddSetClick();  // picks one piece, appends its whole numbered set
   void btnDelClick();
   void btnUpClick();
   void btnDownClick();
@@ -231,13 +242,18 @@ public slots:
 private:
   QString FLastAddName;  // dlgAdd's file-name field, kept between uses
   // The list's compare event: two texts of the sorted column, -1, 0 or +1 in
-  // the order of the list's sort state.
-  int lvPasteCompare(const QCollator& collator, const QString& text1, const QString& text2) const;
+  // the order of the list's sort state; with `byValue` (the name and
+  // extension columns) numbers in the texts count by value.
+  int lvPasteCompare(const QCollator& collator, bool byValue, const QString& text1, const QString& text2) const;
   std::vector<bool> SelectedPasteRows() const;
   std::vector<std::string> PastePaths() const;  // every row's path, in the order shown
-  void UpdatePasteTotal();                      // FPasteTotal from the rows, after every change
+  // After every change of the rows: FPasteTotal from the rows, and the size
+  // column fitted to the widest size text.
+  void UpdatePasteTotal();
+  void FitPasteSizeColumn();
+  int FPasteSizeWidth = 0;  // the size column's fitted width
   void MovePasteSelection(bool up);
-  void SetPasteCommandsEnabled(bool enabled);  // the ten join commands, in their order
+  void SetPasteCommandsEnabled(bool enabled);  // the eleven join commands, in their order
 };
 
 extern TfrmMain* frmMain;

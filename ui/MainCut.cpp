@@ -107,7 +107,9 @@ void TfrmMain::btnCutOpenClick() {
   const QStringList chosen = ShowOpenDialog(dlgCut);
   if (chosen.isEmpty()) return;
   FLastCutName = chosen.first();
-  SetCutSource(ToNative(FLastCutName));
+  std::string source;
+  if (!TakeChosenPath(FLastCutName, source)) return;  // never another file of a look-alike name
+  SetCutSource(source);
 }
 
 // ---- piece size -------------------------------------------------------------
@@ -182,7 +184,8 @@ void TfrmMain::btnCutClick() {
   }
   const QString chosen = BrowseForFolder(Text("分割先のフォルダを指定してください。"));
   if (chosen.isEmpty()) return;
-  const std::string folder = ToNative(chosen);
+  std::string folder;
+  if (!TakeChosenPath(chosen, folder)) return;
   const TCutFolderCheck destination = CheckCutFolder(folder, FileSizeOf(FSourceFile), ask);
   if (destination.Result != TJobCheck::Ready) {
     ShowJobCheck(destination.Result);
@@ -247,10 +250,12 @@ void TfrmMain::MakeBatchFile(const std::string& folder, const std::vector<std::s
   dlgSaveBat.OverwritePrompt = true;
   dlgSaveBat.InitialDir = FromNative(folder);
   dlgSaveBat.FileName = FromNative(ProposedBatchName(sourceFile));
-  const QString path = ShowSaveDialog(dlgSaveBat);
-  if (path.isEmpty()) return;
+  const QString chosen = ShowSaveDialog(dlgSaveBat);
+  if (chosen.isEmpty()) return;
+  std::string path;
+  if (!TakeChosenPath(chosen, path)) return;
 
-  const std::string error = SaveBatchFile(ToNative(path), batch.Text);
+  const std::string error = SaveBatchFile(path, batch.Text);
   if (!error.empty()) {
     ShowError(QString::fromStdString(error));
     return;

@@ -6,13 +6,16 @@
 #include <QCollator>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelection>
 #include <QItemSelectionModel>
 #include <QPalette>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QStyle>
 #include <QTreeView>
+#include <string_view>
 
 #include "Dialogs.h"
 #include "JobChecks.h"
@@ -20,6 +23,9 @@
 #include "MyData.h"
 #include "MyThread.h"
 #include "NativePath.h"
+#include "NumberOrder.h"
+#include "NumberedSet.h"
+#include "PathScan.h"
 #include "platform/Os.h"
 #include "PasteList.h"
 #include "PasteListModel.h"
@@ -31,6 +37,27 @@ using namespace tavrin;
 namespace {
 
 const char* const AllFilesFilter = "すべてのファイル(*.*)|*.*";
+
+// The join list's text order: the user's locale, without regard to case.
+QCollator ListCollator() {
+  QCollator collator;
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  return collator;
+}
+
+std::u16string_view View(QStringView text) { return {text.utf16(), static_cast<std::size_t>(text.size())}; }
+
+// The list's order with numbers counted by value ("data.999" before
+// "data.1000"). The digits are compared here, not by the collator: under the
+// C locale Qt's collator compares plain text and ignores its numeric mode.
+int CompareByValue(const QCollator& collator, const QString& text1, const QString& text2) {
+  return CompareNumbersByValue(View(text1), View(text2), [&collator](std::u16string_view a, std::u16string_view b) {
+    return collator.compare(QStringView(a.data(), static_cast<qsizetype>(a.size())),
+                            QStringView(b.data(), static_cast<qsizetype>(b.size())));
+  });
+}
+
+bool IsJoinablePath(const std::string& path) { return IsJoinable(os::KindOf(path)); }
 
 }  // namespace
 
@@ -57,16 +84,34 @@ void TfrmMain::InitPastePage() {
   QHeaderView* header = lvPaste->header();
   header->setSectionsClickable(true);
   header->setSectionsMovable(false);
-  header->setStretchLastSection(false);
   header->setSortIndicatorShown(false);
+  // The size column is fitted to its texts whenever the rows change
+  // (FitPasteSizeColumn); as the last column it stretches over any room left.
   const int widths[TPasteListModel::ColumnCount] = {110, 50, 180, 70};
   for (int column = 0; column < TPasteListModel::ColumnCount; ++column)
     header->resizeSection(column, widths[column]);
+  header->setStretchLastSection(true);
+  FitPasteSizeColumn();
   // Main.cpp connects the header's clicks to lvPasteColumnClick and the
   // buttons and menu items to their handlers.
 }
 
 void TfrmMain::AddPasteFile(const std::string& path) { AddPasteFiles({path}); }
+
+void TfrmMain::DropPasteFiles(const std::vector<std::string>& paths) {
+  if (paths.size() == 1 && PasteCount() == 0 && IsJoinablePath(paths.front())) {
+    const std::vector<std::string> set = NumberedSet(paths.front(), IsJoinablePath);
+    if (set.size() > 1) {
+      const QString question = QStringLiteral("連番ファイル「%1」～「%2」をすべて追加しますか。")
+                                   .arg(FromNative(FileNamePart(set.front())), FromNative(FileNamePart(set.back())));
+      if (ShowMessageBox(question, QStringLiteral("確認"), MB_ICONQUESTION | MB_YESNO) == IDYES) {
+        AddPasteFiles(set);
+        return;
+      }
+    }
+  }
+  AddPasteFiles(paths);
+}
 
 void TfrmMain::AddPasteFiles(const std::vector<std::string>& paths) {
   std::vector<TPasteRow> rows;
@@ -86,7 +131,38 @@ void TfrmMain::ClearPasteList() {
   UpdatePasteTotal();
 }
 
-void TfrmMain::UpdatePasteTotal() { FPasteTotal = PasteTotal(FPasteModel->Rows()); }
+void TfrmMain::UpdatePasteTotal() {
+  FPasteTotal = PasteTotal(FPasteModel->Rows());
+  FitPasteSizeColumn();
+}
+
+void TfrmMain::FitPasteSizeColumn() {
+  std::int64_t largest = 0;
+  for (const auto& row : FPasteModel->Rows()) largest = std::max(largest, row->File.Size);
+  // Every digit is measured as the font's widest one, so that any size with
+  // as many digits fits as well. The item view leaves a focus-frame margin
+  // and a pixel on each side of a cell's text, and elides what does not fit;
+  // one pixel more covers the rounding of the measured width.
+  const QFontMetrics metrics(lvPaste->font());
+  QChar widestDigit = u'0';
+  for (char16_t digit = u'1'; digit <= u'9'; ++digit) {
+    if (metrics.horizontalAdvance(QChar(digit)) > metrics.horizontalAdvance(widestDigit)) widestDigit = QChar(digit);
+  }
+  QString text = QString::fromStdString(PasteSizeText(largest));
+  for (QChar& c : text) {
+    if (c.isDigit()) c = widestDigit;
+  }
+  const int textMargin = lvPaste->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lvPaste) + 1;
+  QHeaderView* header = lvPaste->header();
+  const int width = std::max(metrics.horizontalAdvance(text) + 2 * textMargin + 1,
+                             header->sectionSizeHint(TPasteListModel::ColSize));
+  // As the stretched last column, this is its least width; it takes any
+  // room left beside the others.
+  if (width != FPasteSizeWidth) {
+    FPasteSizeWidth = width;
+    header->resizeSection(TPasteListModel::ColSize, width);
+  }
+}
 
 std::vector<std::string> TfrmMain::PastePaths() const {
   std::vector<std::string> paths;
@@ -118,9 +194,33 @@ void TfrmMain::btnAddClick() {
   const QFileInfo first(files.front());
   FLastAddFolder = first.absolutePath();
   FLastAddName = first.fileName();
-  std::vector<std::string> paths;
-  for (const QString& file : files) paths.push_back(ToNative(file));
+  // Files chosen together go in by name, numbers by value: the dialog's own
+  // order is that of the selection, or text order (data.100, data.1000 ...).
+  std::vector<std::string> paths = TakeChosenPaths(files);
+  const QCollator collator = ListCollator();
+  std::vector<QString> names;
+  names.reserve(paths.size());
+  for (const std::string& path : paths) names.push_back(FromNative(FileNamePart(path)));
+  const std::vector<std::size_t> order =
+      SortOrder(names.size(), [&](std::size_t a, std::size_t b) { return CompareByValue(collator, names[a], names[b]); });
+  ApplyOrder(paths, order);
   AddPasteFiles(paths);
+  UpdateStatusBar();
+}
+
+void TfrmMain::mnuAddSetClick() {
+  TFileDialogOptions options;
+  options.Title = QStringLiteral("連番ファイルを一つ選択する");
+  options.Filter = QString::fromUtf8(AllFilesFilter);
+  options.InitialDir = FLastAddFolder;
+  const QStringList files = ShowOpenDialog(options);
+  if (files.isEmpty()) return;
+  FLastAddFolder = QFileInfo(files.front()).absolutePath();
+  std::string piece;
+  if (!TakeChosenPath(files.front(), piece)) return;
+  // The whole run from .000 (or .001) to the first gap; a file that is no
+  // numbered piece goes in alone, as the add command would take it.
+  AddPasteFiles(NumberedSet(piece, IsJoinablePath));
   UpdateStatusBar();
 }
 
@@ -176,24 +276,28 @@ void TfrmMain::btnUpClick() { MovePasteSelection(true); }
 
 void TfrmMain::btnDownClick() { MovePasteSelection(false); }
 
-int TfrmMain::lvPasteCompare(const QCollator& collator, const QString& text1, const QString& text2) const {
-  return CompareForSortState(collator.compare(text1, text2), FPasteModel->Tag);
+int TfrmMain::lvPasteCompare(const QCollator& collator, bool byValue, const QString& text1,
+                             const QString& text2) const {
+  const int result = byValue ? CompareByValue(collator, text1, text2) : collator.compare(text1, text2);
+  return CompareForSortState(result, FPasteModel->Tag);
 }
 
 void TfrmMain::lvPasteColumnClick(int column) {
   if (column < 0 || column >= TPasteListModel::ColumnCount) return;
   FPasteModel->Tag = NextSortState(FPasteModel->Tag, column);
 
-  // The user's locale, without regard to case; each text is made once.
-  QCollator collator;
-  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  // The user's locale, without regard to case; numbers by value in the name
+  // and extension columns (the folder and the size text sort as text). Each
+  // text is made once.
+  const QCollator collator = ListCollator();
+  const bool byValue = column == TPasteListModel::ColName || column == TPasteListModel::ColExt;
   const int count = FPasteModel->Count();
   std::vector<QString> keys;
   keys.reserve(static_cast<std::size_t>(count));
   for (int row = 0; row < count; ++row) keys.push_back(FPasteModel->CellText(row, column));
 
   const std::vector<std::size_t> order = SortOrder(keys.size(), [&](std::size_t a, std::size_t b) {
-    return lvPasteCompare(collator, keys[a], keys[b]);
+    return lvPasteCompare(collator, byValue, keys[a], keys[b]);
   });
   // Selected rows stay selected and the focus mark goes with its row; the
   // selection is put back afterwards rather than carried (see the moves).
@@ -207,7 +311,7 @@ void TfrmMain::lvPasteColumnClick(int column) {
 
 // The lock set, in the order it is disabled and enabled again.
 void TfrmMain::SetPasteCommandsEnabled(bool enabled) {
-  for (QAction* action : {mnuAdd, mnuDel, mnuUp, mnuDown, mnuPaste}) action->setEnabled(enabled);
+  for (QAction* action : {mnuAdd, mnuAddSet, mnuDel, mnuUp, mnuDown, mnuPaste}) action->setEnabled(enabled);
   for (QPushButton* button : {btnAdd, btnDel, btnUp, btnDown, btnPaste}) button->setEnabled(enabled);
 }
 
@@ -218,15 +322,26 @@ void TfrmMain::btnPasteClick() {
     return;
   }
 
-  TFileDialogOptions options;  // dlgPaste: no title, no folder, an empty name every time
+  TFileDialogOptions options;  // dlgPaste: no title
   options.Filter = QString::fromUtf8(AllFilesFilter);
   options.OverwritePrompt = true;
-  const QString target = ShowSaveDialog(options);
-  if (target.isEmpty()) return;
+  // Every row a piece of one numbered set: the name it was split from, in the
+  // set's folder, is proposed. Otherwise no folder and an empty name.
+  const TSetOrigin origin = CommonSetOrigin(PastePaths());
+  std::string unused;
+  if (!origin.Name.empty() && NativeFromShown(FromNative(origin.Name), unused) &&
+      NativeFromShown(FromNative(origin.Folder), unused)) {
+    options.InitialDir = FromNative(origin.Folder);
+    options.FileName = FromNative(origin.Name);
+  }
+  const QString chosen = ShowSaveDialog(options);
+  if (chosen.isEmpty()) return;
+  std::string target;
+  if (!TakeChosenPath(chosen, target)) return;
 
   StartJob(FPasteJob, [&](TProgressDialog& dialog) {
     auto worker = std::make_unique<TPasteThread>(WindowThread());
-    worker->FTargetFile = ToNative(target);
+    worker->FTargetFile = target;
     worker->FDialog = &dialog;
     // The worker's own copy of the paths, in the order shown: later changes
     // of the list never reach it.

@@ -13,10 +13,10 @@ const QString NotDoneBox = QStringLiteral("注意: ファイルの結合を行�
 const QString MissingBox = QStringLiteral("エラー: 結合しようとしているファイルで、存在しないファイルがあります。");
 
 QList<QObject*> PasteMenuItems(const TfrmMain& w) {
-  return {w.mnuAdd, w.mnuDel, w.mnuUp, w.mnuDown, w.mnuPaste};
+  return {w.mnuAdd, w.mnuAddSet, w.mnuDel, w.mnuUp, w.mnuDown, w.mnuPaste};
 }
 
-// "1111111111" when all ten join commands are enabled, in their lock order.
+// "11111111111" when all eleven join commands are enabled, in their lock order.
 QString CommandState(const TfrmMain& w) {
   QString state;
   for (QObject* command : PasteMenuItems(w)) state += command->property("enabled").toBool() ? '1' : '0';
@@ -57,6 +57,8 @@ private slots:
   void abortedJoinKeepsListAndTarget();
   void commandsLockedWhileSplitPageStaysUsable();
   void listStaysLiveDuringAJoin();
+  void saveDialogProposesTheSetsName_data();
+  void saveDialogProposesTheSetsName();
 };
 
 void TPasteJobTest::wholeRoad() {
@@ -79,7 +81,7 @@ void TPasteJobTest::wholeRoad() {
   const QString target = f.PathOf("joined.bin");
   f.Script.SaveFiles.push_back(target);
   f.Window->btnPaste->click();
-  QCOMPARE(CommandState(*f.Window), QStringLiteral("0000000000"));
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("00000000000"));
   QVERIFY(dlgNowPaste != nullptr);
   QTRY_VERIFY(JoinIdle(*f.Window));
 
@@ -89,7 +91,7 @@ void TPasteJobTest::wholeRoad() {
   QCOMPARE(f.Window->FPasteTotal, 0);
   QCOMPARE(f.StatusText(1), QStringLiteral("0 ファイル"));
   QCOMPARE(f.StatusText(2), QStringLiteral("ファイルサイズ : 0バイト"));
-  QCOMPARE(CommandState(*f.Window), QStringLiteral("1111111111"));
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("11111111111"));
   QVERIFY(IsEmptyFolder(f.PathOf("tmp")));
 
   // The next join asks again with an empty name; the sort state went on.
@@ -109,7 +111,7 @@ void TPasteJobTest::wholeRoad() {
     QVERIFY(options.OverwritePrompt);
     QCOMPARE(options.Filter, QStringLiteral("すべてのファイル(*.*)|*.*"));
   }
-  QCOMPARE(CommandState(*f.Window), QStringLiteral("1111111111"));
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("11111111111"));
 }
 
 void TPasteJobTest::emptyListDoesNothing() {
@@ -117,7 +119,7 @@ void TPasteJobTest::emptyListDoesNothing() {
   f.Window->btnPaste->click();
   QVERIFY(f.Script.Boxes.Shown.empty());
   QVERIFY(f.Script.FileDialogs.empty());
-  QCOMPARE(CommandState(*f.Window), QStringLiteral("1111111111"));
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("11111111111"));
   QVERIFY(dlgNowPaste == nullptr);
 }
 
@@ -138,7 +140,7 @@ void TPasteJobTest::missingFileStopsBeforeTheSaveDialog() {
   QCOMPARE(f.Captions(), QStringLiteral("a,b,c"));
   QCOMPARE(f.SelectedMask(), QStringLiteral(".x."));
   QCOMPARE(f.Window->FPasteTotal, 3);
-  QCOMPARE(CommandState(*f.Window), QStringLiteral("1111111111"));
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("11111111111"));
 }
 
 void TPasteJobTest::cancelledSaveDialogChangesNothing() {
@@ -148,7 +150,7 @@ void TPasteJobTest::cancelledSaveDialogChangesNothing() {
   QCOMPARE(f.Script.FileDialogs.size(), 2u);
   QVERIFY(f.Script.Boxes.Shown.empty());
   QVERIFY(dlgNowPaste == nullptr);
-  QCOMPARE(CommandState(*f.Window), QStringLiteral("1111111111"));
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("11111111111"));
   QCOMPARE(f.Model().Count(), 1);
 }
 
@@ -180,7 +182,7 @@ void TPasteJobTest::failedJoinKeepsListAndTarget() {
   QCOMPARE(f.SelectedMask(), QStringLiteral("x.x"));
   QCOMPARE(f.Window->FPasteTotal, 6);
   QCOMPARE(f.Model().Tag, ~0);
-  QCOMPARE(CommandState(*f.Window), QStringLiteral("1111111111"));
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("11111111111"));
   QVERIFY(IsEmptyFolder(f.PathOf("tmp")));
 }
 
@@ -202,7 +204,7 @@ void TPasteJobTest::abortedJoinKeepsListAndTarget() {
   QCOMPARE(TPasteFixture::ReadFile(target), QByteArray("old bytes"));
   QCOMPARE(f.Captions(), QStringLiteral("a,b"));
   QCOMPARE(f.Window->FPasteTotal, 5);
-  QCOMPARE(CommandState(*f.Window), QStringLiteral("1111111111"));
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("11111111111"));
   QVERIFY(IsEmptyFolder(f.PathOf("tmp")));
 }
 
@@ -222,7 +224,7 @@ void TPasteJobTest::commandsLockedWhileSplitPageStaysUsable() {
   f.Script.SaveFiles.push_back(f.PathOf("target"));
   f.Window->btnPaste->click();
   // Until this thread runs its events again the join cannot end.
-  QCOMPARE(CommandState(*f.Window), QStringLiteral("0000000000"));
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("00000000000"));
   const std::size_t dialogs = f.Script.FileDialogs.size();
   for (int key : {Qt::Key_A, Qt::Key_G, Qt::Key_Down})
     QTest::keyClick(f.Window->lvPaste, Qt::Key(key), Qt::ControlModifier);
@@ -239,7 +241,7 @@ void TPasteJobTest::commandsLockedWhileSplitPageStaysUsable() {
   QCOMPARE(f.Script.FileDialogs.back().Options.Title, QStringLiteral("分割するファイルを選択する"));
 
   QTRY_VERIFY(JoinIdle(*f.Window));
-  QCOMPARE(CommandState(*f.Window), QStringLiteral("1111111111"));
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("11111111111"));
   QCOMPARE(TPasteFixture::ReadFile(f.PathOf("target")), QByteArray("ba"));
 }
 
@@ -264,6 +266,42 @@ void TPasteJobTest::listStaysLiveDuringAJoin() {
   QCOMPARE(f.Model().Count(), 0);  // the dropped row went too
   QCOMPARE(f.Window->FPasteTotal, 0);
   QCOMPARE(f.Model().Tag, ~3);
+}
+
+void TPasteJobTest::saveDialogProposesTheSetsName_data() {
+  QTest::addColumn<QStringList>("rows");  // paths in the scratch folder, in list order
+  QTest::addColumn<QString>("name");      // proposed name, empty for none
+  QTest::newRow("one set in any order") << QStringList{"big.002", "big.000", "big.1000"} << "big";
+  QTest::newRow("double extension") << QStringList{"movie.avi.000", "movie.avi.001"} << "movie.avi";
+  QTest::newRow("two names") << QStringList{"big.000", "bag.001"} << "";
+  QTest::newRow("two folders") << QStringList{"big.000", "sub/big.001"} << "";
+  QTest::newRow("a row not numbered") << QStringList{"big.000", "big.txt"} << "";
+  QTest::newRow("two digits are no piece") << QStringList{"big.00", "big.01"} << "";
+}
+
+void TPasteJobTest::saveDialogProposesTheSetsName() {
+  QFETCH(QStringList, rows);
+  QFETCH(QString, name);
+  TPasteFixture f;
+  QVERIFY(QDir(f.Dir.Path()).mkdir("sub"));
+  for (const QString& row : rows) f.MakeFile(row, row.toUtf8());
+  // One drop per row keeps the list's order; the first one's offer of its
+  // whole set is declined.
+  f.Script.Boxes.Answer = [](const tavrin::test::TShownBox&) { return int(tavrin::IDNO); };
+  for (const QString& row : rows) f.Drop({f.PathOf(row)});
+  QTRY_COMPARE(f.Model().Count(), rows.size());
+  for (int row = 0; row < rows.size(); ++row)
+    QCOMPARE(QString::fromStdString(f.Model().Row(row).File.Path), f.PathOf(rows[row]));
+
+  f.Window->btnPaste->click();  // cancelled
+
+  const auto saves = f.Script.Dialogs(tavrin::test::TFileDialogKind::Save);
+  QCOMPARE(saves.size(), 1u);
+  QCOMPARE(saves[0].FileName, name);
+  QCOMPARE(saves[0].InitialDir, name.isEmpty() ? QString() : f.Dir.Path());
+  QVERIFY(saves[0].Title.isEmpty());
+  QVERIFY(saves[0].OverwritePrompt);
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("11111111111"));
 }
 
 QTEST_MAIN(TPasteJobTest)

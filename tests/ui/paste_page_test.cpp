@@ -1,7 +1,11 @@
 // The join list: adding, deleting, moving and sorting rows through the window.
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QMenu>
+#include <QStyle>
 #include <QtTest>
 
+#include "WorkerPorts.h"
 #include "paste_fixture.h"
 
 class TPastePageTest : public QObject {
@@ -19,7 +23,23 @@ private slots:
   void headerClicksSortAscendingThenDescending();
   void sizesSortAsTheirText();
   void anEditedCaptionChangesOnlyWhatIsShown();
+  void numbersSortByValuePastAThousand();
+  void addSetCommandAppendsTheWholeRun();
+  void droppedPieceOffersItsSet_data();
+  void droppedPieceOffersItsSet();
+  void sizeColumnFitsItsText();
 };
+
+namespace {
+
+// "data.000" ... : the names of numbers first..last at three digits.
+QStringList PieceNames(const QString& stem, int first, int last) {
+  QStringList names;
+  for (int n = first; n <= last; ++n) names << QStringLiteral("%1.%2").arg(stem).arg(n, 3, 10, QChar('0'));
+  return names;
+}
+
+}  // namespace
 
 void TPastePageTest::addSplitsTheNameAndSkipsWhatIsNoFile_data() {
   QTest::addColumn<QString>("fileName");
@@ -199,7 +219,9 @@ void TPastePageTest::moveKeepsTheFocusMarkAndShortcutsMove() {
 
 void TPastePageTest::headerClicksSortAscendingThenDescending() {
   TPasteFixture f;
-  f.AddByDialog({f.MakeFile("b.2", "x"), f.MakeFile("C.1", "x"), f.MakeFile("a.3", "x")});
+  // One at a time: files chosen together would go in sorted by name.
+  for (const char* name : {"b.2", "C.1", "a.3"}) f.AddByDialog({f.MakeFile(name, "x")});
+  QCOMPARE(f.Captions(), QStringLiteral("b,C,a"));
   QVERIFY(f.Activate());
   QHeaderView* header = f.Window->lvPaste->header();
   auto clickColumn = [&](int column) {
@@ -255,6 +277,170 @@ void TPastePageTest::anEditedCaptionChangesOnlyWhatIsShown() {
   QCOMPARE(f.Captions(), QStringLiteral("b,zzz"));
   QCOMPARE(f.Model().Row(1).File.Path, QFile::encodeName(a).toStdString());
   QCOMPARE(f.Model().Row(1).File.Name, std::string("a"));
+}
+
+void TPastePageTest::numbersSortByValuePastAThousand() {
+  TPasteFixture f;
+  // 1,001 pieces, chosen together in text order (as a dialog lists them):
+  // data.000 ... data.099, data.100, data.1000, data.101 ...
+  QStringList names = PieceNames("data", 0, 1000);
+  QStringList paths;
+  for (const QString& name : names) paths << f.MakeFile(name, QByteArray(1, 'x'));
+  QStringList textOrder = paths;
+  textOrder.sort();
+  QVERIFY(textOrder.indexOf(f.PathOf("data.1000")) < textOrder.indexOf(f.PathOf("data.999")));
+  f.AddByDialog(textOrder);
+
+  QStringList extensions;
+  for (const QString& name : names) extensions << name.mid(4);  // ".000"
+  QCOMPARE(f.Column(1), extensions);  // appended in numeric order
+
+  f.Window->lvPasteColumnClick(1);
+  f.Window->lvPasteColumnClick(1);  // descending
+  QCOMPARE(f.Column(1).mid(0, 3), QStringList({".1000", ".999", ".998"}));
+  f.Window->lvPasteColumnClick(1);  // ascending again
+  QCOMPARE(f.Column(1), extensions);
+
+  // Names too, case not counting; a number in the folder or size sorts as text.
+  TPasteFixture g;
+  g.AddByDialog({g.MakeFile("P10.bin", "x"), g.MakeFile("p9.bin", "x"), g.MakeFile("p100.bin", "x"),
+                 g.MakeFile("P1.bin", "x")});
+  QCOMPARE(g.Captions(), QStringLiteral("P1,p9,P10,p100"));
+  g.Window->lvPasteColumnClick(0);
+  g.Window->lvPasteColumnClick(0);
+  QCOMPARE(g.Captions(), QStringLiteral("p100,P10,p9,P1"));
+  g.Window->lvPasteColumnClick(3);
+  QCOMPARE(g.Captions(), QStringLiteral("p100,P10,p9,P1"));  // equal sizes keep their order
+}
+
+void TPastePageTest::addSetCommandAppendsTheWholeRun() {
+  TPasteFixture f;
+  const QString other = f.MakeFile("other.bin", "o");
+  for (const QString& name : PieceNames("big", 0, 12)) f.MakeFile(name, name.toUtf8());
+  f.MakeFile("big.014", "after the gap");
+  f.MakeFile("bag.000", "another set");
+  f.AddByDialog({other});
+  QCOMPARE(f.Window->mnuAddSet->text(), QStringLiteral("連番ファイルを追加(&S)..."));
+  QVERIFY(f.Window->mnuFilePaste->actions().contains(f.Window->mnuAddSet));
+  QVERIFY(f.Window->popPaste->actions().contains(f.Window->mnuAddSet));
+  QVERIFY(!f.Window->popPaste->accessibleName().isEmpty());
+
+  f.Script.OpenFiles.push_back({f.PathOf("big.007")});
+  f.Window->mnuAddSet->trigger();
+
+  QStringList want = {"other"};
+  for (int i = 0; i <= 12; ++i) want << "big";
+  QCOMPARE(f.Column(0), want);
+  QCOMPARE(f.Column(1).mid(1), QStringList(PieceNames("", 0, 12)));
+  QCOMPARE(f.StatusText(1), QStringLiteral("14 ファイル"));
+  const auto opens = f.Script.Dialogs(tavrin::test::TFileDialogKind::Open);
+  QCOMPARE(opens.size(), 2u);
+  QCOMPARE(opens[1].Title, QStringLiteral("連番ファイルを一つ選択する"));
+  QVERIFY(!opens[1].MultiSelect);
+  QCOMPARE(opens[1].InitialDir, f.Dir.Path());
+  QVERIFY(f.Script.Boxes.Shown.empty());
+
+  // A file that is no numbered piece goes in alone; Cancel changes nothing.
+  f.Script.OpenFiles.push_back({other});
+  f.Window->mnuAddSet->trigger();
+  f.Window->mnuAddSet->trigger();
+  QCOMPARE(f.Model().Count(), 15);
+  QCOMPARE(f.Captions().section(',', -1), QStringLiteral("other"));
+}
+
+void TPastePageTest::droppedPieceOffersItsSet_data() {
+  QTest::addColumn<QStringList>("before");   // rows already in the list
+  QTest::addColumn<QStringList>("dropped");
+  QTest::addColumn<int>("answer");
+  QTest::addColumn<bool>("asked");
+  QTest::addColumn<QString>("want");  // the list's extensions afterwards
+  QTest::newRow("Yes: the whole set") << QStringList() << QStringList{"big.001"} << int(tavrin::IDYES) << true
+                                      << ".000,.001,.002,.003";
+  QTest::newRow("No: the piece alone") << QStringList() << QStringList{"big.002"} << int(tavrin::IDNO) << true
+                                       << ".002";
+  QTest::newRow("list not empty") << QStringList{"x.bin"} << QStringList{"big.001"} << int(tavrin::IDYES) << false
+                                  << ".bin,.001";
+  QTest::newRow("two pieces dropped") << QStringList() << QStringList{"big.003", "big.000"} << int(tavrin::IDYES)
+                                      << false << ".003,.000";
+  QTest::newRow("a set of one") << QStringList() << QStringList{"lone.000"} << int(tavrin::IDYES) << false << ".000";
+  QTest::newRow("no numbered piece") << QStringList() << QStringList{"x.bin"} << int(tavrin::IDYES) << false
+                                     << ".bin";
+}
+
+void TPastePageTest::droppedPieceOffersItsSet() {
+  QFETCH(QStringList, before);
+  QFETCH(QStringList, dropped);
+  QFETCH(int, answer);
+  QFETCH(bool, asked);
+  QFETCH(QString, want);
+  TPasteFixture f;
+  for (const QString& name : PieceNames("big", 0, 3)) f.MakeFile(name, "b");
+  f.MakeFile("big.005", "after the gap");
+  f.MakeFile("lone.000", "l");
+  f.MakeFile("x.bin", "x");
+  for (const QString& name : before) f.AddByDialog({f.PathOf(name)});
+  QStringList paths;
+  for (const QString& name : dropped) paths << f.PathOf(name);
+  f.Script.Boxes.Answers = {answer};
+
+  f.Drop(paths);
+
+  QTRY_COMPARE(f.Column(1).join(','), want);
+  if (asked) {
+    QCOMPARE(f.Script.BoxLog(), QStringList{"確認: 連番ファイル「big.000」～「big.003」をすべて追加しますか。"});
+    QCOMPARE(f.Script.Boxes.Shown[0].Flags, unsigned(tavrin::MB_ICONQUESTION | tavrin::MB_YESNO));
+  } else {
+    QVERIFY(f.Script.Boxes.Shown.empty());
+  }
+  QCOMPARE(f.StatusText(1), QStringLiteral("%1 ファイル").arg(want.count(',') + 1));
+}
+
+void TPastePageTest::sizeColumnFitsItsText() {
+  TPasteFixture f;
+  f.AddByDialog({f.MakeFile("three", QByteArray(3000000, 'x'))});
+  QVERIFY(f.Activate());
+  QTreeView* view = f.Window->lvPaste;
+  QHeaderView* header = view->header();
+  QCOMPARE(header->sectionSize(0), 110);
+  QCOMPARE(header->sectionSize(1), 50);
+  QCOMPARE(header->sectionSize(2), 180);
+  QVERIFY(header->stretchLastSection());
+
+  // The item view draws a cell's text inside a margin on each side and
+  // elides what does not fit; the right-aligned size text is also cut where
+  // the cell runs past the view's right edge.
+  const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+  const QFontMetrics metrics(view->font());
+  const auto cellShowsWhole = [&](int row) {
+    const QString text = f.Model().CellText(row, tavrin::TPasteListModel::ColSize);
+    const QRect cell = view->visualRect(f.Model().index(row, tavrin::TPasteListModel::ColSize));
+    const bool whole = cell.width() >= metrics.horizontalAdvance(text) + 2 * margin &&
+                       cell.right() < view->viewport()->width();
+    if (!whole)
+      qWarning("%s: %d px text in a cell from %d to %d, view %d px wide", qPrintable(text),
+               metrics.horizontalAdvance(text), cell.left(), cell.right(), view->viewport()->width());
+    return whole;
+  };
+  QCOMPARE(f.Model().CellText(0, tavrin::TPasteListModel::ColSize), QStringLiteral("3,000,000バイト"));
+  QVERIFY(cellShowsWhole(0));  // at the window's first size
+
+  // A 3,000,000,000-byte row (a sparse file) widens the column; the view
+  // scrolls to it.
+  QFile large(f.PathOf("large"));
+  QVERIFY(large.open(QIODevice::WriteOnly) && large.resize(3000000000));
+  large.close();
+  f.AddByDialog({large.fileName()});
+  QCOMPARE(f.Model().CellText(1, tavrin::TPasteListModel::ColSize), QStringLiteral("3,000,000,000バイト"));
+  QVERIFY(header->sectionSize(3) >= metrics.horizontalAdvance(QStringLiteral("3,000,000,000バイト")) + 2 * margin);
+  f.Select(".x");
+  f.Window->btnDel->click();
+  QVERIFY(cellShowsWhole(0));  // narrow again
+
+  // A wider window: the last column takes the room, the others keep theirs.
+  const int before = header->sectionSize(3);
+  f.Window->resize(f.Window->width() + 300, f.Window->height());
+  QTRY_VERIFY(header->sectionSize(3) >= before + 250);
+  QCOMPARE(header->sectionSize(2), 180);
 }
 
 QTEST_MAIN(TPastePageTest)

@@ -1,5 +1,8 @@
 #include "DialogScript.h"
 
+#include <QAbstractButton>
+#include <QMessageBox>
+
 #include "WorkerPorts.h"
 
 namespace tavrin::test {
@@ -15,20 +18,71 @@ T Take(std::deque<T>& queue, T empty) {
   return front;
 }
 
+// The flags a real box was made with, read back from its icon and buttons.
+unsigned FlagsOf(const QMessageBox& box) {
+  unsigned flags = MB_OK;
+  if (box.button(QMessageBox::Yes)) flags = MB_YESNO;
+  else if (box.button(QMessageBox::Cancel)) flags = MB_OKCANCEL;
+  switch (box.icon()) {
+    case QMessageBox::Critical: return flags | MB_ICONERROR;
+    case QMessageBox::Question: return flags | MB_ICONQUESTION;
+    case QMessageBox::Warning: return flags | MB_ICONWARNING;
+    case QMessageBox::Information: return flags | MB_ICONINFORMATION;
+    default: return flags;
+  }
+}
+
+QMessageBox::StandardButton ButtonOf(int answer) {
+  switch (answer) {
+    case IDYES: return QMessageBox::Yes;
+    case IDNO: return QMessageBox::No;
+    case IDCANCEL: return QMessageBox::Cancel;
+    default: return QMessageBox::Ok;
+  }
+}
+
 }  // namespace
 
-TDialogScript::TDialogScript() {
+TDialogScript::TDialogScript() { Install(false); }
+
+int TDialogScript::AnswerFor(TShownBox& box) {
+  if (!Boxes.Answers.empty())
+    box.Answer = Take(Boxes.Answers, 0);
+  else
+    box.Answer = Boxes.Answer ? Boxes.Answer(box) : FirstButton(box.Flags);
+  if (Boxes.WhileOpen) Boxes.WhileOpen(box);
+  Boxes.Shown.push_back(box);
+  return box.Answer;
+}
+
+void TDialogScript::ShowRealBoxes() {
+  Install(true);
+  FRealBoxAnswerer = std::make_unique<QTimer>();
+  FRealBoxAnswerer->setInterval(10);
+  FRealBoxAnswerer->callOnTimeout([this] { AnswerRealBox(); });
+  FRealBoxAnswerer->start();
+}
+
+void TDialogScript::AnswerRealBox() {
+  // Only the innermost modal box can return; an outer one waits for it.
+  auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  if (shown == nullptr || !shown->isVisible()) return;
+  TShownBox box{shown->text(), shown->windowTitle(), FlagsOf(*shown), 0,
+                shown->parentWidget() ? shown->parentWidget()->objectName() : QString()};
+  if (Boxes.Hold && Boxes.Hold(box)) return;
+  QAbstractButton* button = shown->button(ButtonOf(AnswerFor(box)));
+  if (button == nullptr) button = shown->buttons().value(0);
+  button->click();
+}
+
+void TDialogScript::Install(bool realBoxes) {
   TDialogHooks hooks;
-  hooks.MessageBox = [this](const QString& text, const QString& caption, unsigned flags) {
-    TShownBox box{text, caption, flags, 0};
-    if (!Boxes.Answers.empty())
-      box.Answer = Take(Boxes.Answers, 0);
-    else
-      box.Answer = Boxes.Answer ? Boxes.Answer(box) : FirstButton(flags);
-    if (Boxes.WhileOpen) Boxes.WhileOpen(box);
-    Boxes.Shown.push_back(box);
-    return box.Answer;
-  };
+  if (!realBoxes) {
+    hooks.MessageBox = [this](const QString& text, const QString& caption, unsigned flags) {
+      TShownBox box{text, caption, flags, 0, QString()};
+      return AnswerFor(box);
+    };
+  }
   hooks.OpenDialog = [this](const TFileDialogOptions& options) {
     FileDialogs.push_back({TFileDialogKind::Open, options});
     return Take(OpenFiles, QStringList());
@@ -46,7 +100,10 @@ TDialogScript::TDialogScript() {
   SetDialogHooks(hooks);
 }
 
-TDialogScript::~TDialogScript() { SetDialogHooks({}); }
+TDialogScript::~TDialogScript() {
+  FRealBoxAnswerer.reset();
+  SetDialogHooks({});
+}
 
 QStringList TDialogScript::BoxLog() const {
   QStringList log;

@@ -18,6 +18,12 @@
 // answer is cancelled (no file, no folder). Everything runs on the window
 // thread. The destructor puts the real dialogs back.
 //
+// ShowRealBoxes(): from then on the message boxes are the program's real
+// QMessageBox, parented as the program chooses, each answered by the script
+// (Boxes.Answers, then Boxes.Answer, else its first button) once Boxes.Hold
+// lets it go. Boxes open inside other boxes are answered innermost first;
+// each is recorded when answered, with its parent window's object name.
+//
 // TModalScript: answers a real modal dialog that the program shows itself
 // (the custom-size dialog, a real message box): created before the action,
 // it polls the event loop, so it works whenever the dialog's modal loop starts.
@@ -27,6 +33,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <deque>
+#include <memory>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -40,6 +47,7 @@ struct TShownBox {
   QString Caption;
   unsigned Flags = 0;
   int Answer = 0;  // what the script answered
+  QString ParentName;  // real boxes only: the object name of the box's parent window
 };
 
 enum class TFileDialogKind { Open, Save, Folder };
@@ -63,7 +71,13 @@ public:
     std::vector<TShownBox> Shown;
     // Runs while a box "is open", before it answers (to look at the windows).
     std::function<void(const TShownBox&)> WhileOpen;
+    // Real boxes only: while it says true, the box stays open (asked again
+    // every 10 ms).
+    std::function<bool(const TShownBox&)> Hold;
   } Boxes;
+
+  // Real message boxes from now on (see above); the file dialogs stay scripted.
+  void ShowRealBoxes();
 
   std::deque<QStringList> OpenFiles;  // answers of the open dialogs
   std::deque<QString> SaveFiles;      // answers of the save dialogs
@@ -76,6 +90,12 @@ public:
   std::vector<TFileDialogOptions> Dialogs(TFileDialogKind kind) const;
   // The folder browser's titles so far, one per time it was shown.
   QStringList FolderTitles() const;
+
+private:
+  void Install(bool realBoxes);
+  int AnswerFor(TShownBox& box);
+  void AnswerRealBox();
+  std::unique_ptr<QTimer> FRealBoxAnswerer;
 };
 
 // Runs `act` once on the first visible modal dialog of type TDialog (a
