@@ -108,7 +108,7 @@ bool TCutThread::WaitForSpace(const std::string& folder, std::int64_t count, std
 // False after telling the user that the piece can't be made; a failure of the
 // copy itself is thrown.
 bool TCutThread::WritePiece(os::TReadFile& source, const std::string& folder, const std::string& piecePath,
-                            std::int64_t count, TProgressMeter& progress) {
+                            std::int64_t count, os::TCopyWay& way, TProgressMeter& progress) {
   os::TNewFile piece;
   try {
     piece = os::TNewFile::Create(folder, piecePath);
@@ -116,7 +116,7 @@ bool TCutThread::WritePiece(os::TReadFile& source, const std::string& folder, co
     return ShowErrorText(std::string(CantCreateText) + "\n" + piecePath + ": " + e.Reason());
   }
   if (!FBuffer) FBuffer = std::make_unique<os::TCopyBuffer>();
-  os::CopyData(source, piece, count, *FBuffer, FCopyWay,
+  os::CopyData(source, piece, count, *FBuffer, way,
                [&progress](std::int64_t bytes) { progress.Add(bytes); });
   try {
     // A piece the user agreed to replace is replaced in one step. On a
@@ -140,7 +140,7 @@ void TCutThread::Execute() {
   os::TReadFile source = os::TReadFile::Open(FSourceFile);
   const std::int64_t size = source.Size();
   FSourceId = source.Id();
-  FCopyWay = os::TCopyWay::Kernel;
+  os::TCopyWay way = FCopyWay;
   TProgressMeter progress(Window(), FDialog, size, FProgressInterval);
 
   std::int64_t position = 0;
@@ -154,7 +154,7 @@ void TCutThread::Execute() {
     std::int64_t freed = 0;
     if (!PrepareName(piecePath, freed)) break;
     if (!WaitForSpace(folder, count, freed)) break;
-    if (!WritePiece(source, folder, piecePath, count, progress)) break;
+    if (!WritePiece(source, folder, piecePath, count, way, progress)) break;
     position += count;
     FPieces.push_back(FPieceName);
   }

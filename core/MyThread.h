@@ -47,6 +47,8 @@ public:
   IProgressView* FDialog = nullptr;
   // How often the progress bar hears of the bytes done.
   std::chrono::milliseconds FProgressInterval = TProgressMeter::DefaultInterval;
+  // How the bytes are moved (Copy.h); the buffer where the kernel refuses.
+  os::TCopyWay FCopyWay = os::TCopyWay::Kernel;
   // Free-space test of the destination (HasFreeSpace when empty); called on
   // the worker's thread. Tests supply their own.
   std::function<bool(const std::string& folder, std::int64_t needed)> FHasFreeSpace;
@@ -69,9 +71,8 @@ private:
   bool PrepareName(const std::string& piecePath, std::int64_t& freed);
   bool WaitForSpace(const std::string& folder, std::int64_t count, std::int64_t freed);
   bool WritePiece(os::TReadFile& source, const std::string& folder, const std::string& piecePath,
-                  std::int64_t count, TProgressMeter& progress);
+                  std::int64_t count, os::TCopyWay& way, TProgressMeter& progress);
   os::TFileId FSourceId;
-  os::TCopyWay FCopyWay = os::TCopyWay::Kernel;
   std::unique_ptr<os::TCopyBuffer> FBuffer;  // one for all pieces, none for an empty source
 };
 
@@ -90,6 +91,7 @@ public:
   std::vector<std::string> FFiles;
   IProgressView* FDialog = nullptr;
   std::chrono::milliseconds FProgressInterval = TProgressMeter::DefaultInterval;
+  os::TCopyWay FCopyWay = os::TCopyWay::Kernel;  // how the bytes are moved (Copy.h)
 
   bool FSucceeded = false;
 

@@ -82,7 +82,7 @@ void TPasteThread::Execute() {
   for (const std::string& path : FFiles) total += FileSizeOf(path);
   TProgressMeter progress(Window(), FDialog, total, FProgressInterval);
   os::TCopyBuffer buffer;
-  os::TCopyWay way = os::TCopyWay::Kernel;
+  os::TCopyWay way = FCopyWay;
   for (const std::string& path : FFiles) {
     FMessage = FileNamePart(path) + JoiningText;
     Synchronize([this] { UpdateMessage(); });

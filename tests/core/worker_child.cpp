@@ -5,7 +5,8 @@
 //     split ARGS: SOURCE PIECE_SIZE FOLDER
 //     join  ARGS: TARGET SOURCE...
 //
-// Progress is reported after every block copied. At the STOP-th report (the
+// The copy goes through the buffer and progress is reported after every
+// block. At the STOP-th report (the
 // first comes before any byte) the worker's thread prints "ready" and waits
 // there for the signal, with the current piece or the joined file half
 // written. The signals are handled as by the program.
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
     worker.FDestFolder = args[5];
     worker.FDialog = &view;
     worker.FProgressInterval = std::chrono::milliseconds(0);
+    worker.FCopyWay = os::TCopyWay::Buffer;  // a report after every block
     return Run(window, worker);
   }
   if (args[0] == "join") {
@@ -97,6 +99,7 @@ int main(int argc, char** argv) {
     worker.FFiles.assign(args.begin() + 4, args.end());
     worker.FDialog = &view;
     worker.FProgressInterval = std::chrono::milliseconds(0);
+    worker.FCopyWay = os::TCopyWay::Buffer;
     return Run(window, worker);
   }
   return 2;

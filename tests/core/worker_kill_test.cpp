@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Copy.h"
 #include "support/Scratch.h"
 
 namespace tavrin {
@@ -23,6 +24,10 @@ using test::ReadFile;
 using test::WriteFile;
 
 constexpr std::int64_t Floppy = 1457664;
+// The child's reports: one before any byte, then one per buffer block.
+constexpr std::int64_t BlocksPerFloppy =
+    (Floppy + static_cast<std::int64_t>(os::CopyBufferSize) - 1) / static_cast<std::int64_t>(os::CopyBufferSize);
+const std::string FirstBlockOfSecondFile = std::to_string(1 + BlocksPerFloppy + 1);
 
 // Starts the child, waits until it is held in the copy, sends `signal` and
 // returns how it ended (a waitpid status).
@@ -87,9 +92,8 @@ TEST(WorkerKill, SplitLeavesOnlyWholePieces) {
     test::TScratch scratch;
     WriteFile(scratch / "data.bin", bytes);
     ::mkdir((scratch / "out").c_str(), 0755);
-    // Reports: 1 before any byte, 2-4 the three blocks of data.000, 5 the
-    // first block of data.001: held with data.001 half written.
-    const int status = RunAndSignal({"split", "5", c.Temporaries, scratch / "data.bin", std::to_string(Floppy),
+    // Held after the first block of data.001: data.001 half written.
+    const int status = RunAndSignal({"split", FirstBlockOfSecondFile, c.Temporaries, scratch / "data.bin", std::to_string(Floppy),
                                      scratch / "out"}, c.Signal);
     ExpectEndedBy(status, c.Signal);
     EXPECT_EQ(FolderEntries(scratch / "out"), std::vector<std::string>{"data.000"});
@@ -108,8 +112,8 @@ TEST(WorkerKill, JoinLeavesTheTargetAndNoTemporary) {
       WriteFile(scratch / "a", MakeBytes(Floppy, 1));
       WriteFile(scratch / "b", MakeBytes(Floppy, 2));
       if (existing) WriteFile(scratch / "joined", "old bytes");
-      // Report 6: the first block of b, after the whole of a.
-      const int status = RunAndSignal({"join", "6", c.Temporaries, scratch / "joined", scratch / "a", scratch / "b"},
+      // Held after the first block of b, the whole of a written.
+      const int status = RunAndSignal({"join", FirstBlockOfSecondFile, c.Temporaries, scratch / "joined", scratch / "a", scratch / "b"},
                                       c.Signal);
       ExpectEndedBy(status, c.Signal);
       EXPECT_EQ(FolderEntries(scratch / "tmp"), std::vector<std::string>{});
