@@ -110,7 +110,7 @@ TEST_F(WorkerCut, WritesConsecutivePiecesAndReportsEach) {
       {"3,000,000 bytes in floppy pieces", 3000000, Floppy, {Floppy, Floppy, 84672}},
       {"exact multiple: no empty last piece", 2 * 730112, 730112, {730112, 730112}},
       {"smaller than a piece", 1000, Floppy, {1000}},
-      // Pieces this large are moved by the kernel rather than through the buffer.
+      // Pieces of several buffer blocks each.
       {"large pieces", 9 * 1048576 + 5, 4 * 1048576, {4 * 1048576, 4 * 1048576, 1048576 + 5}},
   };
   for (const TPlanCase& c : cases) {

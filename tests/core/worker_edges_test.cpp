@@ -157,12 +157,14 @@ TEST_F(WorkerEdges, JoinReadingThePiecesWhileASplitRewritesThemReadsEachPieceWho
   ASSERT_TRUE(split.Run(*first));
   ASSERT_TRUE(first->FSucceeded);
 
-  // The join is held with the first 512 KiB of movie.001 read.
+  // The join is held with the first buffer block of movie.001 read (through
+  // the buffer: the kernel would move the whole piece in one call).
   test::TWorkerRuns<THoldingWindowThread> join;
   const std::vector<std::string> names{"movie.000", "movie.001", "movie.002"};
   std::vector<std::string> files;
   for (const std::string& name : names) files.push_back(pieces + "/" + name);
   auto joining = join.NewJoin(files, Scratch / "joined");
+  joining->FCopyWay = os::TCopyWay::Buffer;
   join.View.OnMessageText = "movie.001 を結合しています。";
   join.View.OnMessage = [&] { join.Window.Arm(); };
   bool joined = false;
