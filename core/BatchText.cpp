@@ -123,7 +123,7 @@ std::string SaveBatchFile(const std::string& path, const std::string& text) {
     if (kind == os::TKind::File && !os::IsWritable(target)) {
       throw os::TFileError("上書きできませんでした。", target, EACCES);
     }
-    os::TNewFile file = os::TNewFile::Create(FolderPart(target).empty() ? "." : FolderPart(target));
+    os::TNewFile file = os::TNewFile::Create(FolderPart(target));
     if (kind == os::TKind::File) file.SetMode(os::ModeOf(target).value_or(0644));
     file.Write(text + CrLf);
     // Replacing a file the user has: its old contents stay until the new ones

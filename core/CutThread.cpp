@@ -29,7 +29,6 @@ const char* const NoSpaceText = "ディスク容量が足りません。";
 const char* const CantCreateText = "ファイルを作成できませんでした。分割先のフォルダの属性や容量を確認してください。";
 const char* const DiskChangeText = " を保存します。ディスクを入れ替てください。";
 const char* const OverwriteText = "と同じ名前のファイルが既に存在しています。上書きしてもよろしいですか。";
-const char* const NotAFileReason = "通常のファイルではありません（デバイス、FIFO またはソケット）。";
 
 }  // namespace
 
@@ -71,7 +70,7 @@ bool TCutThread::PrepareName(const std::string& piecePath, std::int64_t& freed) 
     case os::TKind::Folder:
       return ShowErrorText(os::FailureText(CantCreateText, piecePath, EISDIR));
     case os::TKind::Other:
-      return ShowErrorText(std::string(CantCreateText) + "\n" + piecePath + ": " + NotAFileReason);
+      return ShowErrorText(std::string(CantCreateText) + "\n" + piecePath + ": " + os::NotAFileReason);
     case os::TKind::File:
       break;
   }

@@ -102,8 +102,11 @@ protected:
   void Execute() override;
 
 private:
-  std::string TemporaryFolder(const std::string& target);  // empty after telling the user why
-  bool FInTempFolder = false;
+  struct TWhere {
+    std::string Folder;          // empty after telling the user there is no temporary folder
+    bool InTempFolder = false;   // the temporary folder (TMPDIR), not the target's own
+  };
+  TWhere TemporaryFolder(const std::string& target);
 };
 
 }  // namespace tavrin

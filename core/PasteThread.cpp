@@ -26,7 +26,6 @@ const char* const NoTempFolderText =
     "環境変数に'TMPDIR'が存在していることを確認してください。";
 const char* const TempNotWritableText = "一時ファイル作成フォルダ（環境変数 TMPDIR）にファイルを作成できませんでした。";
 const char* const CantReplaceText = "ファイルを置き換えられませんでした。";
-const char* const NotAFileReason = "通常のファイルではありません（デバイス、FIFO またはソケット）。";
 
 }  // namespace
 
@@ -43,7 +42,7 @@ void TPasteThread::ShowError() {
 // target's file system (the file is then only renamed), else the target's own
 // folder, so the data is written once and never has to fit in a RAM-backed
 // /tmp. Empty when there is no temporary folder (the user has been told).
-std::string TPasteThread::TemporaryFolder(const std::string& target) {
+TPasteThread::TWhere TPasteThread::TemporaryFolder(const std::string& target) {
   const auto temp = os::TempFolder();
   if (!temp) {
     FMessage = NoTempFolderText;
@@ -52,8 +51,8 @@ std::string TPasteThread::TemporaryFolder(const std::string& target) {
   }
   std::string targetFolder = FolderPart(target);
   if (targetFolder.empty()) targetFolder = ".";
-  FInTempFolder = os::SameFileSystem(*temp, targetFolder);
-  return FInTempFolder ? *temp : targetFolder;
+  if (os::SameFileSystem(*temp, targetFolder)) return {*temp, true};
+  return {targetFolder, false};
 }
 
 void TPasteThread::Execute() {
@@ -62,19 +61,19 @@ void TPasteThread::Execute() {
   const std::string target = os::FollowLink(FTargetFile);
   const os::TKind kind = os::KindOf(target);
   if (kind == os::TKind::Folder) throw os::TFileError(CantReplaceText, target, EISDIR);
-  if (kind == os::TKind::Other) throw os::TFileError(std::string(CantReplaceText) + "\n" + target + ": " + NotAFileReason);
+  if (kind == os::TKind::Other) throw os::TFileError(std::string(CantReplaceText) + "\n" + target + ": " + os::NotAFileReason);
   // A file the user may not write is left alone, although its folder would
   // allow the replace.
   if (kind == os::TKind::File && !os::IsWritable(target)) throw os::TFileError(CantReplaceText, target, EACCES);
 
-  const std::string folder = TemporaryFolder(target);
-  if (folder.empty()) return;
+  const TWhere where = TemporaryFolder(target);
+  if (where.Folder.empty()) return;
   os::TNewFile joined;
   try {
-    joined = os::TNewFile::Create(folder, target);
+    joined = os::TNewFile::Create(where.Folder, target);
   } catch (const os::TFileError& e) {
     // Say which folder it was: the temporary folder comes from TMPDIR.
-    if (!FInTempFolder) throw;
+    if (!where.InTempFolder) throw;
     throw os::TFileError(std::string(TempNotWritableText) + "\n" + e.Path() + ": " + e.Reason());
   }
 

@@ -26,6 +26,9 @@
 
 namespace tavrin::os {
 
+// The reason given for a device, FIFO or socket where a file was expected.
+inline constexpr char NotAFileReason[] = "通常のファイルではありません（デバイス、FIFO またはソケット）。";
+
 // "what\npath: reason".
 std::string FailureText(const std::string& what, const std::string& path, int err);
 

@@ -7,20 +7,16 @@
 #include "Posix.h"
 #include "platform/Os.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <mutex>
 #include <random>
 #include <string>
-#include <thread>
 #include <utility>
 #include <unistd.h>
-#include <vector>
 
 namespace tavrin::os {
 
