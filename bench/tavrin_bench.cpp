@@ -41,6 +41,7 @@ int RunWorker(test::TFakeWindowThread& window, TThread& worker, const bool& succ
   bool ended = false;
   int status = 1;
   worker.FreeOnTerminate = false;
+  window.ReportsInStep = false;  // posted, as the windows take them
   worker.OnTerminate = [&](TThread* sender) {
     ended = true;
     if (!sender->FatalError().empty()) std::fprintf(stderr, "failed: %s\n", sender->FatalError().c_str());

@@ -34,8 +34,6 @@ const char* const OverwriteText = "と同じ名前のファイルが既に存在
 
 TCutThread::TCutThread(IWindowThread& window) : TThread(window) { FreeOnTerminate = true; }
 
-void TCutThread::UpdateMessage() { FDialog->SetMessage(FMessage); }
-
 void TCutThread::ShowError() {
   THiddenView hidden(*FDialog);
   FDialog->MessageBox(FMessage, "エラー", MB_ICONERROR | MB_OK);
@@ -117,10 +115,12 @@ bool TCutThread::WritePiece(os::TReadFile& source, const std::string& folder, co
   if (!FBuffer) FBuffer = std::make_unique<os::TCopyBuffer>();
   os::CopyData(source, piece, count, *FBuffer, way,
                [&progress](std::int64_t bytes) { progress.Add(bytes); });
+  // On a removable disk, which may be pulled right after the disk-change
+  // question or the end, each piece is on the disk before the next step; the
+  // window shows this piece while the disk catches up.
+  if (FRemovable) progress.Flush();
   try {
-    // A piece the user agreed to replace is replaced in one step. On a
-    // removable disk, which may be pulled right after the disk-change question
-    // or the end, each piece is on the disk before the next step.
+    // A piece the user agreed to replace is replaced in one step.
     piece.Publish(piecePath, os::TPublish::New, FRemovable);
   } catch (const os::TFileError& e) {
     return ShowErrorText(std::string(CantCreateText) + "\n" + e.Path() + ": " + e.Reason());
@@ -146,8 +146,7 @@ void TCutThread::Execute() {
   for (std::int64_t index = 0; position < size && !Terminated(); ++index) {
     FPieceName = PieceName(FSourceFile, index);
     const std::string piecePath = folder + FPieceName;
-    FMessage = FPieceName + SavingText;
-    Synchronize([this] { UpdateMessage(); });
+    progress.Say(FPieceName + SavingText);
 
     const std::int64_t count = std::min(FPieceSize, size - position);
     std::int64_t freed = 0;
@@ -157,7 +156,7 @@ void TCutThread::Execute() {
     position += count;
     FPieces.push_back(FPieceName);
   }
-  progress.Finish();
+  progress.Flush();
   FSucceeded = position == size;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The split and join workers. Each takes all its inputs in its fields before
-// Start(), touches no window, and reaches the user only through synchronized
-// calls on its FDialog (see Thread.h for the thread rules). Both constructors
+// Start(), touches no window, and reaches the user only through its FDialog:
+// progress is reported without waiting (Progress.h), questions and errors are
+// synchronized calls (see Thread.h for the thread rules). Both constructors
 // set FreeOnTerminate: a worker deletes itself after its end event.
 //
 // A failure a worker has no answer for (a file that can't be opened, read or
@@ -45,7 +46,7 @@ public:
   std::string FDestFolder;
   bool FRemovable = false;  // pieces are synced before each disk change and at the end
   IProgressView* FDialog = nullptr;
-  // How often the progress bar hears of the bytes done.
+  // How often the progress line and bar may change at most.
   std::chrono::milliseconds FProgressInterval = TProgressMeter::DefaultInterval;
   // How the bytes are moved (Copy.h); the buffer where the kernel refuses.
   os::TCopyWay FCopyWay = os::TCopyWay::Kernel;
@@ -58,7 +59,6 @@ public:
   std::vector<std::string> FPieces;  // file names written, in order
 
   // The window-thread side of the synchronized calls.
-  void UpdateMessage();
   void ShowError();
   void AskDiskChange();
   void AskOverwrite();
@@ -95,7 +95,6 @@ public:
 
   bool FSucceeded = false;
 
-  void UpdateMessage();
   void ShowError();
 
 protected:

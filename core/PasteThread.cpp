@@ -31,8 +31,6 @@ const char* const CantReplaceText = "ファイルを置き換えられません�
 
 TPasteThread::TPasteThread(IWindowThread& window) : TThread(window) { FreeOnTerminate = true; }
 
-void TPasteThread::UpdateMessage() { FDialog->SetMessage(FMessage); }
-
 void TPasteThread::ShowError() {
   THiddenView hidden(*FDialog);
   FDialog->MessageBox(FMessage, "エラー", MB_ICONERROR | MB_OK);
@@ -83,18 +81,16 @@ void TPasteThread::Execute() {
   os::TCopyBuffer buffer;
   os::TCopyWay way = FCopyWay;
   for (const std::string& path : FFiles) {
-    FMessage = FileNamePart(path) + JoiningText;
-    Synchronize([this] { UpdateMessage(); });
+    progress.Say(FileNamePart(path) + JoiningText);
     os::TReadFile source = os::TReadFile::Open(path);
     const std::int64_t size = source.Size();
     os::CopyData(source, joined, size, buffer, way,
                  [&progress](std::int64_t bytes) { progress.Add(bytes); });
     if (Terminated()) return;
   }
-  progress.Finish();
-
-  FMessage = FileNamePart(FTargetFile) + SavingText;
-  Synchronize([this] { UpdateMessage(); });
+  // Shown at once: replacing an existing target waits for the disk.
+  progress.Say(FileNamePart(FTargetFile) + SavingText);
+  progress.Flush();
   if (kind == os::TKind::File) {
     // The target keeps its permission bits, and its old bytes stay until the
     // new ones are on disk.

@@ -1,10 +1,11 @@
 #pragma once
-// The bytes a worker has done, handed to its progress view a few times a
-// second at most, whatever the number of pieces: the copy never waits for the
-// window.
+// What a worker shows while it copies, the progress line and the bytes done,
+// handed to its progress view a few times a second at most, whatever the
+// number of pieces: the copy never waits for the window.
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 
 #include "WorkerPorts.h"
 
@@ -12,27 +13,36 @@ namespace tavrin {
 
 class TProgressMeter {
 public:
-  // Long enough that a join of thousands of small pieces posts a handful of
-  // updates, short enough that the bar moves smoothly.
+  // Long enough that a split into thousands of small pieces reports a handful
+  // of times, short enough that the bar moves smoothly.
   static constexpr std::chrono::milliseconds DefaultInterval{200};
 
-  // `view` may be null (no progress shown). Call on the worker's thread only.
+  // `view` may be null (nothing shown). Call on the worker's thread only.
   TProgressMeter(IWindowThread& window, IProgressView* view, std::int64_t total,
                  std::chrono::milliseconds interval = DefaultInterval);
 
-  void Add(std::int64_t bytes);  // posts when the interval has passed since the last post
-  void Finish();                 // posts the state now
+  // A new progress line (the piece or file now at work). Reported at once
+  // when the last report is older than the interval, else held for the next.
+  void Say(std::string line);
+  // Bytes copied; reported under the same rule.
+  void Add(std::int64_t bytes);
+  // Reports what is held, if anything: before the worker waits for the disk, and at the end.
+  void Flush();
 
   std::int64_t Done() const noexcept { return FDone; }
 
 private:
-  void PostNow();
+  void ReportIfDue();
   IWindowThread& FWindow;
   IProgressView* FView;
   std::int64_t FTotal;
   std::chrono::milliseconds FInterval;
   std::int64_t FDone = 0;
-  std::chrono::steady_clock::time_point FLastPost;
+  std::string FLine;
+  bool FLineHeld = false;  // FLine is newer than what the view shows
+  bool FReported = false;  // FLastReport and FReportedDone are set
+  std::int64_t FReportedDone = 0;
+  std::chrono::steady_clock::time_point FLastReport;
 };
 
 }  // namespace tavrin

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace tavrin {
 
@@ -32,6 +33,11 @@ public:
   virtual void RunAndWait(std::function<void()> call) = 0;
   // Queues `call` to run on the window thread later and returns at once.
   virtual void Post(std::function<void()> call) = 0;
+  // Hands over `call`, which shows the worker's progress and answers nothing.
+  // The window posts it, so the copy never waits for a repaint; a stand-in
+  // for tests may run it in step with the worker instead, so that a test can
+  // act at a chosen report.
+  virtual void Report(std::function<void()> call) { Post(std::move(call)); }
 };
 
 // The progress dialog of one worker (its FDialog). Every method is called on

@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QThread>
 #include <exception>
+#include <utility>
 
 namespace tavrin {
 
@@ -32,6 +33,14 @@ void TQtWindowThread::RunAndWait(std::function<void()> call) {
 
 void TQtWindowThread::Post(std::function<void()> call) {
   QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+}
+
+void TQtWindowThread::Report(std::function<void()> call) {
+  if (FReportsInStep.load()) {
+    RunAndWait(std::move(call));
+  } else {
+    Post(std::move(call));
+  }
 }
 
 TQtWindowThread& WindowThread() {

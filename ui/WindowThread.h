@@ -7,6 +7,7 @@
 // itself runs the call at once.
 
 #include <QObject>
+#include <atomic>
 #include <functional>
 
 #include "WorkerPorts.h"
@@ -23,6 +24,17 @@ public:
   void RunAndWait(std::function<void()> call) override;
   // Queues `call` for the window thread's event loop and returns at once.
   void Post(std::function<void()> call) override;
+  // Posts a progress report, or runs it as RunAndWait does while reports are
+  // in step.
+  void Report(std::function<void()> call) override;
+
+  // For window tests that act while a job runs: each report then waits for
+  // the window thread, so a worker stays at its first report until the test
+  // runs the events again.
+  void SetReportsInStep(bool inStep) { FReportsInStep.store(inStep); }
+
+private:
+  std::atomic<bool> FReportsInStep{false};
 };
 
 // The one instance that the pages hand to their workers.

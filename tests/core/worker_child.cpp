@@ -5,17 +5,18 @@
 //     split ARGS: SOURCE PIECE_SIZE FOLDER
 //     join  ARGS: TARGET SOURCE...
 //
-// The copy goes through the buffer and progress is reported after every
-// block. At the STOP-th report (the
-// first comes before any byte) the worker's thread prints "ready" and waits
-// there for the signal, with the current piece or the joined file half
-// written. The signals are handled as by the program.
+// The copy goes through the buffer and progress is reported with each
+// piece's or file's line and after every block. At the STOP-th report (the
+// first comes with the first line, before any byte) the worker's thread
+// prints "ready" and waits there for the signal, with the current piece or
+// the joined file half written. The signals are handled as by the program.
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "FakeWindowThread.h"
@@ -26,31 +27,23 @@ namespace {
 
 using namespace tavrin;
 
-// Counts the worker's own posts (progress reports), not those that carry a
-// synchronized call, and holds the worker at the chosen one.
+// Counts the worker's progress reports and holds the worker at the chosen one.
 class TStoppingWindowThread : public test::TFakeWindowThread {
 public:
   explicit TStoppingWindowThread(int stopAt) : FStopAt(stopAt) {}
-  void RunAndWait(std::function<void()> call) override {
-    FInCall = true;
-    test::TFakeWindowThread::RunAndWait(std::move(call));
-    FInCall = false;
-  }
-  void Post(std::function<void()> call) override {
-    if (!FInCall && ++FPosts == FStopAt) {
+  void Report(std::function<void()> call) override {
+    if (++FReports == FStopAt) {
       std::puts("ready");
       std::fflush(stdout);
       for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
     }
-    test::TFakeWindowThread::Post(std::move(call));
+    test::TFakeWindowThread::Report(std::move(call));
   }
 
 private:
-  static thread_local bool FInCall;
   const int FStopAt;
-  int FPosts = 0;  // the worker's thread only
+  int FReports = 0;  // the worker's thread only
 };
-thread_local bool TStoppingWindowThread::FInCall = false;
 
 class TSilentView : public IProgressView {
 public:

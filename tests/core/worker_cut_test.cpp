@@ -1,5 +1,6 @@
 // The split worker on real files in a scratch folder, with scripted answers.
 
+#include <chrono>
 #include <deque>
 #include <map>
 #include <filesystem>
@@ -61,6 +62,7 @@ protected:
     worker->FPieceSize = pieceSize;
     worker->FDestFolder = Dest;
     worker->FDialog = &View;
+    worker->FProgressInterval = std::chrono::milliseconds(0);  // every line reported
     return worker;
   }
 

@@ -122,30 +122,23 @@ public:
     FReleased = true;
     FChanged.notify_all();
   }
-  void RunAndWait(std::function<void()> call) override {
-    FInCall = true;
-    test::TFakeWindowThread::RunAndWait(std::move(call));
-    FInCall = false;
-  }
-  void Post(std::function<void()> call) override {
-    if (!FInCall && FArmed.exchange(false)) {
+  void Report(std::function<void()> call) override {
+    if (FArmed.exchange(false)) {
       std::unique_lock lock(FHoldMutex);
       FHeld = true;
       test::TFakeWindowThread::Post([] {});  // wakes the pump, which then sees Held()
       FChanged.wait(lock, [this] { return FReleased; });
     }
-    test::TFakeWindowThread::Post(std::move(call));
+    test::TFakeWindowThread::Report(std::move(call));
   }
 
 private:
-  static thread_local bool FInCall;  // inside a synchronized call (not a report)
   std::atomic<bool> FArmed{false};
   std::mutex FHoldMutex;
   std::condition_variable FChanged;
   bool FHeld = false;
   bool FReleased = false;
 };
-thread_local bool THoldingWindowThread::FInCall = false;
 
 TEST_F(WorkerEdges, JoinReadingThePiecesWhileASplitRewritesThemReadsEachPieceWhole) {
   const std::string oldBytes = MakeBytes(3000000, 3), newBytes = MakeBytes(3000000, 4);

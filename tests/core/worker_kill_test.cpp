@@ -24,10 +24,10 @@ using test::ReadFile;
 using test::WriteFile;
 
 constexpr std::int64_t Floppy = 1457664;
-// The child's reports: one before any byte, then one per buffer block.
+// The child's reports: one with each file's line, then one per buffer block.
 constexpr std::int64_t BlocksPerFloppy =
     (Floppy + static_cast<std::int64_t>(os::CopyBufferSize) - 1) / static_cast<std::int64_t>(os::CopyBufferSize);
-const std::string FirstBlockOfSecondFile = std::to_string(1 + BlocksPerFloppy + 1);
+const std::string FirstBlockOfSecondFile = std::to_string(1 + BlocksPerFloppy + 1 + 1);
 
 // Starts the child, waits until it is held in the copy, sends `signal` and
 // returns how it ended (a waitpid status).

@@ -1,6 +1,7 @@
 // The join worker on real files in a scratch folder, with the temporary
 // folder (TMPDIR) on the same file system as the target or on another one.
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -67,6 +68,7 @@ protected:
     worker->FTargetFile = target;
     worker->FFiles = files;
     worker->FDialog = &View;
+    worker->FProgressInterval = std::chrono::milliseconds(0);  // every line reported
     return worker;
   }
 

@@ -1,6 +1,7 @@
 #include "FakeWindowThread.h"
 
 #include <exception>
+#include <utility>
 
 namespace tavrin::test {
 
@@ -28,6 +29,14 @@ void TFakeWindowThread::Post(std::function<void()> call) {
   std::lock_guard lock(FMutex);
   FQueue.push_back(std::move(call));
   FQueued.notify_one();
+}
+
+void TFakeWindowThread::Report(std::function<void()> call) {
+  if (ReportsInStep) {
+    RunAndWait(std::move(call));
+  } else {
+    Post(std::move(call));
+  }
 }
 
 bool TFakeWindowThread::PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {

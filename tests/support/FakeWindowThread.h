@@ -22,6 +22,11 @@ public:
   // thrown again here.
   void RunAndWait(std::function<void()> call) override;
   void Post(std::function<void()> call) override;
+  // Progress reports wait for the pump like questions, so that a test acts
+  // on a report before the worker goes on; posted when ReportsInStep is off
+  // (as the windows do, for the benchmarks).
+  void Report(std::function<void()> call) override;
+  bool ReportsInStep = true;
 
   // Runs queued calls on this thread until `done()` holds. False when
   // `timeout` passed first (a hung worker fails the test instead of hanging it).

@@ -22,6 +22,7 @@
 #include "Thread.h"
 #include "WorkerPorts.h"
 #include "support/DialogScript.h"
+#include "support/ReportsInStep.h"
 #include "support/Scratch.h"
 
 using namespace tavrin;
@@ -58,6 +59,7 @@ class CutJobTest : public QObject {
 private:
   std::unique_ptr<TfrmMain> FWindow;
   std::unique_ptr<TDialogScript> FScript;
+  tavrin::test::TReportsInStep FReports;  // the tests act while a split runs
   std::unique_ptr<TScratch> FDir;
   QString FDest;
   std::int64_t FFreeBytes = std::int64_t(1) << 40;
@@ -246,8 +248,8 @@ private slots:
     w.SetCutSource(Native(source));
     w.btnCut->click();
     QVERIFY(dlgNowCut != nullptr);
-    // The worker waits for the window to show its first progress line, so it
-    // can't have finished yet.
+    // The worker waits for the window to take its first report, so it can't
+    // have finished yet.
     dlgNowCut->btnAbortClick();
     WAIT_FOR_END();
     QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(1));
@@ -314,7 +316,7 @@ private slots:
     QCOMPARE(LockSet(w), kLocked);
 
     // Until the window gets back to its event loop the worker waits for its
-    // first progress line, so the split is still running for all of this.
+    // first report, so the split is still running for all of this.
     QTest::keyClick(&w, Qt::Key_G, Qt::ControlModifier);
     QCOMPARE(FScript->FolderTitles().size(), 1);
     QVERIFY(w.btnAdd->isEnabled());

@@ -21,12 +21,14 @@
 #include "PasteListModel.h"
 #include "StatusBar.h"
 #include "support/DialogScript.h"
+#include "support/ReportsInStep.h"
 #include "support/Scratch.h"
 
 class TPasteFixture {
 public:
   tavrin::test::TScratch Dir;
   tavrin::test::TDialogScript Script;
+  tavrin::test::TReportsInStep Reports;  // the tests act while a join runs
   std::unique_ptr<TfrmMain> Window;
 
   TPasteFixture() : Window(std::make_unique<TfrmMain>()) {

@@ -194,7 +194,7 @@ void TPasteJobTest::abortedJoinKeepsListAndTarget() {
   f.Script.SaveFiles.push_back(target);
 
   f.Window->btnPaste->click();
-  // The worker waits for its first progress line until this thread runs its
+  // The worker waits for its first report until this thread runs its
   // events again, so the stop request comes before it has finished a file.
   QVERIFY(dlgNowPaste != nullptr);
   dlgNowPaste->btnAbort->click();

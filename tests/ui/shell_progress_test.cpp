@@ -379,18 +379,42 @@ private slots:
     QCOMPARE(QString::fromStdString(caught), QString("disk gone"));
   }
 
-  void postRunsLaterOnTheWindowThread() {
+  void postAndReportDoNotWaitForTheWindow_data() {
+    QTest::addColumn<bool>("report");
+    QTest::addColumn<bool>("inStep");  // reports as the window tests take them
+    QTest::newRow("post") << false << false;
+    QTest::newRow("report") << true << false;
+    QTest::newRow("report in step") << true << true;
+  }
+
+  void postAndReportDoNotWaitForTheWindow() {
+    QFETCH(bool, report);
+    QFETCH(bool, inStep);
+    tavrin::WindowThread().SetReportsInStep(inStep);
     std::atomic<bool> ran{false};
     std::thread::id where;
     {
       TWorker worker([&] {
-        tavrin::WindowThread().Post([&] {
+        auto call = [&] {
           where = std::this_thread::get_id();
           ran = true;
-        });
+        };
+        if (report) {
+          tavrin::WindowThread().Report(call);
+        } else {
+          tavrin::WindowThread().Post(call);
+        }
       });
+      // This thread runs no events meanwhile: only a call that waits for the
+      // window keeps the worker.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(inStep ? 300 : 20000);
+      while (!worker.Done && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      QCOMPARE(bool(worker.Done), !inStep);
+      QVERIFY(!ran);
       QTRY_VERIFY(worker.Done);
     }
+    tavrin::WindowThread().SetReportsInStep(false);
     QTRY_VERIFY(ran);
     QVERIFY(where == std::this_thread::get_id());
   }
