@@ -55,14 +55,18 @@ public:
   ~TReadFile();
 
   const std::string& Path() const noexcept { return FPath; }
-  std::int64_t Size() const;  // now, from the open file
-  TFileId Id() const;
+  // As the open file was when it was opened (one status read for both).
+  std::int64_t Size() const noexcept { return FSize; }
+  TFileId Id() const noexcept { return FId; }
 
 private:
   friend class TFileAccess;
-  TReadFile(int fd, std::string path) noexcept : FFd(fd), FPath(std::move(path)) {}
+  TReadFile(int fd, std::string path, std::int64_t size, TFileId id) noexcept
+      : FFd(fd), FPath(std::move(path)), FSize(size), FId(id) {}
   int FFd = -1;
   std::string FPath;
+  std::int64_t FSize = 0;
+  TFileId FId;
 };
 
 // How a finished file takes its name.

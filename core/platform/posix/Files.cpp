@@ -28,9 +28,8 @@ std::atomic<bool> NamedTemporariesOnly{false};
 
 // Takes a descriptor opened with O_NONBLOCK (so that a named pipe can't hang
 // the open) and keeps it only when it names a regular file, made blocking
-// again; otherwise closes it and returns the reason.
-int KeepRegularFile(int fd) {
-  struct stat st {};
+// again; otherwise closes it and returns the reason. `st` gets its status.
+int KeepRegularFile(int fd, struct stat& st) {
   int err = 0;
   if (::fstat(fd, &st) != 0) {
     err = errno;
@@ -119,35 +118,33 @@ TReadFile TReadFile::Open(const std::string& path) {
   // O_NONBLOCK so that a named pipe can't hang the worker; it is turned away
   // with everything else that is not a regular file.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  const int err = fd < 0 ? errno : KeepRegularFile(fd);
+  struct stat st {};
+  const int err = fd < 0 ? errno : KeepRegularFile(fd, st);
   if (err != 0) throw TFileError("ファイルを開けませんでした。", path, err);
   // Read from start to end: a larger read-ahead. GNU split does the same;
   // a split with a cold cache on a busy machine took 0.59 s with it, 1.10 s
   // without (1 GiB, bench/copy_methods.sh).
   (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  return TReadFile(fd, path);
+  const TFileId id{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  return TReadFile(fd, path, static_cast<std::int64_t>(st.st_size), id);
 }
 
-TReadFile::TReadFile(TReadFile&& other) noexcept : FFd(other.FFd), FPath(std::move(other.FPath)) { other.FFd = -1; }
+TReadFile::TReadFile(TReadFile&& other) noexcept
+    : FFd(std::exchange(other.FFd, -1)), FPath(std::move(other.FPath)), FSize(other.FSize), FId(other.FId) {}
 
 TReadFile& TReadFile::operator=(TReadFile&& other) noexcept {
   if (this != &other) {
     if (FFd >= 0) ::close(FFd);
     FFd = std::exchange(other.FFd, -1);
     FPath = std::move(other.FPath);
+    FSize = other.FSize;
+    FId = other.FId;
   }
   return *this;
 }
 
 TReadFile::~TReadFile() {
   if (FFd >= 0) ::close(FFd);  // read only: closing can't lose data
-}
-
-std::int64_t TReadFile::Size() const { return static_cast<std::int64_t>(FStatOf(FFd, FPath).st_size); }
-
-TFileId TReadFile::Id() const {
-  const struct stat st = FStatOf(FFd, FPath);
-  return TFileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
 // ---- TNewFile --------------------------------------------------------------
