@@ -34,6 +34,9 @@ const char* const OverwriteText = "と同じ名前のファイルが既に存在
 
 TCutThread::TCutThread(IWindowThread& window) : TThread(window) { FreeOnTerminate = true; }
 
+// The progress line goes out without waiting for the window (Progress.h).
+void TCutThread::UpdateMessage(TProgressMeter& progress) { progress.Say(FMessage); }
+
 void TCutThread::ShowError() {
   THiddenView hidden(*FDialog);
   FDialog->MessageBox(FMessage, "エラー", MB_ICONERROR | MB_OK);
@@ -146,7 +149,8 @@ void TCutThread::Execute() {
   for (std::int64_t index = 0; position < size && !Terminated(); ++index) {
     FPieceName = PieceName(FSourceFile, index);
     const std::string piecePath = folder + FPieceName;
-    progress.Say(FPieceName + SavingText);
+    FMessage = FPieceName + SavingText;
+    UpdateMessage(progress);
 
     const std::int64_t count = std::min(FPieceSize, size - position);
     std::int64_t freed = 0;

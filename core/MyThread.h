@@ -35,7 +35,8 @@ class TCutThread : public TThread {
 public:
   explicit TCutThread(IWindowThread& window);
 
-  // Passed through synchronized calls (one thread at a time touches them).
+  // The progress line, and the text of an error box; passed through
+  // synchronized calls (one thread at a time touches them).
   std::string FMessage;
   int FAnswer = 0;
   std::string FPieceName;
@@ -67,6 +68,7 @@ protected:
   void Execute() override;
 
 private:
+  void UpdateMessage(TProgressMeter& progress);
   bool ShowErrorText(const std::string& text);  // shows it; false, to end the run
   bool PrepareName(const std::string& piecePath, std::int64_t& freed);
   bool WaitForSpace(const std::string& folder, std::int64_t count, std::int64_t freed);
@@ -101,6 +103,7 @@ protected:
   void Execute() override;
 
 private:
+  void UpdateMessage(TProgressMeter& progress);
   struct TWhere {
     std::string Folder;          // empty after telling the user there is no temporary folder
     bool InTempFolder = false;   // the temporary folder (TMPDIR), not the target's own

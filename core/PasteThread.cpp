@@ -31,6 +31,9 @@ const char* const CantReplaceText = "ファイルを置き換えられません�
 
 TPasteThread::TPasteThread(IWindowThread& window) : TThread(window) { FreeOnTerminate = true; }
 
+// The progress line goes out without waiting for the window (Progress.h).
+void TPasteThread::UpdateMessage(TProgressMeter& progress) { progress.Say(FMessage); }
+
 void TPasteThread::ShowError() {
   THiddenView hidden(*FDialog);
   FDialog->MessageBox(FMessage, "エラー", MB_ICONERROR | MB_OK);
@@ -81,7 +84,8 @@ void TPasteThread::Execute() {
   os::TCopyBuffer buffer;
   os::TCopyWay way = FCopyWay;
   for (const std::string& path : FFiles) {
-    progress.Say(FileNamePart(path) + JoiningText);
+    FMessage = FileNamePart(path) + JoiningText;
+    UpdateMessage(progress);
     os::TReadFile source = os::TReadFile::Open(path);
     const std::int64_t size = source.Size();
     os::CopyData(source, joined, size, buffer, way,
@@ -89,7 +93,8 @@ void TPasteThread::Execute() {
     if (Terminated()) return;
   }
   // Shown at once: replacing an existing target waits for the disk.
-  progress.Say(FileNamePart(FTargetFile) + SavingText);
+  FMessage = FileNamePart(FTargetFile) + SavingText;
+  UpdateMessage(progress);
   progress.Flush();
   if (kind == os::TKind::File) {
     // The target keeps its permission bits, and its old bytes stay until the
