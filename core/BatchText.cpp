@@ -124,12 +124,8 @@ std::string SaveBatchFile(const std::string& path, const std::string& text) {
       throw os::TFileError("上書きできませんでした。", target, EACCES);
     }
     os::TNewFile file = os::TNewFile::Create(FolderPart(target));
-    if (kind == os::TKind::File) file.SetMode(os::ModeOf(target).value_or(0644));
     file.Write(text + CrLf);
-    // Replacing a file the user has: its old contents stay until the new ones
-    // are on disk.
-    const bool replace = kind == os::TKind::File;
-    file.Publish(target, replace ? os::TPublish::Replace : os::TPublish::New, replace);
+    file.PublishAsTarget(target, kind == os::TKind::File);
     return {};
   } catch (const os::TFileError& e) {
     return "バッチファイル「" + path + "」を作成できませんでした。\n" + e.what();

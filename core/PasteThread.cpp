@@ -96,14 +96,7 @@ void TPasteThread::Execute() {
   FMessage = FileNamePart(FTargetFile) + SavingText;
   UpdateMessage(progress);
   progress.Flush();
-  if (kind == os::TKind::File) {
-    // The target keeps its permission bits, and its old bytes stay until the
-    // new ones are on disk.
-    joined.SetMode(os::ModeOf(target).value_or(0644));
-    joined.Publish(target, os::TPublish::Replace, true);
-  } else {
-    joined.Publish(target, os::TPublish::New, false);
-  }
+  joined.PublishAsTarget(target, kind == os::TKind::File);
   FSucceeded = true;
 }
 

@@ -87,8 +87,6 @@ public:
   TNewFile& operator=(TNewFile&&) noexcept;
   ~TNewFile();  // a file never published is gone
 
-  const std::string& Folder() const noexcept { return FFolder; }
-
   void Write(std::string_view data);  // throws TFileError
 
   // Gives the file the permission bits `mode`, where the file system can
@@ -99,12 +97,18 @@ public:
   // Writes the data out to the disk now (before a removable disk is changed).
   void Sync();
 
-  // Closes the file and puts it at `path` (on the file system of Folder()).
+  // Closes the file and puts it at `path` (on the file system of the folder
+  // given to Create).
   // When `durable`, the data reaches the disk before the name and the name
   // before the return, so that a power loss leaves the old file or the whole
   // new one (a rename can otherwise reach the disk before the data it
   // names). Throws TFileError; the file is gone then and `path` unchanged.
   void Publish(const std::string& path, TPublish how, bool durable);
+
+  // Publish for a file the user named (a join target, a batch file): over an
+  // `existing` file, which keeps its permission bits and its old bytes until
+  // the new ones are on disk; else under the free name.
+  void PublishAsTarget(const std::string& path, bool existing);
 
 private:
   friend class TFileAccess;
@@ -125,10 +129,6 @@ private:
 
 // Permission bits of an existing file (links followed).
 std::optional<unsigned> ModeOf(const std::string& path);
-
-// Removes the file at `path` (a symlink itself, not what it names). Returns 0
-// or the system's error code.
-int RemoveFile(const std::string& path);
 
 // Ends the program cleanly on SIGTERM, SIGINT and SIGHUP: the temporary
 // names of unfinished files are removed, then the program exits with

@@ -247,6 +247,15 @@ void TNewFile::Publish(const std::string& path, TPublish how, bool durable) {
   }
 }
 
+void TNewFile::PublishAsTarget(const std::string& path, bool existing) {
+  if (existing) {
+    SetMode(ModeOf(path).value_or(0644));
+    Publish(path, TPublish::Replace, true);
+  } else {
+    Publish(path, TPublish::New, false);
+  }
+}
+
 void TNewFile::PublishOrThrow(const std::string& path, TPublish how, bool durable) {
   if (!FTempPath.empty() && !FModeGiven) SetMode(NewFileMode());
   if (durable) Sync();
@@ -332,8 +341,6 @@ std::optional<unsigned> ModeOf(const std::string& path) {
   if (!st) return std::nullopt;
   return static_cast<unsigned>(st->st_mode & 07777);
 }
-
-int RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
 
 void UseNamedTemporariesForTests(bool on) { NamedTemporariesOnly.store(on, std::memory_order_relaxed); }
 
