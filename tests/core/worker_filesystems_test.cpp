@@ -170,9 +170,7 @@ TEST_F(WorkerOnFat, JoinMakesOrReplacesTheTargetThroughANamedTemporary) {
     EXPECT_TRUE(worker->FSucceeded);
     EXPECT_TRUE(ReadFile(target) == Joined());
     // The data was complete under a temporary name of the rule, beside the target.
-    const auto temporary = std::find_if(meanwhile.begin(), meanwhile.end(), [](const std::string& name) {
-      return name.size() == 9 && name.rfind("tmp", 0) == 0;
-    });
+    const auto temporary = std::find_if(meanwhile.begin(), meanwhile.end(), test::IsTemporaryName);
     EXPECT_NE(temporary, meanwhile.end()) << ::testing::PrintToString(meanwhile);
     EXPECT_EQ(FolderEntries(Mount->Folder()), std::vector<std::string>{"joined.bin"});
     EXPECT_THAT(FolderEntries(TempDir), IsEmpty());

@@ -83,7 +83,7 @@ protected:
   void ExpectNoTemporaryFiles() {
     EXPECT_THAT(test::FolderEntries(TempDir), IsEmpty());
     for (const std::string& name : test::FolderEntries(Scratch.Path())) {
-      EXPECT_NE(name.rfind(".tavrin-", 0), 0u) << name;
+      EXPECT_FALSE(test::IsTemporaryName(name)) << name;
     }
   }
 

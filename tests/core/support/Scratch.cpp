@@ -102,4 +102,6 @@ unsigned ModeOf(const std::string& path) {
   return st.st_mode & 07777;
 }
 
+bool IsTemporaryName(const std::string& name) { return name.size() == 9 && name.rfind("tmp", 0) == 0; }
+
 }  // namespace tavrin::test

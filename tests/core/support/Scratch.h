@@ -51,5 +51,7 @@ void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);  // "<missing>" when it can't be read
 std::vector<std::string> FolderEntries(const std::string& folder);  // names, sorted
 unsigned ModeOf(const std::string& path);  // permission bits
+// A name of the program's temporary-name rule: "tmp" and six characters.
+bool IsTemporaryName(const std::string& name);
 
 }  // namespace tavrin::test
