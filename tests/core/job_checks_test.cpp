@@ -1,12 +1,12 @@
 // The checks before a split or a join starts, on scripted answers of the
 // system: no real disk, no real file.
 #include "JobChecks.h"
+#include "support/Scratch.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -174,9 +174,10 @@ TEST(JobChecks, OnlyARegularFileIsJoinable) {
 
 // The real questions, on a real file and a real folder.
 TEST(JobChecks, SystemQuestionsAskThisSystem) {
-  const std::string folder = ::testing::TempDir();
-  const std::string file = folder + "/job_checks_source.bin";
-  std::ofstream(file) << "data";
+  test::TScratch scratch;
+  const std::string folder = scratch.Path();
+  const std::string file = scratch / "source.bin";
+  test::WriteFile(file, "data");
   const TJobQuestions ask = SystemQuestions();
   EXPECT_EQ(CheckCutSource(file, ask), TJobCheck::Ready);
   EXPECT_EQ(CheckCutSource(folder, ask), TJobCheck::SourceMissing);

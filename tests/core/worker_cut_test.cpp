@@ -1,6 +1,5 @@
 // The split worker on real files in a scratch folder, with scripted answers.
 
-#include <chrono>
 #include <deque>
 #include <map>
 #include <filesystem>
@@ -18,6 +17,7 @@
 #include "FakeWindowThread.h"
 #include "support/Scratch.h"
 #include "support/ScriptedView.h"
+#include "support/WorkerRuns.h"
 
 namespace tavrin {
 namespace {
@@ -56,14 +56,7 @@ protected:
 
   // A worker writing into Dest; the test owns it (it doesn't free itself).
   std::unique_ptr<TCutThread> NewWorker(const std::string& source, std::int64_t pieceSize) {
-    auto worker = std::make_unique<TCutThread>(Window);
-    worker->FreeOnTerminate = false;
-    worker->FSourceFile = source;
-    worker->FPieceSize = pieceSize;
-    worker->FDestFolder = Dest;
-    worker->FDialog = &View;
-    worker->FProgressInterval = std::chrono::milliseconds(0);  // every line reported
-    return worker;
+    return Runs.NewSplit(source, pieceSize, Dest);
   }
 
   void UseFreeSpace(TCutThread& worker, TFreeSpaceScript& script) {
@@ -78,12 +71,7 @@ protected:
     };
   }
 
-  void RunToEnd(TCutThread& worker) {
-    bool ended = false;
-    worker.OnTerminate = [&](TThread*) { ended = true; };
-    worker.Start();
-    ASSERT_TRUE(Window.PumpUntil([&] { return ended; })) << "the worker did not end";
-  }
+  void RunToEnd(TCutThread& worker) { ASSERT_TRUE(Runs.Run(worker)) << "the worker did not end"; }
 
   // The pieces of `bytes` in Dest, checked byte for byte.
   void ExpectPieces(const std::string& bytes, std::int64_t pieceSize, const std::vector<std::string>& names) {
@@ -96,8 +84,8 @@ protected:
 
   test::TScratch Scratch;
   const std::string Dest = Scratch / "out";
-  test::TFakeWindowThread Window;
-  test::TScriptedView View{Window};
+  test::TWorkerRuns<> Runs;
+  test::TScriptedView& View = Runs.View;
 };
 
 struct TPlanCase {

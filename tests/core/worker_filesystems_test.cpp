@@ -88,6 +88,8 @@ protected:
     WriteFile(B, MakeBytes(Floppy, 2));
     WriteFile(C, MakeBytes(84672, 3));
   }
+  // A test that switched to named temporaries and failed half-way switches back.
+  void TearDown() override { os::UseNamedTemporariesForTests(false); }
 
   std::string Joined() const { return ReadFile(A) + ReadFile(B) + ReadFile(C); }
 
@@ -314,7 +316,6 @@ TEST_F(WorkerFileSystems, PieceThatCantBeCreatedIsNamedInTheBox) {
       EXPECT_THAT(FolderEntries(row.Folder), IsEmpty());
     }
   }
-  os::UseNamedTemporariesForTests(false);
 }
 
 // Writes `bytes` to `path` and waits until the file and its name are on the disk.

@@ -1,7 +1,6 @@
 // The join worker on real files in a scratch folder, with the temporary
 // folder (TMPDIR) on the same file system as the target or on another one.
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -17,6 +16,7 @@
 #include "FakeWindowThread.h"
 #include "support/Scratch.h"
 #include "support/ScriptedView.h"
+#include "support/WorkerRuns.h"
 
 namespace tavrin {
 namespace {
@@ -36,7 +36,6 @@ enum class TTempPlace { SameFileSystem, OtherFileSystem };
 class WorkerPaste : public ::testing::TestWithParam<TTempPlace> {
 protected:
   void SetUp() override {
-    if (const char* old = std::getenv("TMPDIR")) FOldTmpdir = old;
     if (GetParam() == TTempPlace::OtherFileSystem) {
       struct stat shm {}, here {};
       if (::stat("/dev/shm", &shm) != 0 || ::stat(Scratch.Path().c_str(), &here) != 0 || shm.st_dev == here.st_dev) {
@@ -48,36 +47,17 @@ protected:
       TempDir = Scratch / "tmp";
       std::filesystem::create_directory(TempDir);
     }
-    ::setenv("TMPDIR", TempDir.c_str(), 1);
+    FTmpdir.emplace("TMPDIR", TempDir.c_str());
     WriteFile(A, MakeBytes(1457664, 1));
     WriteFile(B, MakeBytes(1457664, 2));
     WriteFile(C, MakeBytes(84672, 3));
   }
 
-  void TearDown() override {
-    if (FOldTmpdir) {
-      ::setenv("TMPDIR", FOldTmpdir->c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
-  }
-
   std::unique_ptr<TPasteThread> NewWorker(const std::vector<std::string>& files, const std::string& target) {
-    auto worker = std::make_unique<TPasteThread>(Window);
-    worker->FreeOnTerminate = false;
-    worker->FTargetFile = target;
-    worker->FFiles = files;
-    worker->FDialog = &View;
-    worker->FProgressInterval = std::chrono::milliseconds(0);  // every line reported
-    return worker;
+    return Runs.NewJoin(files, target);
   }
 
-  void RunToEnd(TPasteThread& worker) {
-    bool ended = false;
-    worker.OnTerminate = [&](TThread*) { ended = true; };
-    worker.Start();
-    ASSERT_TRUE(Window.PumpUntil([&] { return ended; })) << "the worker did not end";
-  }
+  void RunToEnd(TPasteThread& worker) { ASSERT_TRUE(Runs.Run(worker)) << "the worker did not end"; }
 
   // No temporary file of the run is left, in TMPDIR or beside the target.
   void ExpectNoTemporaryFiles() {
@@ -92,11 +72,11 @@ protected:
   std::string TempDir;
   const std::string A = Scratch / "a.000", B = Scratch / "a.001", C = Scratch / "a.002";
   const std::string Target = Scratch / "out.bin";
-  test::TFakeWindowThread Window;
-  test::TScriptedView View{Window};
+  test::TWorkerRuns<> Runs;
+  test::TScriptedView& View = Runs.View;
 
 private:
-  std::optional<std::string> FOldTmpdir;
+  std::optional<test::TEnvSetting> FTmpdir;
 };
 
 INSTANTIATE_TEST_SUITE_P(TempFolder, WorkerPaste,

@@ -18,9 +18,8 @@ void TScriptedView::SetMessage(const std::string& text) {
   if (OnMessage && text == OnMessageText) OnMessage();
 }
 
-void TScriptedView::SetProgress(std::int64_t done, std::int64_t total) {
+void TScriptedView::SetProgress(std::int64_t, std::int64_t) {
   if (!FWindow.OnWindowThread()) Note("(not on the window thread) SetProgress");
-  Progress.emplace_back(done, total);
 }
 
 void TScriptedView::HideView() { Note("Hide"); }

@@ -30,8 +30,6 @@ public:
   // Entries such as "SetMessage data.000 を保存しています。", "Hide", "Show",
   // "MessageBox 確認 0x24 data.000と同じ...".
   std::vector<std::string> Log;
-  // Every progress update (bytes done, total), apart from Log.
-  std::vector<std::pair<std::int64_t, std::int64_t>> Progress;
   // Buttons that close the questions, in order (a box with OK only is
   // answered OK). A question beyond the script fails the test and is
   // answered IDCANCEL.
