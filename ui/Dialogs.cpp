@@ -94,6 +94,10 @@ int ShowMessageBox(const QString& text, const QString& caption, unsigned flags) 
   }
 }
 
+void ShowError(const QString& text) {
+  ShowMessageBox(text, QStringLiteral("エラー"), MB_ICONERROR | MB_OK);
+}
+
 QStringList ShowOpenDialog(const TFileDialogOptions& options) {
   if (Hooks().OpenDialog) return Hooks().OpenDialog(options);
   QFileDialog dialog(DialogParent(), options.Title, options.InitialDir);

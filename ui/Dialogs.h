@@ -14,6 +14,8 @@ namespace tavrin {
 // Shows an application-modal box; flags are the TBoxFlags of WorkerPorts.h
 // (buttons | icon). Returns the TButton that closed it (IDOK, IDCANCEL, IDYES, IDNO).
 int ShowMessageBox(const QString& text, const QString& caption, unsigned flags);
+// The error box: `text` under the caption "エラー", with the error icon and OK.
+void ShowError(const QString& text);
 
 struct TFileDialogOptions {
   QString Title;          // empty = the dialog's default title

@@ -363,10 +363,7 @@ void TfrmMain::PasteThreadTerminate(TThread* sender) {
                      MB_ICONWARNING | MB_OK);
       // A failure the worker had no message for (a source that could not be
       // read, a target that could not be replaced) ended it; say what it was.
-      if (!worker->FatalError().empty()) {
-        ShowMessageBox(QString::fromStdString(worker->FatalError()), QStringLiteral("エラー"),
-                       MB_ICONERROR | MB_OK);
-      }
+      if (!worker->FatalError().empty()) ShowError(QString::fromStdString(worker->FatalError()));
     }
   });
 }
