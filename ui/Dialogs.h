@@ -17,6 +17,10 @@ int ShowMessageBox(const QString& text, const QString& caption, unsigned flags);
 // The error box: `text` under the caption "エラー", with the error icon and OK.
 void ShowError(const QString& text);
 
+// Moves the window `w` so that its frame is centred on the free area of the
+// screen `owner` is on, or of the primary screen without an owner.
+void CentreOnScreen(QWidget& w, const QWidget* owner);
+
 struct TFileDialogOptions {
   QString Title;          // empty = the dialog's default title
   QString Filter;         // "すべてのファイル(*.*)|*.*" form: text|pattern pairs
