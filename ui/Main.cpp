@@ -405,7 +405,6 @@ void TfrmMain::FormCreate() {
   InitJobPage(FPasteJob, dlgNowPaste, &TfrmMain::SetPasteCommandsEnabled, &TfrmMain::PasteThreadTerminate);
 
   PageControl->setCurrentWidget(tabCut);
-  FPasteTotal = 0;
   FSplitSize = tavrin::DefaultSplitSize;
   AttachMenu(*this, mmCut);
   UpdateStatusBar();
