@@ -4,12 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QStringDecoder>
 
 #include "Dialogs.h"
@@ -70,12 +68,7 @@ TfrmAbout::TfrmAbout(QWidget* parent, const QString& readmePath)
 
 void TfrmAbout::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
-  QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
-  if (!screen) return;
-  QRect frame = frameGeometry();
-  frame.moveCenter(screen->availableGeometry().center());
-  move(frame.topLeft());
+  tavrin::CentreOnScreen(*this, parentWidget() ? parentWidget()->window() : nullptr);
 }
 
 QString TfrmAbout::GetVersionString() {

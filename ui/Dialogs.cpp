@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QWidget>
 
 #include "Main.h"
@@ -92,6 +93,18 @@ int ShowMessageBox(const QString& text, const QString& caption, unsigned flags) 
     case QMessageBox::Ok: return IDOK;
     default: return (flags & 0x0Fu) == MB_OKCANCEL ? IDCANCEL : (flags & 0x0Fu) == MB_YESNO ? IDNO : IDOK;
   }
+}
+
+void ShowError(const QString& text) {
+  ShowMessageBox(text, QStringLiteral("エラー"), MB_ICONERROR | MB_OK);
+}
+
+void CentreOnScreen(QWidget& w, const QWidget* owner) {
+  const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  QRect frame = w.frameGeometry();
+  frame.moveCenter(screen->availableGeometry().center());
+  w.move(frame.topLeft());
 }
 
 QStringList ShowOpenDialog(const TFileDialogOptions& options) {

@@ -14,6 +14,12 @@ namespace tavrin {
 // Shows an application-modal box; flags are the TBoxFlags of WorkerPorts.h
 // (buttons | icon). Returns the TButton that closed it (IDOK, IDCANCEL, IDYES, IDNO).
 int ShowMessageBox(const QString& text, const QString& caption, unsigned flags);
+// The error box: `text` under the caption "エラー", with the error icon and OK.
+void ShowError(const QString& text);
+
+// Moves the window `w` so that its frame is centred on the free area of the
+// screen `owner` is on, or of the primary screen without an owner.
+void CentreOnScreen(QWidget& w, const QWidget* owner);
 
 struct TFileDialogOptions {
   QString Title;          // empty = the dialog's default title

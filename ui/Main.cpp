@@ -330,8 +330,7 @@ void AttachMenu(TfrmMain& w, QMenuBar* bar) {
 }
 
 void ShowCloseRefusal() {
-  tavrin::ShowMessageBox(QStringLiteral("処理を行っている間は終了できません。"), QStringLiteral("エラー"),
-                         tavrin::MB_ICONERROR | tavrin::MB_OK);
+  tavrin::ShowError(QStringLiteral("処理を行っている間は終了できません。"));
 }
 
 }  // namespace
@@ -406,7 +405,6 @@ void TfrmMain::FormCreate() {
   InitJobPage(FPasteJob, dlgNowPaste, &TfrmMain::SetPasteCommandsEnabled, &TfrmMain::PasteThreadTerminate);
 
   PageControl->setCurrentWidget(tabCut);
-  FPasteTotal = 0;
   FSplitSize = tavrin::DefaultSplitSize;
   AttachMenu(*this, mmCut);
   UpdateStatusBar();
@@ -465,8 +463,7 @@ void TfrmMain::InitJobPage(tavrin::TJobPage& job, TDialog*& dialog, void (TfrmMa
 void TfrmMain::ShowJobCheck(tavrin::TJobCheck check) {
   const std::string message = tavrin::JobCheckMessage(check);
   if (message.empty()) return;
-  tavrin::ShowMessageBox(QString::fromStdString(message), QStringLiteral("エラー"),
-                         tavrin::MB_ICONERROR | tavrin::MB_OK);
+  tavrin::ShowError(QString::fromStdString(message));
 }
 
 QString TfrmMain::HelpFilePath() const {

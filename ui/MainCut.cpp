@@ -33,13 +33,8 @@ namespace {
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
-const char* const kCaptionError = "エラー";
 const char* const kCaptionNotice = "注意";
 const char* const kCaptionConfirm = "確認";
-
-void ShowError(const QString& text) {
-  ShowMessageBox(text, Text(kCaptionError), MB_ICONERROR | MB_OK);
-}
 
 }  // namespace
 

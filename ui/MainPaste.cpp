@@ -116,7 +116,7 @@ void TfrmMain::DropPasteFiles(const std::vector<std::string>& paths) {
 void TfrmMain::AddPasteFiles(const std::vector<std::string>& paths) {
   std::vector<TPasteRow> rows;
   for (const std::string& path : paths) {
-    if (!IsJoinable(os::KindOf(path))) continue;  // folders and vanished paths, silently
+    if (!IsJoinablePath(path)) continue;  // folders and vanished paths, silently
     rows.push_back(MakePasteRow(MakePasteFile(path)));
   }
   FPasteModel->Append(std::move(rows));  // at the bottom, whatever the sort state
@@ -316,7 +316,10 @@ void TfrmMain::SetPasteCommandsEnabled(bool enabled) {
 }
 
 void TfrmMain::btnPasteClick() {
-  const TJobCheck check = CheckPasteFiles(PastePaths(), SystemQuestions());
+  // The rows as they are now: the boxes and the save dialog below are modal,
+  // so the list cannot change before the worker takes its copy.
+  std::vector<std::string> paths = PastePaths();
+  const TJobCheck check = CheckPasteFiles(paths, SystemQuestions());
   if (check != TJobCheck::Ready) {
     ShowJobCheck(check);
     return;
@@ -326,11 +329,14 @@ void TfrmMain::btnPasteClick() {
   options.Filter = QString::fromUtf8(AllFilesFilter);
   options.OverwritePrompt = true;
   // Every row a piece of one numbered set: the name it was split from, in the
-  // set's folder, is proposed. Otherwise no folder and an empty name.
-  const TSetOrigin origin = CommonSetOrigin(PastePaths());
-  std::string unused;
-  if (!origin.Name.empty() && NativeFromShown(FromNative(origin.Name), unused) &&
-      NativeFromShown(FromNative(origin.Folder), unused)) {
+  // set's folder, is proposed, if the dialog can show both exactly. Otherwise
+  // no folder and an empty name.
+  const auto showsExactly = [](const std::string& native) {
+    std::string again;
+    return NativeFromShown(FromNative(native), again);
+  };
+  const TSetOrigin origin = CommonSetOrigin(paths);
+  if (!origin.Name.empty() && showsExactly(origin.Name) && showsExactly(origin.Folder)) {
     options.InitialDir = FromNative(origin.Folder);
     options.FileName = FromNative(origin.Name);
   }
@@ -345,7 +351,7 @@ void TfrmMain::btnPasteClick() {
     worker->FDialog = &dialog;
     // The worker's own copy of the paths, in the order shown: later changes
     // of the list never reach it.
-    worker->FFiles = PastePaths();
+    worker->FFiles = std::move(paths);
     return worker;
   });
 }
@@ -363,10 +369,7 @@ void TfrmMain::PasteThreadTerminate(TThread* sender) {
                      MB_ICONWARNING | MB_OK);
       // A failure the worker had no message for (a source that could not be
       // read, a target that could not be replaced) ended it; say what it was.
-      if (!worker->FatalError().empty()) {
-        ShowMessageBox(QString::fromStdString(worker->FatalError()), QStringLiteral("エラー"),
-                       MB_ICONERROR | MB_OK);
-      }
+      if (!worker->FatalError().empty()) ShowError(QString::fromStdString(worker->FatalError()));
     }
   });
 }

@@ -3,7 +3,6 @@
 #include <QUrl>
 
 #include "Dialogs.h"
-#include "WorkerPorts.h"
 
 namespace tavrin {
 
@@ -52,8 +51,7 @@ std::vector<std::string> TakeChosenPaths(const QStringList& chosen) {
     else
       refused << name;
   }
-  if (!refused.isEmpty())
-    ShowMessageBox(UnusableNameText(refused), QStringLiteral("エラー"), MB_ICONERROR | MB_OK);
+  if (!refused.isEmpty()) ShowError(UnusableNameText(refused));
   return paths;
 }
 

@@ -1,11 +1,9 @@
 #include "ProgressDialog.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -125,12 +123,7 @@ void TProgressDialog::showEvent(QShowEvent* event) {
   if (FPlaced) return;
   // Centred on the screen the first time; afterwards it stays where it was.
   FPlaced = true;
-  QScreen* screen = FOwnerForm ? FOwnerForm->screen() : QGuiApplication::primaryScreen();
-  if (screen) {
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
-  }
+  tavrin::CentreOnScreen(*this, FOwnerForm);
 }
 
 TProgressDialog::TClock::duration TProgressDialog::Elapsed(TClock::time_point now) const {

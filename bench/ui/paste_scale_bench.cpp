@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Main.h"
@@ -159,8 +160,10 @@ int main(int argc, char** argv) {
   Measure("delete every other row (fresh list each time)", w,
           [&] {
             w->ClearPasteList();
-            w->FPasteTotal = 0;
-            for (const QString& path : paths) w->AddPasteFile(QFile::encodeName(path).toStdString());
+            std::vector<std::string> native;
+            native.reserve(static_cast<std::size_t>(paths.size()));
+            for (const QString& path : paths) native.push_back(QFile::encodeName(path).toStdString());
+            w->AddPasteFiles(native);
             Select(*w, [](int row) { return row % 2 == 1; });
           },
           [&] { w->btnDel->click(); });

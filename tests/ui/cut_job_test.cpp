@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QListView>
@@ -22,6 +21,7 @@
 #include "Thread.h"
 #include "WorkerPorts.h"
 #include "support/DialogScript.h"
+#include "support/Drops.h"
 #include "support/ReportsInStep.h"
 #include "support/Scratch.h"
 
@@ -330,11 +330,7 @@ private slots:
     // A drop on the split page takes the page, not the running split.
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(dropped)});
-    const QPoint where(w.width() / 2, w.height() / 2);
-    QDragEnterEvent enter(where, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&w, &enter);
-    QDropEvent drop(QPointF(where), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&w, &drop);
+    tavrin::test::SendDrop(&w, mime);
     // The window takes the drop from its queue; deliver only that.
     QCoreApplication::sendPostedEvents(&w, QEvent::MetaCall);
     QVERIFY2(w.FSourceFile == Native(dropped), qPrintable(FScript->BoxLog().join(" / ") + " src=" + QString::fromStdString(w.FSourceFile)));

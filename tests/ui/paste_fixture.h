@@ -4,7 +4,6 @@
 
 #include <QAbstractItemModel>
 #include <QDir>
-#include <QDropEvent>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QMimeData>
@@ -21,6 +20,7 @@
 #include "PasteListModel.h"
 #include "StatusBar.h"
 #include "support/DialogScript.h"
+#include "support/Drops.h"
 #include "support/ReportsInStep.h"
 #include "support/Scratch.h"
 
@@ -59,11 +59,7 @@ public:
     for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
     mime.setUrls(urls);
     Window->show();  // only a shown window takes drops
-    const QPoint where(Window->width() / 2, Window->height() / 2);
-    QDragEnterEvent enter(where, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(Window.get(), &enter);
-    QDropEvent drop(QPointF(where), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(Window.get(), &drop);
+    tavrin::test::SendDrop(Window.get(), mime);
   }
 
   tavrin::TPasteListModel& Model() const { return *Window->FPasteModel; }

@@ -22,7 +22,6 @@
 #include <QUrl>
 #include <QtTest>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,9 +35,11 @@
 #include "StatusBar.h"
 #include "WorkerPorts.h"
 #include "support/DialogScript.h"
+#include "support/Drops.h"
 #include "support/Scratch.h"
 
 using tavrin::test::TDialogScript;
+using tavrin::test::SendDrop;
 using tavrin::test::TScratch;
 
 namespace {
@@ -53,20 +54,12 @@ void Drop(QWidget* window, const QStringList& paths) {
   QList<QUrl> urls;
   for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
   mime.setUrls(urls);
-  const QPointF where(window->width() / 2.0, window->height() / 2.0);
-  QDragEnterEvent enter(where.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(window, &enter);
-  QDropEvent drop(where, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(window, &drop);
+  SendDrop(window, mime);
   QCoreApplication::processEvents();  // the drop's work runs after the drop
 }
 
-// A file of `size` bytes under a native name (any bytes), in `folder`.
-std::string MakeNativeFile(const TScratch& dir, const std::string& name, std::size_t size) {
-  const std::string path = dir.Path().toStdString() + "/" + name;
-  std::ofstream(path, std::ios::binary) << std::string(size, 'x');
-  return path;
-}
+// The path of a native name (any bytes) in `dir`.
+std::string NativePathOf(const TScratch& dir, const std::string& name) { return dir.Path().toStdString() + "/" + name; }
 
 // The columns of `panel` inside its one-pixel frame that hold a pixel other
 // than `paper` (text, antialiased): first and last, or {-1, -1} when none does.
@@ -494,8 +487,10 @@ private slots:
     TScratch dir;
     if (startOnJoinPage) ShowPage(w.tabPaste);
     std::vector<std::string> paths;
-    for (qsizetype i = 0; i < names.size(); ++i)
-      paths.push_back(MakeNativeFile(dir, names[i].toStdString(), static_cast<std::size_t>(sizes[i])));
+    for (qsizetype i = 0; i < names.size(); ++i) {
+      paths.push_back(NativePathOf(dir, names[i].toStdString()));
+      QVERIFY(TScratch::WriteNative(paths.back(), QByteArray(sizes[i], 'x')));
+    }
     w.OpenFiles(paths);
     QCOMPARE(w.PageControl->currentWidget(), joinPage ? w.tabPaste : w.tabCut);
     QCOMPARE(w.menuBar(), joinPage ? w.mmPaste : w.mmCut);

@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QtTest>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -24,20 +23,14 @@
 #include "StatusBar.h"
 #include "WorkerPorts.h"
 #include "support/DialogScript.h"
+#include "support/Drops.h"
 #include "support/Scratch.h"
 
 using tavrin::test::TDialogScript;
+using tavrin::test::SendDrop;
 using tavrin::test::TScratch;
 
 namespace {
-
-bool WriteNative(const std::string& path, const QByteArray& bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool written = std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), file) ==
-                       static_cast<std::size_t>(bytes.size());
-  return std::fclose(file) == 0 && written;
-}
 
 // A drop as a file manager sends it: a text/uri-list of percent-encoded bytes.
 void DropNative(QWidget* window, const std::vector<std::string>& paths) {
@@ -46,11 +39,7 @@ void DropNative(QWidget* window, const std::vector<std::string>& paths) {
     list += "file://" + QByteArray::fromStdString(path).toPercentEncoding("/") + "\r\n";
   QMimeData mime;
   mime.setData("text/uri-list", list);
-  const QPointF where(window->width() / 2.0, window->height() / 2.0);
-  QDragEnterEvent enter(where.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(window, &enter);
-  QDropEvent drop(where, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(window, &drop);
+  SendDrop(window, mime);
 }
 
 QString Refusal(const QString& name) {
@@ -87,7 +76,7 @@ private slots:
     FFolder = QFile::encodeName(FDir->Path()).toStdString();
     FBad = BadName("bad#.bin");
     FBadBytes = TScratch::SampleBytes(3000000);
-    QVERIFY(WriteNative(FBad, FBadBytes));
+    QVERIFY(TScratch::WriteNative(FBad, FBadBytes));
     FLost = QFile::decodeName(QByteArray::fromStdString(FBad));
     QVERIFY(FLost.contains(QChar::ReplacementCharacter));
     // The look-alike beside it: a valid name that reads as the lost one.
@@ -174,7 +163,7 @@ private slots:
       w.btnPaste->click();
       QVERIFY(dlgNowPaste == nullptr);  // no join started
     } else if (dialog == "batch file") {
-      QVERIFY(WriteNative(BadName("batch#.bat"), "old"));
+      QVERIFY(TScratch::WriteNative(BadName("batch#.bat"), "old"));
       lost = FDir->MakeFile(QStringLiteral("batch\uFFFD.bat"), FDecoyBytes);
       const QString out = FDir->MakeFolder("out");
       w.SetCutSource(QFile::encodeName(good).toStdString());

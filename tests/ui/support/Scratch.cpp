@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QtGlobal>
+#include <cstdio>
 
 namespace tavrin::test {
 
@@ -27,6 +28,14 @@ QByteArray TScratch::SampleBytes(qint64 size) {
 bool TScratch::WriteFile(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+}
+
+bool TScratch::WriteNative(const std::string& path, const QByteArray& bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool written = std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), file) ==
+                       static_cast<std::size_t>(bytes.size());
+  return std::fclose(file) == 0 && written;
 }
 
 QByteArray TScratch::ReadFile(const QString& path) {

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+#include <string>
 
 namespace tavrin::test {
 
@@ -31,6 +32,9 @@ public:
   // wrong offset never matches.
   static QByteArray SampleBytes(qint64 size);
   static bool WriteFile(const QString& path, const QByteArray& bytes);
+  // The same under a native path: bytes, any of them, also those that are no
+  // UTF-8 and have no QString that gives them back.
+  static bool WriteNative(const std::string& path, const QByteArray& bytes);
   static QByteArray ReadFile(const QString& path);  // "<unreadable>" when it can't be read
 
 private:
