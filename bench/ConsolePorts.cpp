@@ -7,7 +7,7 @@ namespace tavrin::bench {
 
 void TConsoleView::SetMessage(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
 
-void TConsoleView::SetProgress(std::int64_t, std::int64_t) { ++ProgressUpdates; }
+void TConsoleView::SetProgress(std::int64_t, std::int64_t) {}
 
 int TConsoleView::MessageBox(const std::string& text, const std::string& caption, unsigned flags) {
   int answer = IDOK;

@@ -1,7 +1,7 @@
 #pragma once
 // The progress view of tavrin-bench: progress lines and boxes go to standard
-// error (the bar's updates are only counted, so that printing them costs no
-// time in the figures).
+// error (the bar's updates are dropped, so that printing them costs no time
+// in the figures).
 
 #include <cstdint>
 
@@ -18,8 +18,6 @@ public:
   void HideView() override {}
   void ShowView() override {}
   int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override;
-
-  std::int64_t ProgressUpdates = 0;
 };
 
 }  // namespace tavrin::bench

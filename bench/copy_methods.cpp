@@ -51,6 +51,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "PiecePlan.h"
+
 namespace {
 
 enum class TMethod { Cfr, ReadWrite, Splice, Sendfile, Mmap, Adaptive };
@@ -288,16 +290,6 @@ int OpenIn(const std::string& path, const TOptions& options) {
   return fd;
 }
 
-std::string PieceName(std::string_view source, std::int64_t index) {
-  const std::size_t slash = source.rfind('/');
-  std::string_view name = slash == std::string_view::npos ? source : source.substr(slash + 1);
-  const std::size_t dot = name.rfind('.');
-  if (dot != std::string_view::npos) name = name.substr(0, dot);
-  char suffix[32];
-  std::snprintf(suffix, sizeof suffix, ".%03lld", static_cast<long long>(index));
-  return std::string(name) + suffix;
-}
-
 // What a progress line costs besides the hand-over: the text is built.
 std::string ProgressLine;
 void ShowProgress(const std::string& name) { ProgressLine = name + " ..."; }
@@ -311,7 +303,7 @@ void Split(const TOptions& options, TMainThread* main, const std::string& source
   if (!folder.empty() && folder.back() != '/') folder += '/';
   std::int64_t index = 0;
   for (std::int64_t left = st.st_size; left > 0; left -= pieceSize, ++index) {
-    const std::string name = PieceName(source, index);
+    const std::string name = tavrin::PieceName(source, index);
     if (main) main->RunAndWait([&] { ShowProgress(name); });
     TOutFile out(folder + name, options.Output == TOutput::TmpFile ? TOutput::TmpFile : TOutput::Direct);
     copier.Copy(in, out.Fd(), std::min(left, pieceSize), source);

@@ -7,8 +7,9 @@
 //   kernel-copy-ref split SOURCE PIECE_SIZE FOLDER   pieces FOLDER/name.000, .001, ...
 //   kernel-copy-ref join TARGET PIECE...              TARGET created or truncated
 //
-// Pieces are named as tavrin names them: the source's file name with its
+// Pieces are named by tavrin's own PieceName: the source's file name with its
 // extension (from the last dot) replaced by the index, three digits at least.
+// Only the naming comes from tavrin_core; the bytes move by copy_file_range.
 
 #include <algorithm>
 #include <cerrno>
@@ -22,6 +23,8 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "PiecePlan.h"
 
 namespace {
 
@@ -59,17 +62,6 @@ void CloseOut(int fd, const std::string& path) {
   if (::close(fd) != 0) Fail("can't close", path);
 }
 
-// "dir/movie.avi", 1 -> "movie.001"; "README", 1000 -> "README.1000".
-std::string PieceName(std::string_view source, std::int64_t index) {
-  const std::size_t slash = source.rfind('/');
-  std::string_view name = slash == std::string_view::npos ? source : source.substr(slash + 1);
-  const std::size_t dot = name.rfind('.');
-  if (dot != std::string_view::npos) name = name.substr(0, dot);
-  char suffix[32];
-  std::snprintf(suffix, sizeof suffix, ".%03lld", static_cast<long long>(index));
-  return std::string(name) + suffix;
-}
-
 int Split(const std::string& source, std::int64_t pieceSize, std::string folder) {
   const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) Fail("can't open", source);
@@ -78,7 +70,7 @@ int Split(const std::string& source, std::int64_t pieceSize, std::string folder)
   if (!folder.empty() && folder.back() != '/') folder += '/';
   std::int64_t index = 0;
   for (std::int64_t left = st.st_size; left > 0; left -= pieceSize, ++index) {
-    const std::string path = folder + PieceName(source, index);
+    const std::string path = folder + tavrin::PieceName(source, index);
     const int out = OpenOut(path);
     Copy(in, out, std::min(left, pieceSize), source);
     CloseOut(out, path);

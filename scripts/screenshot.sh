@@ -23,6 +23,8 @@ output=${3:-$root/docs/screenshot-main.png}
 
 # shellcheck source=scripts/deps.sh
 source "$root/scripts/deps.sh"
+# shellcheck source=scripts/xvfb.sh
+source "$root/scripts/xvfb.sh"
 TAVRIN_PACKAGES=(xvfb xdotool imagemagick fonts-ipafont-gothic)
 tavrin_install_packages
 
@@ -45,21 +47,8 @@ else
   truncate -s 10000000 "$file"
 fi
 
-# A screen of its own; -displayfd picks a free display number.
-exec 3>"$scratch/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for ((i = 0; i < 100; i++)); do
-  [ -s "$scratch/display" ] && break
-  sleep 0.1
-done
-if [ ! -s "$scratch/display" ]; then
-  cat "$scratch/xvfb.log" >&2
-  echo "Xvfb did not start" >&2
-  exit 1
-fi
-export DISPLAY=:$(head -n 1 "$scratch/display")
+# A screen of its own, on a free display number.
+tavrin_start_xvfb "$scratch" 1280x1024x24 || { echo "Xvfb did not start" >&2; exit 1; }
 export XDG_RUNTIME_DIR=$scratch/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=1

@@ -43,6 +43,8 @@ else
 fi
 source_dir=$1
 clipboard_tool=$2
+# shellcheck source=scripts/xvfb.sh
+source "$source_dir/scripts/xvfb.sh" || exit 1
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tavrin-install.XXXXXX")
 xvfb_pid=
 app_pid=
@@ -227,18 +229,7 @@ try_command_line() {
 if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
   fail "Xvfb and xdotool are needed for the help command check (see scripts/deps.sh)"
 else
-  exec 3>"$scratch/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  exec 3>&-
-  for ((i = 0; i < 100; i++)); do
-    [ -s "$scratch/display" ] && break
-    sleep 0.1
-  done
-  display=:$(head -n 1 "$scratch/display")
-  export DISPLAY=$display
-  if [ "$display" = ":" ]; then
-    cat "$scratch/xvfb.log" >&2
+  if ! tavrin_start_xvfb "$scratch" 1024x768x24; then
     fail "Xvfb did not start"
   else
     readme_line=$(head -n 1 "$program_dir/Readme.txt" | tr -d '\r')

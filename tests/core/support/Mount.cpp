@@ -8,12 +8,17 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
 namespace tavrin::test {
 
-int RunProgram(const std::vector<std::string>& args, std::string* output) {
+namespace {
+
+// Runs a program (searched in PATH) and waits for it. Returns its exit code
+// (-1 when it could not run) and puts what it printed in `output`.
+int RunProgram(const std::vector<std::string>& args, std::string* output = nullptr) {
   // The output goes to a memory file, not a pipe: a program that leaves a
   // daemon behind (a FUSE file system) would keep a pipe open for ever.
   const int out = ::memfd_create("output", MFD_CLOEXEC);
@@ -46,8 +51,6 @@ int RunProgram(const std::vector<std::string>& args, std::string* output) {
   if (spawned != 0) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
-
-namespace {
 
 bool CanMount(std::string& why) {
   if (::geteuid() != 0) {

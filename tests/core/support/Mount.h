@@ -5,13 +5,8 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace tavrin::test {
-
-// Runs a program (searched in PATH) and waits for it. Returns its exit code
-// (-1 when it could not run) and puts what it printed in `output`.
-int RunProgram(const std::vector<std::string>& args, std::string* output = nullptr);
 
 class TMount {
 public:
