@@ -20,6 +20,7 @@
 #include "FakeWindowThread.h"
 #include "MyThread.h"
 #include "PathScan.h"
+#include "StartUp.h"
 #include "platform/Os.h"
 
 namespace {
@@ -100,6 +101,8 @@ int Batch(const std::string& source, const std::vector<std::string>& pieces) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the program: a kill leaves no temporary file of a piece or a join.
+  StartProgram();
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return Usage();
   const std::string& command = args[0];
