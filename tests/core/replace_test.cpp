@@ -136,9 +136,15 @@ TEST_F(ReplaceFile, AWritableFileInAClosedFolderIsWrittenInPlace) {
   ASSERT_EQ(::mkdir((Scratch / "closed").c_str(), 0755), 0);
   const std::string target = Scratch / "closed/target";
   WriteFile(target, "old bytes, longer than the new ones");
-  if (!Scratch.MakeReadOnly(Scratch / "closed")) GTEST_SKIP() << "can't close a folder here (chattr)";
+  // Root is stopped only by an immutable folder; a user by its bits.
+  if (::geteuid() == 0) {
+    if (!Scratch.MakeReadOnly(Scratch / "closed")) GTEST_SKIP() << "can't close a folder here (chattr)";
+  } else {
+    ASSERT_EQ(::chmod((Scratch / "closed").c_str(), 0555), 0);
+  }
   const ino_t inode = StatOf(target).st_ino;
-  Replace(target, "new bytes");
+  EXPECT_NO_THROW(Replace(target, "new bytes"));
+  ::chmod((Scratch / "closed").c_str(), 0755);
   EXPECT_EQ(ReadFile(target), "new bytes");
   EXPECT_EQ(StatOf(target).st_ino, inode);
   EXPECT_EQ(FolderEntries(Scratch / "closed"), std::vector<std::string>{"target"});
