@@ -52,6 +52,25 @@ std::string FolderOf(const std::string& path) {
   return folder.empty() ? std::string(".") : folder;
 }
 
+// Takes a descriptor opened with O_NONBLOCK (so that a named pipe can't hang
+// the open) and keeps it only when it names a regular file, made blocking
+// again; otherwise closes it and returns why. `st` gets its status.
+TFailure KeepRegularFile(int fd, struct stat& st) {
+  TFailure why;
+  if (::fstat(fd, &st) != 0) {
+    why = FailureOf(errno);
+  } else if (S_ISDIR(st.st_mode)) {
+    why = Failure(TReason::Folder);
+  } else if (!S_ISREG(st.st_mode)) {
+    why = Failure(TReason::NotAFile);
+  } else {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) why = FailureOf(errno);
+  }
+  if (why) ::close(fd);
+  return why;
+}
+
 int SyncFolder(const std::string& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
