@@ -5,8 +5,9 @@
 // Prints, as medians of three runs over SIZE_MIB MiB held in memory (a 64 MiB
 // buffer read over and over, larger than the caches, as the page cache would
 // be): SHA-256 on one core, CRC-32 on one core, and the checksum stage with
-// its pool and two threads fed parts of PART_SIZE bytes, the copying thread
-// only copying each block into the pool as a read would.
+// its pool fed parts of PART_SIZE bytes, the copying thread only copying each
+// block into the pool as a read would; with two threads and, for the ratio,
+// with one. Wall time close to CPU time means the machine had one core free.
 
 #include <algorithm>
 #include <chrono>
@@ -114,10 +115,17 @@ int main(int argc, char** argv) {
                        });
         }));
 
-  for (bool sha : {true, false}) {
+  struct TVariant {
+    const char* Label;
+    int Threads;
+    bool Sha;
+  };
+  for (const TVariant& variant : {TVariant{"stage, SHA-256 + CRC-32, 2 threads", 2, true},
+                                  TVariant{"stage, SHA-256 + CRC-32, 1 thread", 1, true},
+                                  TVariant{"stage, CRC-32 only, 2 threads", 2, false}}) {
     TChecksums sums;
     const TTimes t = Median([&] {
-      TChecksumPipeline stage({step, 8, 2, sha, true});
+      TChecksumPipeline stage({step, 8, variant.Threads, variant.Sha, true});
       std::int64_t open = -1;
       ForEachRange(source.get(), total, partSize, step,
                    [&](std::int64_t part, const unsigned char* data, std::size_t size) {
@@ -130,7 +138,7 @@ int main(int argc, char** argv) {
       stage.EndPart(open);
       sums = stage.Finish();
     });
-    Print(sha ? "stage, SHA-256 + CRC-32, 2 threads" : "stage, CRC-32 only, 2 threads", total, t);
+    Print(variant.Label, total, t);
     if (sums.Crc32 != crc) {
       std::fprintf(stderr, "the stage's CRC-32 %s differs from the serial %s\n", Crc32Hex(sums.Crc32).c_str(),
                    Crc32Hex(crc).c_str());

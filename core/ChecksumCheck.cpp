@@ -37,24 +37,16 @@ std::string ProblemLine(const TListProblem& problem) {
 
 TChecksumSource FindChecksumSource(const std::vector<std::string>& paths, const TExists& exists) {
   TChecksumSource source;
-  if (paths.empty()) return source;
-  std::string stem;
-  for (const std::string& path : paths) {
-    TNumberedPiece piece;
-    if (!ParseNumberedPiece(path, piece)) return source;
-    if (&path == &paths.front())
-      stem = piece.Stem;
-    else if (piece.Stem != stem)
-      return source;
-  }
-  if (FileNamePart(stem).empty()) return source;
+  const std::string stem = CommonSetOrigin(paths).Stem;
+  if (stem.empty()) return source;
   source.Stem = stem;
-  if (exists(stem + ".sha256")) {
+  const TChecksumFileNames files = *ChecksumPathsForPiece(paths.front());
+  if (exists(files.Sha256)) {
     source.Kind = TChecksumSource::TKind::Sha256;
-    source.Path = stem + ".sha256";
-  } else if (exists(stem + ".crc")) {
+    source.Path = files.Sha256;
+  } else if (exists(files.Crc)) {
     source.Kind = TChecksumSource::TKind::Crc;
-    source.Path = stem + ".crc";
+    source.Path = files.Crc;
   }
   return source;
 }

@@ -152,6 +152,7 @@ TSetOrigin CommonSetOrigin(const std::vector<std::string>& paths) {
   origin.Name = FileNamePart(stem);
   if (origin.Name.empty()) return {};
   origin.Folder = ShownFolderPart(stem);
+  origin.Stem = stem;
   return origin;
 }
 

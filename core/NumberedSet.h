@@ -62,6 +62,7 @@ TSetAddition NumberedSetAddition(const std::string& path, const std::vector<std:
 struct TSetOrigin {
   std::string Folder;  // the stem's folder as the join list shows it ("/d")
   std::string Name;    // the stem's file-name part ("big"); empty = no common origin
+  std::string Stem;    // the path before the number ("/d/big"), as the paths have it
 };
 TSetOrigin CommonSetOrigin(const std::vector<std::string>& paths);
 

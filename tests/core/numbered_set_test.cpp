@@ -192,6 +192,13 @@ TEST_P(OriginTest, OneStemOrNothing) {
   const TSetOrigin origin = CommonSetOrigin(c.Paths);
   EXPECT_EQ(origin.Name, c.Name);
   EXPECT_EQ(origin.Folder, c.Folder);
+  if (*c.Name) {
+    TNumberedPiece piece;
+    ASSERT_TRUE(ParseNumberedPiece(c.Paths.front(), piece));
+    EXPECT_EQ(origin.Stem, piece.Stem);
+  } else {
+    EXPECT_EQ(origin.Stem, "");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
