@@ -1,6 +1,8 @@
 // hash-bench: the ceiling of a checksummed split or join, the hashing alone.
 //
-//   hash-bench [SIZE_MIB] [PART_SIZE]     (defaults: 1024 and 1457664)
+//   hash-bench [SIZE_MIB] [PART_SIZE] [BLOCK_KIB]   (defaults: 1024, 1457664, 1024)
+//   hash-bench split SOURCE PIECE_SIZE FOLDER [BLOCK_KIB]
+//   hash-bench verify PIECE...
 //
 // Prints, as medians of three runs over SIZE_MIB MiB held in memory (a 64 MiB
 // buffer read over and over, larger than the caches, as the page cache would
@@ -8,6 +10,13 @@
 // its pool fed parts of PART_SIZE bytes, the copying thread only copying each
 // block into the pool as a read would; with two threads and, for the ratio,
 // with one. Wall time close to CPU time means the machine had one core free.
+//
+// split and verify are sketches of the checksummed split and of the check
+// without a join, with plain read and write and the stage, to weigh them
+// against `split -b N && sha256sum` and `sha256sum -c` before the workers
+// carry the stage: split writes PIECE_SIZE pieces SOURCE-name.000 ... and
+// STEM.sha256 and STEM.crc into FOLDER; verify hashes the pieces and prints
+// what sha256sum would. Both print their wall time to stderr.
 
 #include <algorithm>
 #include <chrono>
@@ -21,8 +30,13 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "ChecksumFiles.h"
 #include "ChecksumPipeline.h"
 #include "Hashes.h"
+#include "PiecePlan.h"
 
 namespace {
 
@@ -77,13 +91,124 @@ void Print(const char* what, std::int64_t total, const TTimes& t) {
               static_cast<double>(total) / double(1 << 20) / t.Wall, t.Wall / gib);
 }
 
+[[noreturn]] void Fail(const std::string& what) {
+  std::perror(what.c_str());
+  std::exit(1);
+}
+
+void WriteAll(int fd, const unsigned char* data, std::size_t size, const std::string& name) {
+  while (size > 0) {
+    const ssize_t written = write(fd, data, size);
+    if (written <= 0) Fail(name);
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (fd < 0) Fail(path);
+  WriteAll(fd, reinterpret_cast<const unsigned char*>(text.data()), text.size(), path);
+  if (close(fd) != 0) Fail(path);
+}
+
+// Fills `block` from `fd` as far as `want` bytes go; the count read.
+std::size_t ReadUpTo(int fd, TChecksumBlock* block, std::size_t want, const std::string& name) {
+  std::size_t got = 0;
+  while (got < want) {
+    const ssize_t n = read(fd, block->Data + got, want - got);
+    if (n < 0) Fail(name);
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return got;
+}
+
+double Since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+int SplitSketch(const std::string& source, std::int64_t pieceSize, const std::string& folder, std::size_t block) {
+  const auto start = std::chrono::steady_clock::now();
+  const int in = open(source.c_str(), O_RDONLY);
+  if (in < 0) Fail(source);
+  TChecksumPipeline stage({block, 8, 2, true, true});
+  std::vector<std::string> names;
+  for (std::int64_t part = 0;; ++part) {
+    const std::string name = PieceName(source, part);
+    int out = -1;
+    std::int64_t left = pieceSize;
+    while (left > 0) {
+      TChecksumBlock* buffer = stage.Acquire();
+      const std::size_t got = ReadUpTo(in, buffer, std::min<std::size_t>(block, static_cast<std::size_t>(left)), source);
+      if (got == 0) {
+        stage.Release(buffer);
+        break;
+      }
+      if (out < 0) {
+        out = open((folder + "/" + name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (out < 0) Fail(name);
+        names.push_back(name);
+      }
+      WriteAll(out, buffer->Data, got, name);
+      stage.Submit(part, buffer, got);
+      left -= static_cast<std::int64_t>(got);
+    }
+    if (out < 0) break;
+    if (close(out) != 0) Fail(name);
+    stage.EndPart(part);
+  }
+  close(in);
+  const TChecksums sums = stage.Finish();
+  std::string sha256;
+  for (std::size_t i = 0; i < names.size(); ++i) sha256 += Sha256Line(sums.Parts[i].Sha256, names[i]);
+  const TChecksumFileNames files = ChecksumNamesForSource(source);
+  WriteText(folder + "/" + files.Sha256, sha256);
+  WriteText(folder + "/" + files.Crc, BuildCrcFile(source, sums.Size, sums.Crc32));
+  std::fprintf(stderr, "split with checksums: %zu pieces, %.3f s\n", names.size(), Since(start));
+  return 0;
+}
+
+int VerifySketch(const std::vector<std::string>& pieces) {
+  const auto start = std::chrono::steady_clock::now();
+  constexpr std::size_t Block = std::size_t{1} << 20;
+  TChecksumPipeline stage({Block, 8, 2, true, false});
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const int in = open(pieces[i].c_str(), O_RDONLY);
+    if (in < 0) Fail(pieces[i]);
+    for (;;) {
+      TChecksumBlock* buffer = stage.Acquire();
+      const std::size_t got = ReadUpTo(in, buffer, Block, pieces[i]);
+      if (got == 0) {
+        stage.Release(buffer);
+        break;
+      }
+      stage.Submit(static_cast<std::int64_t>(i), buffer, got);
+    }
+    close(in);
+    stage.EndPart(static_cast<std::int64_t>(i));
+  }
+  const TChecksums sums = stage.Finish();
+  for (std::size_t i = 0; i < pieces.size(); ++i) std::fputs(Sha256Line(sums.Parts[i].Sha256, pieces[i]).c_str(), stdout);
+  std::fprintf(stderr, "verify: %zu pieces, %.3f s\n", pieces.size(), Since(start));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 5 && std::string(argv[1]) == "split")
+    return SplitSketch(argv[2], std::atoll(argv[3]), argv[4],
+                       (argc > 5 ? static_cast<std::size_t>(std::atoll(argv[5])) : 1024) << 10);
+  if (argc >= 3 && std::string(argv[1]) == "verify") return VerifySketch({argv + 2, argv + argc});
+
   const std::int64_t total = (argc > 1 ? std::atoll(argv[1]) : 1024) << 20;
   const std::int64_t partSize = argc > 2 ? std::atoll(argv[2]) : 1457664;
-  if (total <= 0 || partSize <= 0) {
-    std::fprintf(stderr, "usage: hash-bench [SIZE_MIB] [PART_SIZE]\n");
+  const std::size_t step = (argc > 3 ? static_cast<std::size_t>(std::atoll(argv[3])) : 1024) << 10;
+  if (total <= 0 || partSize <= 0 || step == 0) {
+    std::fprintf(stderr, "usage: hash-bench [SIZE_MIB] [PART_SIZE] [BLOCK_KIB]\n"
+                         "       hash-bench split SOURCE PIECE_SIZE FOLDER [BLOCK_KIB]\n"
+                         "       hash-bench verify PIECE...\n");
     return 2;
   }
   auto source = std::make_unique<unsigned char[]>(SourceSize);
@@ -91,7 +216,6 @@ int main(int argc, char** argv) {
 
   std::printf("%lld MiB, parts of %lld bytes, medians of 3\n", static_cast<long long>(total >> 20),
               static_cast<long long>(partSize));
-  const std::size_t step = std::size_t{1} << 20;
 
   std::string digest;
   Print("SHA-256, one core", total, Median([&] {
