@@ -225,8 +225,13 @@ std::optional<TChecksumFileNames> ChecksumPathsForPiece(const std::string& piece
   return TChecksumFileNames{piece.Stem + ".sha256", piece.Stem + ".crc"};
 }
 
+// The file comes from elsewhere: a folder in its name must not steer the
+// proposal. "/" separates on every system, and the native dialect adds "\"
+// and ":" on Windows.
 std::string ProposedJoinNameFromCrc(std::string_view crcText) {
-  const std::string name = FileNamePart(ParseCrcFile(crcText).Name);
+  std::string_view full = ParseCrcFile(crcText).Name;
+  if (const std::size_t slash = full.rfind('/'); slash != std::string_view::npos) full.remove_prefix(slash + 1);
+  const std::string name = FileNamePart(full);
   if (name == "." || name == "..") return {};
   return name;
 }

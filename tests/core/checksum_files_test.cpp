@@ -1,33 +1,18 @@
 // The .sha256 and .crc texts: written byte for byte as the programs that read
-// them expect (checked by sha256sum itself, and the CRC-32 by gzip's own),
-// and read back, also in the forms other programs write.
+// them expect, and read back, also in the forms other programs write
+// (checksum_tools_test has those programs read ours).
 #include "ChecksumFiles.h"
 #include "PathScan.h"
 
 #include <gtest/gtest.h>
 
-#include "support/Scratch.h"
-
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace tavrin {
 namespace {
 
-using test::ReadFile;
-using test::TScratch;
-using test::WriteFile;
-
 const std::string AbcHex = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
-
-// Runs a shell command in `folder`; its exit status.
-int RunIn(const std::string& folder, const std::string& command) {
-  const int status = std::system(("cd '" + folder + "' && " + command).c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 TEST(Sha256File, LinesAsSha256sumWritesThem) {
   const TSha256Digest abc = Sha256Of("abc");
@@ -54,32 +39,6 @@ TEST(Sha256File, LinesAsSha256sumWritesThem) {
     EXPECT_EQ(back.Entries[0].Hex, AbcHex);
     EXPECT_TRUE(back.Errors.empty());
   }
-}
-
-// The names that need escaping, in a real folder: our text equals
-// sha256sum's own, and `sha256sum -c` passes on it and fails after one
-// flipped byte.
-TEST(Sha256File, Sha256sumWritesTheSameAndChecksIt) {
-  TScratch scratch;
-  const std::vector<std::string> names = {"movie.000", "c\\d.001", "e\nf.002", "a\rb.003", "it's $x `y`.004"};
-  std::string text;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    const std::string bytes = test::MakeBytes(1000 + static_cast<std::int64_t>(i), static_cast<unsigned>(i));
-    WriteFile(scratch / names[i], bytes);
-    text += Sha256Line(Sha256Of(bytes), names[i]);
-  }
-  WriteFile(scratch / "movie.sha256", text);
-  EXPECT_EQ(RunIn(scratch.Path(), "sha256sum -c --quiet -- movie.sha256"), 0);
-
-  // sha256sum lists the same names in the same order with the same bytes.
-  std::string list;
-  for (const std::string& name : names) list += name + '\0';
-  WriteFile(scratch / "list", list);
-  ASSERT_EQ(RunIn(scratch.Path(), "xargs -0 sha256sum -- < list > theirs"), 0);
-  EXPECT_EQ(ReadFile(scratch / "theirs"), text);
-
-  WriteFile(scratch / names[2], "changed");
-  EXPECT_NE(RunIn(scratch.Path(), "sha256sum -c --quiet -- movie.sha256 2>/dev/null >/dev/null"), 0);
 }
 
 TEST(Sha256File, ReadsBinaryModeCrLfAndUpperCase) {
@@ -142,24 +101,6 @@ TEST(CrcFile, WrittenWithBothNamesAndCrLf) {
     EXPECT_TRUE(back.Errors.empty());
   }
   EXPECT_EQ(BuildCrcFile("big", 5368709120, 0x0000ABCD), "filename=big\r\nfilenameutf8=big\r\nsize=5368709120\r\ncrc32=0000ABCD\r\n");
-}
-
-// gzip keeps the CRC-32 of its input in its last eight bytes (little-endian,
-// then the size) and computes it with code of its own.
-TEST(CrcFile, SumAgreesWithGzip) {
-  TScratch scratch;
-  const std::string bytes = test::MakeBytes(3 * 1457664 + 17, 5);
-  WriteFile(scratch / "src", bytes);
-  ASSERT_EQ(RunIn(scratch.Path(), "gzip -1 -c -- src > src.gz"), 0);
-  const std::string gz = ReadFile(scratch / "src.gz");
-  ASSERT_GE(gz.size(), 8u);
-  std::uint32_t theirs = 0;
-  for (int i = 3; i >= 0; --i) theirs = (theirs << 8) | static_cast<unsigned char>(gz[gz.size() - 8 + static_cast<std::size_t>(i)]);
-  TCrc32 ours;
-  ours.Update(bytes);
-  const TCrcFile file = ParseCrcFile(BuildCrcFile("src", static_cast<std::int64_t>(bytes.size()), ours.Value()));
-  EXPECT_EQ(file.Crc32, theirs);
-  EXPECT_EQ(file.Size, static_cast<std::int64_t>(bytes.size()));
 }
 
 TEST(CrcFile, ReadsWhatOtherProgramsWrite) {

@@ -1,26 +1,16 @@
-// The join script for Linux and macOS: its text, and what sh makes of it on
-// real pieces, names that a shell would otherwise read as code included.
+// The join script for Linux and macOS: its text (checksum_tools_test runs it
+// with sh on real pieces).
 #include "ShellScript.h"
 
 #include <gtest/gtest.h>
 
-#include "ChecksumFiles.h"
-#include "support/Scratch.h"
-
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace tavrin {
 namespace {
-
-using test::ReadFile;
-using test::TScratch;
-using test::WriteFile;
 
 const std::string Head =
     "#!/bin/sh\n"
@@ -92,82 +82,6 @@ TEST(ShellScript, ALineFeedInANameIsRefused) {
 TEST(ShellScript, PathBesideTheBatchFile) {
   EXPECT_EQ(ScriptPathForBatch("/home/me/movie.bat"), "/home/me/movie.sh");
   EXPECT_EQ(ScriptPathForBatch("movie"), "movie.sh");
-}
-
-// ---- Run by sh ---------------------------------------------------------------
-
-// Runs `command` with sh from the folder `from`; its exit status.
-int RunSh(const std::string& from, const std::string& script) {
-  const int status = std::system(("cd '" + from + "' && sh '" + script + "' >/dev/null 2>&1").c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-struct TSplitOnDisk {
-  std::string Source;
-  std::vector<std::string> Pieces;
-};
-
-// Cuts `source` into pieces of `size` bytes named stem.000 ... in `folder`,
-// with stem.sha256 beside them when `sums`.
-TSplitOnDisk Split(const std::string& folder, const std::string& stem, const std::string& source, std::size_t size,
-                   bool sums) {
-  TSplitOnDisk split{source, {}};
-  std::string sha256;
-  for (std::size_t at = 0, n = 0; at < source.size(); at += size, ++n) {
-    char number[16];
-    std::snprintf(number, sizeof number, ".%03zu", n);
-    const std::string name = stem + number;
-    const std::string bytes = source.substr(at, size);
-    WriteFile(folder + "/" + name, bytes);
-    split.Pieces.push_back(name);
-    sha256 += Sha256Line(Sha256Of(bytes), name);
-  }
-  if (sums) WriteFile(folder + "/" + stem + ".sha256", sha256);
-  return split;
-}
-
-TEST(ShellScript, ShJoinsElevenHundredPiecesInNumberOrder) {
-  TScratch scratch;
-  const std::string source = test::MakeBytes(1100 * 37, 11);
-  const TSplitOnDisk split = Split(scratch.Path(), "big", source, 37, true);
-  ASSERT_EQ(split.Pieces.size(), 1100u);
-  const TShellScript script = BuildShellScript(split.Pieces, "big.bin", "big.sha256");
-  ASSERT_EQ(script.Error, "");
-  WriteFile(scratch / "big.sh", script.Text);
-  EXPECT_EQ(RunSh("/", scratch / "big.sh"), 0);  // started from another folder
-  EXPECT_TRUE(ReadFile(scratch / "big.bin") == source);
-}
-
-TEST(ShellScript, NamesThatAShellWouldReadAsCode) {
-  TScratch scratch;
-  const std::string stem = "-it's $HOME `touch pwned` $(touch pwned) a  b; *";
-  const std::string source = test::MakeBytes(1000, 12);
-  const TSplitOnDisk split = Split(scratch.Path(), stem, source, 300, true);
-  const TShellScript script = BuildShellScript(split.Pieces, stem + ".dat", stem + ".sha256");
-  ASSERT_EQ(script.Error, "");
-  WriteFile(scratch / "j.sh", script.Text);
-  EXPECT_EQ(RunSh(scratch.Path(), "j.sh"), 0);
-  EXPECT_TRUE(ReadFile(scratch / (stem + ".dat")) == source);
-  EXPECT_EQ(ReadFile(scratch / "pwned"), "<missing>");
-}
-
-TEST(ShellScript, StopsOnADamagedPieceAndJoinsWithoutAChecksumFile) {
-  TScratch scratch;
-  const std::string source = test::MakeBytes(1000, 13);
-  const TSplitOnDisk split = Split(scratch.Path(), "m", source, 300, true);
-  WriteFile(scratch / "m.sh", BuildShellScript(split.Pieces, "m.dat", "m.sha256").Text);
-
-  std::string damaged = source.substr(300, 300);
-  damaged[150] = static_cast<char>(damaged[150] ^ 1);
-  WriteFile(scratch / "m.001", damaged);
-  EXPECT_EQ(RunSh(scratch.Path(), "m.sh"), 1);
-  EXPECT_EQ(ReadFile(scratch / "m.dat"), "<missing>");  // nothing written
-
-  // Without m.sha256 there is nothing to check against.
-  WriteFile(scratch / "m.001", source.substr(300, 300));
-  std::remove((scratch / "m.sha256").c_str());
-  EXPECT_EQ(RunSh(scratch.Path(), "m.sh"), 0);
-  EXPECT_TRUE(ReadFile(scratch / "m.dat") == source);
 }
 
 }  // namespace
