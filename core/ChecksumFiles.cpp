@@ -229,8 +229,8 @@ std::optional<TChecksumFileNames> ChecksumPathsForPiece(const std::string& piece
 // proposal. "/" separates on every system, and the native dialect adds "\"
 // and ":" on Windows.
 std::string ProposedJoinNameFromCrc(std::string_view crcText) {
-  std::string_view full = ParseCrcFile(crcText).Name;
-  if (const std::size_t slash = full.rfind('/'); slash != std::string_view::npos) full.remove_prefix(slash + 1);
+  std::string full = ParseCrcFile(crcText).Name;
+  if (const std::size_t slash = full.rfind('/'); slash != std::string::npos) full.erase(0, slash + 1);
   const std::string name = FileNamePart(full);
   if (name == "." || name == "..") return {};
   return name;
