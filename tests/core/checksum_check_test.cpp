@@ -112,6 +112,12 @@ TEST(ListCheck, EachRowGetsItsLineAndBadLinesAreProblems) {
   EXPECT_EQ(check.Expected[2], Sha256Hex(Sha256Of("1")));
   ASSERT_FALSE(check.Problems.empty());
   EXPECT_EQ(check.Problems.back().Kind, K::BadLine);
+
+  // sha256sum ./m.* names the pieces with "./".
+  const TSha256File dotted = ParseSha256File(Sha256Line(Sha256Of("0"), "./m.000") + Sha256Line(Sha256Of("1"), "./m.001"));
+  const TListCheck same = CheckListAgainstSha256(In({"m.000", "m.001"}), dotted, On(All()));
+  EXPECT_TRUE(same.Complete());
+  EXPECT_EQ(same.Expected[1], Sha256Hex(Sha256Of("1")));
   EXPECT_EQ(check.Problems.back().Name, "7");
 }
 
