@@ -33,9 +33,6 @@ std::string ProblemLine(const TListProblem& problem) {
   return {};
 }
 
-// An entry's name as a row's file-name part: `sha256sum ./m.*` writes "./m.000".
-std::string NameInFolder(const std::string& entry) { return entry.starts_with("./") ? entry.substr(2) : entry; }
-
 }  // namespace
 
 TChecksumSource FindChecksumSource(const std::vector<std::string>& paths, const TExists& exists) {
@@ -61,7 +58,7 @@ TListCheck CheckListAgainstSha256(const std::vector<std::string>& paths, const T
   const std::string folder = paths.empty() ? std::string() : FolderPart(paths.front());
 
   std::map<std::string, std::size_t> lineOf;  // name -> its first entry
-  for (std::size_t i = 0; i < file.Entries.size(); ++i) lineOf.emplace(NameInFolder(file.Entries[i].Name), i);
+  for (std::size_t i = 0; i < file.Entries.size(); ++i) lineOf.emplace(file.Entries[i].Name, i);
 
   std::vector<TListProblem> notOnDisk, notInFile, duplicated;
   std::set<std::string> inList;
@@ -87,7 +84,7 @@ TListCheck CheckListAgainstSha256(const std::vector<std::string>& paths, const T
   }
 
   for (std::size_t i = 0; i < file.Entries.size(); ++i) {
-    const std::string name = NameInFolder(file.Entries[i].Name);
+    const std::string& name = file.Entries[i].Name;
     if (lineOf[name] != i || inList.count(name)) continue;
     check.Problems.push_back({exists(folder + name) ? K::NotInList : K::Missing, name});
   }

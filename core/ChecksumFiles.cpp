@@ -66,7 +66,9 @@ std::optional<TSha256Entry> ParseSha256Line(std::string_view line) {
     if (value < 0) return std::nullopt;
     entry.Hex += "0123456789abcdef"[value];
   }
-  const std::string_view name = line.substr(HexDigits + 2);
+  std::string_view name = line.substr(HexDigits + 2);
+  // `sha256sum ./m.*` writes "./m.000" for the file m.000 beside it.
+  if (name.starts_with("./") && name.size() > 2) name.remove_prefix(2);
   if (escaped) {
     auto plain = Unescaped(name);
     if (!plain) return std::nullopt;

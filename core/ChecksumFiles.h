@@ -39,7 +39,7 @@ struct TChecksumLineError {
 // ---- STEM.sha256 -------------------------------------------------------------
 
 struct TSha256Entry {
-  std::string Name;  // as the file names it (unescaped), no folder
+  std::string Name;  // as the file names it (unescaped; a leading "./" dropped)
   std::string Hex;   // 64 lower-case hex digits
   int Line = 0;      // where it stands in the file, from 1
 };

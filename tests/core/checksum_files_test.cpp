@@ -52,6 +52,8 @@ TEST(Sha256File, ReadsBinaryModeCrLfAndUpperCase) {
   EXPECT_EQ(file.Entries[2].Name, "c\\d.002");
   EXPECT_EQ(file.Entries[2].Line, 4);  // the empty line counts
   EXPECT_TRUE(file.Errors.empty());
+  // sha256sum ./m.* writes the folder it was given.
+  EXPECT_EQ(ParseSha256File(AbcHex + "  ./m.000\n").Entries.at(0).Name, "m.000");
 }
 
 TEST(Sha256File, BadLinesAreReportedWithTheirNumbers) {
