@@ -140,7 +140,8 @@ int SplitSketch(const std::string& source, std::int64_t pieceSize, const std::st
     std::int64_t left = pieceSize;
     while (left > 0) {
       TChecksumBlock* buffer = stage.Acquire();
-      const std::size_t got = ReadUpTo(in, buffer, std::min<std::size_t>(block, static_cast<std::size_t>(left)), source);
+      const std::size_t want = std::min<std::size_t>(block, static_cast<std::size_t>(left));
+      const std::size_t got = ReadUpTo(in, buffer, want, source);
       if (got == 0) {
         stage.Release(buffer);
         break;
@@ -189,7 +190,8 @@ int VerifySketch(const std::vector<std::string>& pieces) {
     stage.EndPart(static_cast<std::int64_t>(i));
   }
   const TChecksums sums = stage.Finish();
-  for (std::size_t i = 0; i < pieces.size(); ++i) std::fputs(Sha256Line(sums.Parts[i].Sha256, pieces[i]).c_str(), stdout);
+  for (std::size_t i = 0; i < pieces.size(); ++i)
+    std::fputs(Sha256Line(sums.Parts[i].Sha256, pieces[i]).c_str(), stdout);
   std::fprintf(stderr, "verify: %zu pieces, %.3f s\n", pieces.size(), Since(start));
   return 0;
 }

@@ -88,7 +88,8 @@ TListCheck CheckListAgainstSha256(const std::vector<std::string>& paths, const T
     if (lineOf[name] != i || inList.count(name)) continue;
     check.Problems.push_back({exists(folder + name) ? K::NotInList : K::Missing, name});
   }
-  for (auto* kind : {&notOnDisk, &notInFile, &duplicated}) check.Problems.insert(check.Problems.end(), kind->begin(), kind->end());
+  for (auto* kind : {&notOnDisk, &notInFile, &duplicated})
+    check.Problems.insert(check.Problems.end(), kind->begin(), kind->end());
 
   std::vector<std::size_t> sorted = order;
   std::sort(sorted.begin(), sorted.end());
@@ -98,7 +99,8 @@ TListCheck CheckListAgainstSha256(const std::vector<std::string>& paths, const T
       break;
     }
   }
-  for (const TChecksumLineError& error : file.Errors) check.Problems.push_back({K::BadLine, std::to_string(error.Line)});
+  for (const TChecksumLineError& error : file.Errors)
+    check.Problems.push_back({K::BadLine, std::to_string(error.Line)});
   return check;
 }
 

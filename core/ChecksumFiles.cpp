@@ -58,8 +58,8 @@ std::optional<TSha256Entry> ParseSha256Line(std::string_view line) {
   if (escaped) line.remove_prefix(1);
   constexpr std::size_t HexDigits = 64;
   // "HEX" + " " + (" " or "*") + at least one byte of name.
-  if (line.size() < HexDigits + 3 || line[HexDigits] != ' ' || (line[HexDigits + 1] != ' ' && line[HexDigits + 1] != '*'))
-    return std::nullopt;
+  if (line.size() < HexDigits + 3 || line[HexDigits] != ' ') return std::nullopt;
+  if (line[HexDigits + 1] != ' ' && line[HexDigits + 1] != '*') return std::nullopt;
   TSha256Entry entry;
   for (std::size_t i = 0; i < HexDigits; ++i) {
     const int value = HexValue(line[i]);

@@ -19,7 +19,8 @@ namespace {
 void InitialiseGcrypt() {
   static const bool initialised = [] {
     if (gcry_control(GCRYCTL_INITIALIZATION_FINISHED_P)) return true;
-    if (!gcry_check_version(GCRYPT_VERSION)) throw std::runtime_error("libgcrypt is older than the one this program was built with");
+    if (!gcry_check_version(GCRYPT_VERSION))
+      throw std::runtime_error("libgcrypt is older than the one this program was built with");
     gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
     gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
     return true;

@@ -66,7 +66,7 @@ TEST(ChecksumTools, CrcSumAgreesWithGzip) {
   const std::string gz = ReadFile(scratch / "src.gz");
   ASSERT_GE(gz.size(), 8u);
   std::uint32_t theirs = 0;
-  for (int i = 3; i >= 0; --i) theirs = (theirs << 8) | static_cast<unsigned char>(gz[gz.size() - 8 + static_cast<std::size_t>(i)]);
+  for (std::size_t i = 4; i-- > 0;) theirs = (theirs << 8) | static_cast<unsigned char>(gz[gz.size() - 8 + i]);
   TCrc32 ours;
   ours.Update(bytes);
   const TCrcFile file = ParseCrcFile(BuildCrcFile("src", static_cast<std::int64_t>(bytes.size()), ours.Value()));

@@ -41,7 +41,8 @@ TEST(Sha256, KnownVectors) {
 
 TEST(Sha256, BlocksOfAnySizeGiveTheSameDigest) {
   const std::string data = Pattern(PatternSize);
-  for (std::size_t block : {std::size_t{1} << 16, std::size_t{4093}, std::size_t{63}, std::size_t{65}, PatternSize - 1}) {
+  for (std::size_t block : {std::size_t{1} << 16, std::size_t{4093}, std::size_t{63}, std::size_t{65},
+                            PatternSize - 1}) {
     SCOPED_TRACE("block " + std::to_string(block));
     TSha256 sha;
     for (std::size_t at = 0; at < data.size(); at += block) sha.Update(std::string_view(data).substr(at, block));
