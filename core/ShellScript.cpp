@@ -32,8 +32,8 @@ TShellScript BuildShellScript(const std::vector<std::string>& pieces, const std:
                               const std::string& sha256Name) {
   TShellScript script;
   if (pieces.empty()) return script;
-  const std::string joined = FileNamePart(joinedName);
-  for (const std::string* name : {&joined, &sha256Name}) {
+  const std::string joined = FileNamePart(joinedName), sha256 = FileNamePart(sha256Name);
+  for (const std::string* name : {&joined, &sha256}) {
     if (HasLineBreak(*name)) {
       script.Error = RefusedNameMessage(*name);
       return script;
@@ -48,7 +48,7 @@ TShellScript BuildShellScript(const std::vector<std::string>& pieces, const std:
 
   std::string text = "#!/bin/sh\n";
   text += "cd -- \"$(dirname -- \"$0\")\" || exit 1\n";
-  const std::string checksums = Quoted(sha256Name);
+  const std::string checksums = Quoted(sha256);
   text += "if [ -f " + checksums + " ]; then\n";
   text += "  if command -v sha256sum >/dev/null 2>&1; then\n";
   text += "    sha256sum -c -- " + checksums + " || exit 1\n";

@@ -26,8 +26,8 @@ struct TShellScript {
   std::string Error;  // empty when Text is good; otherwise a message for the user
 };
 
-// `pieces` and `sha256Name` are file names in the script's folder;
-// `joinedName`'s file-name part is the file the script writes there.
+// The file-name parts of `pieces` and `sha256Name` name files in the
+// script's folder; that of `joinedName` the file the script writes there.
 TShellScript BuildShellScript(const std::vector<std::string>& pieces, const std::string& joinedName,
                               const std::string& sha256Name);
 

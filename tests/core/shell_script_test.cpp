@@ -34,7 +34,7 @@ TEST(ShellScript, Texts) {
     std::string Text;
   };
   const TRow rows[] = {
-      {"plain", {"m.000", "m.001"}, "/src/m.mp4", "m.sha256",
+      {"plain, folders left out", {"/d/m.000", "/d/m.001"}, "/src/m.mp4", "/d/m.sha256",
        Head + CheckFor("'m.sha256'") + "cat -- 'm.000' 'm.001' > 'm.mp4' || { rm -f -- 'm.mp4'; exit 1; }\n"},
       {"quotes, dollars, backquotes", {"it's $x `id`.000"}, "it's $x `id`", "it's $x `id`.sha256",
        Head + CheckFor("'it'\\''s $x `id`.sha256'") +
