@@ -10,13 +10,13 @@
 
 #include "CutThread.h"
 
+#include "BatchText.h"
 #include "ChecksumFiles.h"
 #include "HashedCopy.h"
 #include "HiddenView.h"
 #include "MyData.h"
 #include "PathScan.h"
 #include "PiecePlan.h"
-#include "platform/Replace.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -34,7 +34,7 @@ const char* const CantAskFolderText = "分割先のフォルダの空き容量�
 const char* const IsSourceText = "分割するファイルそのものです。";
 const char* const DiskChangeText = " を保存します。ディスクを入れ替てください。";
 const char* const OverwriteText = "と同じ名前のファイルが既に存在しています。上書きしてもよろしいですか。";
-const char* const CantWriteChecksumText = "」を作成できませんでした。";
+const char* const ChecksumFileText = "チェックサムファイル";
 const char* const ChecksumIsSourceText =
     "」は分割したファイルと同じ名前のため、作成しませんでした。分割したファイルはそのまま残っています。";
 
@@ -197,20 +197,14 @@ void TCutThread::RemoveOldChecksumFiles(const std::string& folder) {
 // told and the split's end goes on. True when it was written.
 bool TCutThread::WriteChecksumFile(const std::string& path, const std::string& text) {
   const std::string name = FileNamePart(path);
-  if (os::IdOf(path) == FSourceId) return ShowErrorText("チェックサムファイル「" + path + ChecksumIsSourceText);
+  if (os::IdOf(path) == FSourceId) return ShowErrorText(ChecksumFileText + ("「" + path) + ChecksumIsSourceText);
   if (System().KindOf(path) == os::TKind::File) {
     FPieceName = name;
     Synchronize([this] { AskOverwrite(); });
     if (FAnswer == IDNO) return false;
   }
-  try {
-    os::TReplaceFile file = os::TReplaceFile::Begin(path, System());
-    file.Write(text);
-    file.Commit();
-  } catch (const os::TFileError& e) {
-    return ShowErrorText("チェックサムファイル「" + path + CantWriteChecksumText + "\n" + e.what());
-  }
-  return true;
+  const std::string error = SaveTextFile(path, text, ChecksumFileText, System());
+  return error.empty() || ShowErrorText(error);
 }
 
 void TCutThread::WriteChecksumFiles(const std::string& folder, const TChecksums& sums) {
