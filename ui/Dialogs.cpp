@@ -99,6 +99,18 @@ void ShowError(const QString& text) {
   ShowMessageBox(text, QStringLiteral("エラー"), MB_ICONERROR | MB_OK);
 }
 
+void AskForAttention(QWidget* window) {
+  if (window == nullptr) return;
+  // The window itself or one it owns (a progress dialog, a box) is in front.
+  for (const QWidget* active = QApplication::activeWindow(); active; active = active->parentWidget())
+    if (active == window) return;
+  if (Hooks().Attention) {
+    Hooks().Attention(window);
+    return;
+  }
+  QApplication::alert(window);  // until the user comes back to it
+}
+
 void CentreOnScreen(QWidget& w, const QWidget* owner) {
   const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
   if (!screen) return;

@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include "About.h"
+#include "CommandLine.h"
 #include "Dialogs.h"
 #include "FitPath.h"
 #include "Fonts.h"
@@ -39,8 +40,10 @@
 #include "MyData.h"
 #include "NowCut.h"
 #include "NowPaste.h"
+#include "PasteListView.h"
 #include "Pictures.h"
 #include "PiecePlan.h"
+#include "SizePresets.h"
 #include "StatusBar.h"
 #include "Thread.h"
 #include "WorkerPorts.h"
@@ -132,19 +135,29 @@ QMenu* AddMenu(QMenuBar* bar, const QString& caption, const char* name) {
   return menu;
 }
 
-// The menu caption of preset `index` ("2HD(1.&44MB)"), for the size menu
-// and the size pop-up alike.
-QString PresetCaption(std::size_t index) { return QString::fromUtf8(tavrin::Presets[index].MenuCaption); }
-
-// The four piece sizes as one radio group; the first is checked.
-void MakeRadioGroup(QObject* owner, std::initializer_list<QAction*> items) {
-  auto* group = new QActionGroup(owner);
+// The size items of one menu: every preset, a separator before each group,
+// then the custom size after a separator. One radio group: a click moves the
+// mark, which mnuCutSizeClick then sets from the size.
+std::vector<QAction*> AddSizeItems(QMenu* menu, const char* prefix, const char* firstSeparator,
+                                   const char* lastSeparator) {
+  auto* group = new QActionGroup(menu);
   group->setExclusive(true);
+  std::vector<QAction*> items;
+  int separators = 0;
+  for (const tavrin::TSizePreset& preset : tavrin::SizePresets()) {
+    if (preset.StartsGroup) {
+      const QByteArray name = separators++ == 0 ? QByteArray(firstSeparator) : QByteArray(prefix) + "Sep" + preset.Name;
+      AddSeparator(menu, name.constData());
+    }
+    items.push_back(AddItem(menu, preset.MenuCaption, (QByteArray(prefix) + preset.Name).constData()));
+  }
+  AddSeparator(menu, lastSeparator);
+  items.push_back(AddItem(menu, QStringLiteral("その他(&O)..."), (QByteArray(prefix) + "000").constData()));
   for (QAction* item : items) {
     item->setCheckable(true);
     group->addAction(item);
   }
-  (*items.begin())->setChecked(true);
+  return items;
 }
 
 void BuildSplitPage(TfrmMain& w) {
@@ -181,7 +194,7 @@ void BuildJoinPage(TfrmMain& w) {
   layout->setSpacing(0);
 
   // The view is set up with its model, by InitPastePage.
-  w.lvPaste = new QTreeView;
+  w.lvPaste = new tavrin::TPasteListView;
   w.lvPaste->setObjectName("lvPaste");
   w.lvPaste->setAccessibleName(QStringLiteral("結合するファイル"));
   layout->addWidget(w.lvPaste, 1);
@@ -214,15 +227,9 @@ void BuildSplitMenu(TfrmMain& w) {
   AddSeparator(w.mnuCutFile, "N7");
   w.mnuCut = AddItem(w.mnuCutFile, QStringLiteral("実行(&G)..."), "mnuCut", QKeySequence(Qt::CTRL | Qt::Key_G));
   AddSeparator(w.mnuCutFile, "N2");
-  w.Exit2 = AddItem(w.mnuCutFile, QStringLiteral("終了(&X)"), "Exit2");
+  w.Exit2 = AddItem(w.mnuCutFile, QStringLiteral("終了(&X)"), "Exit2", QKeySequence(Qt::CTRL | Qt::Key_Q));
 
   w.mnuCutSize = AddMenu(w.mmCut, QStringLiteral("分割サイズ(&C)"), "mnuCutSize");
-  w.mnu144 = AddItem(w.mnuCutSize, PresetCaption(0), "mnu144");
-  w.mnu125 = AddItem(w.mnuCutSize, PresetCaption(1), "mnu125");
-  w.mnu720 = AddItem(w.mnuCutSize, PresetCaption(2), "mnu720");
-  AddSeparator(w.mnuCutSize, "N3");
-  w.mnu000 = AddItem(w.mnuCutSize, QStringLiteral("その他(&O)..."), "mnu000");
-  MakeRadioGroup(&w, {w.mnu144, w.mnu125, w.mnu720, w.mnu000});
 
   w.Help2 = AddMenu(w.mmCut, QStringLiteral("ヘルプ(&H)"), "Help2");
   w.SearchforHelpOn2 = AddItem(w.Help2, QStringLiteral("トピックの検索(&H)"), "SearchforHelpOn2", QKeySequence(Qt::Key_F1));
@@ -243,7 +250,7 @@ void BuildJoinMenu(TfrmMain& w) {
   AddSeparator(w.mnuFilePaste, "N5");
   w.mnuPaste = AddItem(w.mnuFilePaste, QStringLiteral("実行(&G)..."), "mnuPaste", QKeySequence(Qt::CTRL | Qt::Key_G));
   AddSeparator(w.mnuFilePaste, "N1");
-  w.mnuCutExit = AddItem(w.mnuFilePaste, QStringLiteral("終了(&X)"), "mnuCutExit");
+  w.mnuCutExit = AddItem(w.mnuFilePaste, QStringLiteral("終了(&X)"), "mnuCutExit", QKeySequence(Qt::CTRL | Qt::Key_Q));
 
   w.KS4 = AddMenu(w.mmPaste, QStringLiteral("並び換え(&R)"), "KS4");
   w.mnuUp = AddItem(w.KS4, QStringLiteral("上へ移動(&F)"), "mnuUp", QKeySequence(Qt::CTRL | Qt::Key_Up));
@@ -265,15 +272,15 @@ void BuildJoinMenu(TfrmMain& w) {
   w.popPaste->addAction(w.mnuDel);
 }
 
-void BuildSizePopup(TfrmMain& w) {
+// Both size menus, their items side by side in one table.
+void BuildSizeChoices(TfrmMain& w) {
   w.popSize = new QMenu(&w);
   w.popSize->setObjectName("popSize");
-  w.pop144 = AddItem(w.popSize, PresetCaption(0), "pop144");
-  w.pop125 = AddItem(w.popSize, PresetCaption(1), "pop125");
-  w.pop720 = AddItem(w.popSize, PresetCaption(2), "pop720");
-  AddSeparator(w.popSize, "N8");
-  w.pop000 = AddItem(w.popSize, QStringLiteral("その他(&O)..."), "pop000");
-  MakeRadioGroup(&w, {w.pop144, w.pop125, w.pop720, w.pop000});
+  const std::vector<QAction*> menuItems = AddSizeItems(w.mnuCutSize, "mnu", "N3", "N10");
+  const std::vector<QAction*> popItems = AddSizeItems(w.popSize, "pop", "N8", "N11");
+  const std::vector<tavrin::TSizePreset>& presets = tavrin::SizePresets();
+  for (std::size_t i = 0; i < menuItems.size(); ++i)
+    w.FSizeChoices.push_back({i < presets.size() ? presets[i].Size : 0, menuItems[i], popItems[i]});
 }
 
 void ConnectHandlers(TfrmMain& w) {
@@ -287,18 +294,20 @@ void ConnectHandlers(TfrmMain& w) {
   QObject::connect(w.btnDown, &QPushButton::clicked, &w, &M::btnDownClick);
   QObject::connect(w.btnPaste, &QPushButton::clicked, &w, &M::btnPasteClick);
   QObject::connect(w.lvPaste->header(), &QHeaderView::sectionClicked, &w, &M::lvPasteColumnClick);
+  QObject::connect(w.lvPaste, &tavrin::TPasteListView::SelectionDropped, &w, &M::lvPasteDragDrop);
 
   QObject::connect(w.mnuCutOpen, &QAction::triggered, &w, &M::btnCutOpenClick);
   QObject::connect(w.mnuCut, &QAction::triggered, &w, &M::btnCutClick);
   QObject::connect(w.Exit2, &QAction::triggered, &w, &M::mnuCutExitClick);
   QObject::connect(w.mnuCutSize, &QMenu::aboutToShow, &w, &M::mnuCutSizeClick);
   QObject::connect(w.popSize, &QMenu::aboutToShow, &w, &M::mnuCutSizeClick);
-  for (auto [menu, pop, slot] : {std::tuple{w.mnu144, w.pop144, &M::mnu144Click},
-                                 std::tuple{w.mnu125, w.pop125, &M::mnu125Click},
-                                 std::tuple{w.mnu720, w.pop720, &M::mnu720Click},
-                                 std::tuple{w.mnu000, w.pop000, &M::mnu000Click}}) {
-    QObject::connect(menu, &QAction::triggered, &w, slot);
-    QObject::connect(pop, &QAction::triggered, &w, slot);
+  for (const TfrmMain::TSizeChoice& choice : w.FSizeChoices) {
+    for (QAction* item : {choice.MenuItem, choice.PopItem}) {
+      if (choice.Size == 0)
+        QObject::connect(item, &QAction::triggered, &w, &M::mnu000Click);
+      else
+        QObject::connect(item, &QAction::triggered, &w, [&w, size = choice.Size] { w.mnuPresetClick(size); });
+    }
   }
   QObject::connect(w.SearchforHelpOn2, &QAction::triggered, &w, &M::SearchforHelpOnClick);
   QObject::connect(w.About2, &QAction::triggered, &w, &M::AboutClick);
@@ -370,7 +379,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
 
   BuildSplitMenu(*this);
   BuildJoinMenu(*this);
-  BuildSizePopup(*this);
+  BuildSizeChoices(*this);
   ConnectHandlers(*this);
 
   frmMain = this;
@@ -405,7 +414,7 @@ void TfrmMain::FormCreate() {
   InitJobPage(FPasteJob, dlgNowPaste, &TfrmMain::SetPasteCommandsEnabled, &TfrmMain::PasteThreadTerminate);
 
   PageControl->setCurrentWidget(tabCut);
-  FSplitSize = tavrin::DefaultSplitSize;
+  mnuCutSizeClick();
   AttachMenu(*this, mmCut);
   UpdateStatusBar();
   setAcceptDrops(true);
@@ -457,7 +466,10 @@ void TfrmMain::InitJobPage(tavrin::TJobPage& job, TDialog*& dialog, void (TfrmMa
     delete dialog;
     dialog = nullptr;
   };
-  job.OnEnd = [this, onEnd](tavrin::TThread* sender) { (this->*onEnd)(sender); };
+  job.OnEnd = [this, onEnd](tavrin::TThread* sender) {
+    tavrin::AskForAttention(this);  // before the end's boxes, which wait for an answer
+    (this->*onEnd)(sender);
+  };
 }
 
 void TfrmMain::ShowJobCheck(tavrin::TJobCheck check) {
@@ -496,7 +508,7 @@ void TfrmMain::UpdateStatusBar() {
     StatusBar->Panel(2)->setAccessibleDescription(QString());
   } else {
     StatusBar->SetPanelWidth(1, 150);
-    StatusBar->SetPanelText(1, QString::fromStdString(tavrin::SplitSizeText(FSplitSize)));
+    StatusBar->SetPanelText(1, tavrin::SizeStatusText(FSplitSize));
     // Panel 2 is built at each paint; what a reader gets until then:
     const QString source = FromNative(FSourceFile);
     StatusBar->Panel(2)->setAccessibleName(source.isEmpty() ? QStringLiteral("指定なし")
@@ -605,6 +617,18 @@ void TfrmMain::OpenFiles(const std::vector<std::string>& paths) {
   if (paths.empty()) return;
   PageControl->setCurrentWidget(paths.size() == 1 ? tabCut : tabPaste);  // PageControlChange runs
   DropFiles(paths);
+}
+
+void TfrmMain::OpenCommandLineFiles(const std::vector<std::string>& paths) {
+  std::vector<tavrin::TRefusedFile> refused;
+  const std::vector<std::string> openable = tavrin::OpenableFiles(paths, refused);
+  if (!refused.empty()) {
+    QString text = QStringLiteral("次のファイルを開けませんでした。");
+    for (const tavrin::TRefusedFile& file : refused)
+      text += QLatin1Char('\n') + FromNative(file.Path) + QStringLiteral(" : ") + QString::fromUtf8(file.Reason);
+    tavrin::ShowError(text);
+  }
+  OpenFiles(openable);
 }
 
 void TfrmMain::DropFiles(const std::vector<std::string>& paths) {

@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "PasteListView.h"
+#include "PiecePlan.h"
+
 class QAction;
 class QCollator;
 class QActionGroup;
@@ -78,7 +81,7 @@ public:
   bool FHelpExists = false;
   std::int64_t FPasteTotal = 0;
   std::string FSourceFile;          // native path; empty = none
-  std::int64_t FSplitSize = 1457664;
+  std::int64_t FSplitSize = tavrin::DefaultSplitSize;
 
   // ---- components ------------------------------------------------------
   QFrame* Bevel1 = nullptr;
@@ -93,7 +96,7 @@ public:
   QPushButton* btnCutSize = nullptr;
   QPushButton* btnCut = nullptr;
 
-  QTreeView* lvPaste = nullptr;
+  tavrin::TPasteListView* lvPaste = nullptr;
   QWidget* pnlPaste = nullptr;
   QPushButton* btnAdd = nullptr;
   QPushButton* btnDel = nullptr;
@@ -108,10 +111,6 @@ public:
   QAction* mnuCut = nullptr;
   QAction* Exit2 = nullptr;
   QMenu* mnuCutSize = nullptr;
-  QAction* mnu144 = nullptr;
-  QAction* mnu125 = nullptr;
-  QAction* mnu720 = nullptr;
-  QAction* mnu000 = nullptr;
   QMenu* Help2 = nullptr;
   QAction* SearchforHelpOn2 = nullptr;
   QAction* About2 = nullptr;
@@ -136,10 +135,15 @@ public:
 
   // Size pop-up under btnCutSize.
   QMenu* popSize = nullptr;
-  QAction* pop144 = nullptr;
-  QAction* pop125 = nullptr;
-  QAction* pop720 = nullptr;
-  QAction* pop000 = nullptr;
+
+  // The size choices, in menu order: each preset of SizePresets (mnu144 and
+  // pop144 ...), then the custom size (mnu000, pop000, Size 0).
+  struct TSizeChoice {
+    std::int64_t Size;
+    QAction* MenuItem;
+    QAction* PopItem;
+  };
+  std::vector<TSizeChoice> FSizeChoices;
 
   // ---- shell (Main.cpp) ------------------------------------------------
   // Main.cpp connects every button, menu item and the join list's header to
@@ -157,6 +161,9 @@ public:
   // page, several go to the join page in their order; each page then takes
   // them as a drop on it would.
   void OpenFiles(const std::vector<std::string>& paths);
+  // The same for the files named on the command line: those that are no
+  // regular file are named, with their reasons, in one error box first.
+  void OpenCommandLineFiles(const std::vector<std::string>& paths);
 
 public slots:
   void PageControlChange();
@@ -206,10 +213,10 @@ public:
 public slots:
   void btnCutOpenClick();
   void btnCutSizeClick();
-  void mnuCutSizeClick();
-  void mnu144Click();
-  void mnu125Click();
-  void mnu720Click();
+  void mnuCutSizeClick();  // the check marks of both size menus, from FSplitSize
+  // Every preset item of both menus (mnu144Click, mnu125Click, mnu720Click
+  // and the others): the preset's size.
+  void mnuPresetClick(std::int64_t size);
   void mnu000Click();
   void btnCutClick();
 private:
@@ -238,6 +245,8 @@ public slots:
   void btnUpClick();
   void btnDownClick();
   void lvPasteColumnClick(int column);
+  // The selected rows dragged to stand before row `position`, as one block.
+  void lvPasteDragDrop(int position);
   void btnPasteClick();
 private:
   QString FLastAddName;  // dlgAdd's file-name field, kept between uses
@@ -251,7 +260,15 @@ private:
   // column fitted to the widest size text.
   void UpdatePasteTotal();
   void FitPasteSizeColumn();
+  // The folder column gives way to the size column where both don't fit,
+  // down to a least width, and takes its designed width again where they do.
+  void FitPasteFolderColumn();
   int FPasteSizeWidth = 0;  // the size column's fitted width
+  // The sort arrow on the sorted column while the rows stand in its order.
+  void ShowPasteSortArrow(bool inSortOrder);
+  // Moves the rows by `order` (order[newRow] == oldRow); the selection
+  // follows them and the focus mark keeps its place.
+  void ReorderPasteRows(const std::vector<std::size_t>& order, std::vector<bool> selected);
   void MovePasteSelection(bool up);
   void SetPasteCommandsEnabled(bool enabled);  // the eleven join commands, in their order
 };

@@ -25,6 +25,7 @@
 #include "PathScan.h"
 #include "PiecePlan.h"
 #include "ProgressDialog.h"
+#include "SizePresets.h"
 #include "WindowThread.h"
 
 using namespace tavrin;
@@ -115,30 +116,17 @@ void TfrmMain::btnCutSizeClick() {
 }
 
 void TfrmMain::mnuCutSizeClick() {
-  const int preset = PresetIndex(FSplitSize);
-  QAction* const menuItems[] = {mnu144, mnu125, mnu720, mnu000};
-  QAction* const popItems[] = {pop144, pop125, pop720, pop000};
-  const int marked = preset >= 0 ? preset : 3;
-  for (int i = 0; i < 4; ++i) {
-    menuItems[i]->setChecked(i == marked);
-    popItems[i]->setChecked(i == marked);
+  // The one place the marks are set: the preset of the size, else the custom item.
+  const int preset = SizePresetIndex(FSplitSize);
+  const std::size_t marked = preset >= 0 ? static_cast<std::size_t>(preset) : FSizeChoices.size() - 1;
+  for (std::size_t i = 0; i < FSizeChoices.size(); ++i) {
+    FSizeChoices[i].MenuItem->setChecked(i == marked);
+    FSizeChoices[i].PopItem->setChecked(i == marked);
   }
 }
 
-void TfrmMain::mnu144Click() {
-  FSplitSize = Presets[0].Size;
-  UpdateStatusBar();
-  UpdateCutList();
-}
-
-void TfrmMain::mnu125Click() {
-  FSplitSize = Presets[1].Size;
-  UpdateStatusBar();
-  UpdateCutList();
-}
-
-void TfrmMain::mnu720Click() {
-  FSplitSize = Presets[2].Size;
+void TfrmMain::mnuPresetClick(std::int64_t size) {
+  FSplitSize = size;
   UpdateStatusBar();
   UpdateCutList();
 }

@@ -29,6 +29,7 @@
 #include "platform/Os.h"
 #include "PasteList.h"
 #include "PasteListModel.h"
+#include "PasteListView.h"
 #include "ProgressDialog.h"
 #include "WindowThread.h"
 
@@ -45,6 +46,12 @@ QCollator ListCollator() {
   return collator;
 }
 
+bool IsIdentityOrder(const std::vector<std::size_t>& order) {
+  for (std::size_t i = 0; i < order.size(); ++i)
+    if (order[i] != i) return false;
+  return true;
+}
+
 std::u16string_view View(QStringView text) { return {text.utf16(), static_cast<std::size_t>(text.size())}; }
 
 // The list's order with numbers counted by value ("data.999" before
@@ -58,6 +65,11 @@ int CompareByValue(const QCollator& collator, const QString& text1, const QStrin
 }
 
 bool IsJoinablePath(const std::string& path) { return IsJoinable(os::KindOf(path)); }
+
+// The columns' widths as designed: name, extension, folder, size. They are
+// the starting widths; the folder column gives way down to FolderLeast.
+constexpr int DesignedWidths[TPasteListModel::ColumnCount] = {110, 50, 180, 70};
+constexpr int FolderLeast = 40;
 
 }  // namespace
 
@@ -74,6 +86,8 @@ void TfrmMain::InitPastePage() {
   // The name column is edited in place: a click on a selected row, or F2.
   lvPaste->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
   lvPaste->setIconSize(QSize(16, 16));
+  // A folder column that gives way shows both ends of its paths.
+  lvPaste->setTextElideMode(Qt::ElideMiddle);
 
   // The selection stays marked while a button has the focus.
   QPalette palette = lvPaste->palette();
@@ -87,13 +101,17 @@ void TfrmMain::InitPastePage() {
   header->setSortIndicatorShown(false);
   // The size column is fitted to its texts whenever the rows change
   // (FitPasteSizeColumn); as the last column it stretches over any room left.
-  const int widths[TPasteListModel::ColumnCount] = {110, 50, 180, 70};
   for (int column = 0; column < TPasteListModel::ColumnCount; ++column)
-    header->resizeSection(column, widths[column]);
+    header->resizeSection(column, DesignedWidths[column]);
   header->setStretchLastSection(true);
   FitPasteSizeColumn();
-  // Main.cpp connects the header's clicks to lvPasteColumnClick and the
-  // buttons and menu items to their handlers.
+  connect(lvPaste, &TPasteListView::ViewportResized, this, [this] { FitPasteFolderColumn(); });
+  // A name edited in place may stand out of the name column's order.
+  connect(FPasteModel, &QAbstractItemModel::dataChanged, this, [this] {
+    if (lvPaste->header()->sortIndicatorSection() == TPasteListModel::ColName) ShowPasteSortArrow(false);
+  });
+  // Main.cpp connects the header's clicks to lvPasteColumnClick, the view's
+  // drops to lvPasteDragDrop and the buttons and menu items to their handlers.
 }
 
 void TfrmMain::AddPasteFile(const std::string& path) { AddPasteFiles({path}); }
@@ -119,7 +137,9 @@ void TfrmMain::AddPasteFiles(const std::vector<std::string>& paths) {
     if (!IsJoinablePath(path)) continue;  // folders and vanished paths, silently
     rows.push_back(MakePasteRow(MakePasteFile(path)));
   }
+  if (rows.empty()) return;
   FPasteModel->Append(std::move(rows));  // at the bottom, whatever the sort state
+  ShowPasteSortArrow(false);
   UpdatePasteTotal();
 }
 
@@ -133,7 +153,19 @@ void TfrmMain::ClearPasteList() {
 
 void TfrmMain::UpdatePasteTotal() {
   FPasteTotal = PasteTotal(FPasteModel->Rows());
+  if (FPasteModel->Tag == 0) ShowPasteSortArrow(false);  // emptied: no sort state left
   FitPasteSizeColumn();
+}
+
+void TfrmMain::ShowPasteSortArrow(bool inSortOrder) {
+  QHeaderView* header = lvPaste->header();
+  const int state = FPasteModel->Tag;
+  if (!inSortOrder || state == 0) {
+    header->setSortIndicatorShown(false);
+    return;
+  }
+  header->setSortIndicator(state > 0 ? state - 1 : ~state, state > 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
+  header->setSortIndicatorShown(true);
 }
 
 void TfrmMain::FitPasteSizeColumn() {
@@ -162,6 +194,15 @@ void TfrmMain::FitPasteSizeColumn() {
     FPasteSizeWidth = width;
     header->resizeSection(TPasteListModel::ColSize, width);
   }
+  FitPasteFolderColumn();
+}
+
+void TfrmMain::FitPasteFolderColumn() {
+  const int others = DesignedWidths[TPasteListModel::ColName] + DesignedWidths[TPasteListModel::ColExt];
+  const int room = lvPaste->viewport()->width() - others - FPasteSizeWidth;
+  const int width = std::clamp(room, FolderLeast, DesignedWidths[TPasteListModel::ColFolder]);
+  QHeaderView* header = lvPaste->header();
+  if (header->sectionSize(TPasteListModel::ColFolder) != width) header->resizeSection(TPasteListModel::ColFolder, width);
 }
 
 std::vector<std::string> TfrmMain::PastePaths() const {
@@ -251,25 +292,38 @@ static QItemSelection RowSelection(const TPasteListModel& model, const std::vect
   return selection;
 }
 
-void TfrmMain::MovePasteSelection(bool up) {
-  std::vector<bool> selected = SelectedPasteRows();
-  const auto firstSelected = std::find(selected.begin(), selected.end(), true);
-  if (firstSelected == selected.end()) return;  // nothing selected: nothing at all
-
-  // The selection follows the moved rows and the focus mark keeps its place.
+void TfrmMain::ReorderPasteRows(const std::vector<std::size_t>& order, std::vector<bool> selected) {
   // The selection is taken off while the rows move and put back afterwards:
   // carried through the move, thousands of scattered ranges cost a visible pause.
   QItemSelectionModel* selection = lvPaste->selectionModel();
   const QModelIndex current = selection->currentIndex();
   selection->clearSelection();
-  FPasteModel->Reorder(up ? MoveUpOrder(selected) : MoveDownOrder(selected));
+  FPasteModel->Reorder(order);
+  ApplyOrder(selected, order);
   selection->select(RowSelection(*FPasteModel, selected), QItemSelectionModel::Select);
   if (current.isValid())
     selection->setCurrentIndex(FPasteModel->index(current.row(), current.column()), QItemSelectionModel::NoUpdate);
-
   const auto top = std::find(selected.begin(), selected.end(), true);
-  const int topRow = static_cast<int>(top - selected.begin());
-  lvPaste->scrollTo(FPasteModel->index(topRow, 0), QAbstractItemView::EnsureVisible);
+  if (top != selected.end())
+    lvPaste->scrollTo(FPasteModel->index(static_cast<int>(top - selected.begin()), 0), QAbstractItemView::EnsureVisible);
+}
+
+void TfrmMain::MovePasteSelection(bool up) {
+  const std::vector<bool> selected = SelectedPasteRows();
+  if (std::find(selected.begin(), selected.end(), true) == selected.end()) return;  // nothing selected: nothing at all
+  std::vector<bool> flags = selected;
+  const std::vector<std::size_t> order = up ? MoveUpOrder(flags) : MoveDownOrder(flags);
+  if (!IsIdentityOrder(order)) ShowPasteSortArrow(false);
+  ReorderPasteRows(order, selected);
+}
+
+void TfrmMain::lvPasteDragDrop(int position) {
+  const std::vector<bool> selected = SelectedPasteRows();
+  if (std::find(selected.begin(), selected.end(), true) == selected.end()) return;
+  const std::vector<std::size_t> order = MoveSelectionOrder(selected, static_cast<std::size_t>(std::max(position, 0)));
+  if (IsIdentityOrder(order)) return;
+  ShowPasteSortArrow(false);
+  ReorderPasteRows(order, selected);
 }
 
 void TfrmMain::btnUpClick() { MovePasteSelection(true); }
@@ -284,6 +338,11 @@ int TfrmMain::lvPasteCompare(const QCollator& collator, bool byValue, const QStr
 
 void TfrmMain::lvPasteColumnClick(int column) {
   if (column < 0 || column >= TPasteListModel::ColumnCount) return;
+  // An empty list has no order, and keeps no sort state for the next one.
+  if (PasteCount() == 0) {
+    ShowPasteSortArrow(false);
+    return;
+  }
   FPasteModel->Tag = NextSortState(FPasteModel->Tag, column);
 
   // The user's locale, without regard to case; numbers by value in the name
@@ -307,12 +366,14 @@ void TfrmMain::lvPasteColumnClick(int column) {
   selection->clearSelection();
   FPasteModel->Reorder(order);
   selection->select(RowSelection(*FPasteModel, selected), QItemSelectionModel::Select);
+  ShowPasteSortArrow(true);
 }
 
 // The lock set, in the order it is disabled and enabled again.
 void TfrmMain::SetPasteCommandsEnabled(bool enabled) {
   for (QAction* action : {mnuAdd, mnuAddSet, mnuDel, mnuUp, mnuDown, mnuPaste}) action->setEnabled(enabled);
   for (QPushButton* button : {btnAdd, btnDel, btnUp, btnDown, btnPaste}) button->setEnabled(enabled);
+  lvPaste->setDragEnabled(enabled);  // rows are not dragged while a join runs
 }
 
 void TfrmMain::btnPasteClick() {

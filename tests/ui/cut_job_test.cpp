@@ -33,6 +33,9 @@ using tavrin::test::TShownBox;
 
 namespace {
 
+// A menu item of the window, by its name.
+QAction* Item(const TfrmMain& w, const char* name) { return w.findChild<QAction*>(name); }
+
 const char* const kQuestion =
     "ファイルの分割か完了しました。\r\n分割したファイルを結合するためにバッチファイルを作成しますか。";
 const char* const kNotSplit = "ファイルの分割を行いませんでした。";
@@ -109,9 +112,9 @@ private slots:
     const QString source = Sample("data.bin", 3000000);
     w.SetCutSource(Native(source));
     QCOMPARE(w.lvCut->model()->rowCount(), 3);
-    w.mnu720->trigger();
+    Item(w, "mnu720")->trigger();
     QCOMPARE(w.lvCut->model()->rowCount(), 5);
-    w.mnu144->trigger();
+    Item(w, "mnu144")->trigger();
 
     // Exactly as many free bytes as the source has are enough.
     FFreeBytes = 3000000;
@@ -299,6 +302,37 @@ private slots:
     QCOMPARE(FScript->Boxes.Shown[1].Text, QString(kNotSplit));
     for (const QString& piece : DestFiles())
       QVERIFY2(QFileInfo(FDest + "/" + piece).size() == 1, qPrintable(piece));
+  }
+
+  // A split that ends while another window is in front asks for attention;
+  // one that ends in front of the user (the window or its progress dialog)
+  // does not.
+  void jobEndAsksForAttentionOnlyFromBehind_data() {
+    QTest::addColumn<bool>("behind");
+    QTest::newRow("another window in front") << true;
+    QTest::newRow("the progress dialog in front") << false;
+  }
+  void jobEndAsksForAttentionOnlyFromBehind() {
+    QFETCH(bool, behind);
+    TfrmMain& w = *FWindow;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QWidget other;  // another program's window
+    other.resize(100, 100);
+    // Many pieces: the split reports in step, so it is still running below.
+    w.SetCutSource(Native(Sample("data.bin", 30000000)));
+    FScript->Boxes.Answers = {IDNO};
+    w.btnCut->click();
+    QVERIFY(dlgNowCut != nullptr);
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(dlgNowCut));
+    QVERIFY(!w.btnCut->isEnabled());
+    if (behind) {
+      other.show();
+      QApplication::setActiveWindow(&other);
+    }
+    WAIT_FOR_END();
+    QCOMPARE(FScript->Attention.size(), behind ? std::size_t(1) : std::size_t(0));
+    if (behind) QCOMPARE(FScript->Attention.front(), static_cast<QWidget*>(&w));
   }
 
   void whileSplitRuns() {

@@ -17,6 +17,7 @@
 #include "FileSize.h"
 #include "Main.h"
 #include "NativePath.h"
+#include "StatusBar.h"
 #include "WorkerPorts.h"
 #include "support/DialogScript.h"
 #include "support/Scratch.h"
@@ -29,6 +30,9 @@ using tavrin::test::TScratch;
 Q_DECLARE_METATYPE(std::function<void(TdlgFileSize&)>)
 
 namespace {
+
+// A menu item of the window, by its name.
+QAction* Item(const TfrmMain& w, const char* name) { return w.findChild<QAction*>(name); }
 
 QStringList PreviewNames(const TfrmMain& w) {
   QStringList names;
@@ -76,11 +80,11 @@ private slots:
     QCOMPARE(PreviewNames(w), QStringList({"data.000", "data.001", "data.002"}));
     QVERIFY(!w.lvCut->model()->index(0, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
 
-    w.mnu720->trigger();
+    Item(w, "mnu720")->trigger();
     QCOMPARE(w.FSplitSize, 730112);
     QCOMPARE(PreviewNames(w),
              QStringList({"data.000", "data.001", "data.002", "data.003", "data.004"}));
-    w.pop125->trigger();
+    Item(w, "pop125")->trigger();
     QCOMPARE(w.FSplitSize, 1250304);
     QCOMPARE(PreviewNames(w).size(), 3);
     QVERIFY(FScript->Boxes.Shown.empty());
@@ -93,7 +97,7 @@ private slots:
 
   void presetWithoutSourceKeepsPreviewEmpty() {
     TfrmMain& w = *FWindow;
-    w.mnu720->trigger();
+    Item(w, "mnu720")->trigger();
     QCOMPARE(w.FSplitSize, 730112);
     QCOMPARE(w.lvCut->model()->rowCount(), 0);
     QVERIFY(FScript->Boxes.Shown.empty());
@@ -180,9 +184,13 @@ private slots:
     QTest::newRow("1457664") << qint64(1457664) << 0;
     QTest::newRow("1250304") << qint64(1250304) << 1;
     QTest::newRow("730112") << qint64(730112) << 2;
-    QTest::newRow("1457152, custom") << qint64(1457152) << 3;
-    QTest::newRow("1 byte") << qint64(1) << 3;
-    QTest::newRow("4 GiB") << qint64(4) * 1024 * 1024 * 1024 << 3;
+    QTest::newRow("CD-R") << qint64(737280000) << 3;
+    QTest::newRow("DVD") << qint64(4700372992) << 4;
+    QTest::newRow("FAT32") << qint64(4294967295) << 5;
+    QTest::newRow("1457152, custom") << qint64(1457152) << 6;
+    QTest::newRow("1 byte") << qint64(1) << 6;
+    QTest::newRow("4 GiB") << qint64(4) * 1024 * 1024 * 1024 << 6;
+    QTest::newRow("700 MiB is no CD-R") << qint64(700) * 1024 * 1024 << 6;
   }
   void sizeMarks() {
     QFETCH(qint64, size);
@@ -191,12 +199,41 @@ private slots:
     w.FSplitSize = size;
     // Opening either menu sets the marks of both.
     emit w.mnuCutSize->aboutToShow();
-    const QAction* menuItems[] = {w.mnu144, w.mnu125, w.mnu720, w.mnu000};
-    const QAction* popItems[] = {w.pop144, w.pop125, w.pop720, w.pop000};
-    for (int i = 0; i < 4; ++i) {
-      QVERIFY2(menuItems[i]->isChecked() == (i == marked), qPrintable(QString::number(i)));
-      QVERIFY2(popItems[i]->isChecked() == (i == marked), qPrintable(QString::number(i)));
+    const char* const names[] = {"144", "125", "720", "CD", "DVD", "FAT32", "000"};
+    for (int i = 0; i < 7; ++i) {
+      QVERIFY2(Item(w, (std::string("mnu") + names[i]).c_str())->isChecked() == (i == marked), names[i]);
+      QVERIFY2(Item(w, (std::string("pop") + names[i]).c_str())->isChecked() == (i == marked), names[i]);
     }
+  }
+
+  // Both size menus: the floppies as they were, the discs and FAT32 after a
+  // separator, the custom size last; each preset sets its size and its text.
+  void sizeMenusOfferTheDiscPresets() {
+    TfrmMain& w = *FWindow;
+    const QStringList expected{"2HD(1.&44MB)", "2HD(1.&25MB)", "2DD(&720KB)", "-", "CD-R 700MB(&C)", "DVD±R 4.7GB(&D)",
+                               "FAT32 最大(&F)", "-", "その他(&O)..."};
+    for (const QMenu* menu : {w.mnuCutSize, w.popSize}) {
+      QStringList captions;
+      for (const QAction* item : menu->actions()) captions << (item->isSeparator() ? QString("-") : item->text());
+      QCOMPARE(captions, expected);
+    }
+    const QString source = Sample("video.bin", 3000);
+    w.SetCutSource(Native(source));
+    const struct {
+      const char* Item;
+      qint64 Size;
+      const char* Status;
+    } rows[] = {{"mnuCD", 737280000, "分割サイズ : CD-R(700MB)"},
+                {"popDVD", 4700372992, "分割サイズ : DVD±R(4.7GB)"},
+                {"mnuFAT32", 4294967295, "分割サイズ : FAT32(4GB-1)"},
+                {"pop144", 1457664, "分割サイズ : 2HD(1.44MB)"}};
+    for (const auto& row : rows) {
+      Item(w, row.Item)->trigger();
+      QCOMPARE(w.FSplitSize, row.Size);
+      QCOMPARE(w.StatusBar->PanelText(1), QString::fromUtf8(row.Status));
+      QCOMPARE(PreviewNames(w), QStringList{"video.000"});
+    }
+    QVERIFY(FScript->Boxes.Shown.empty());
   }
 
   void sizeButtonPopsMenuUnderItself() {
@@ -207,8 +244,8 @@ private slots:
     w.btnCutSize->click();
     QTRY_VERIFY(w.popSize->isVisible());
     QCOMPARE(w.popSize->pos(), w.btnCutSize->mapToGlobal(QPoint(0, w.btnCutSize->height())));
-    QVERIFY(w.pop720->isChecked());
-    QVERIFY(w.mnu720->isChecked());
+    QVERIFY(Item(w, "pop720")->isChecked());
+    QVERIFY(Item(w, "mnu720")->isChecked());
     w.popSize->close();
   }
 
@@ -275,7 +312,7 @@ private slots:
       focusOnOk = d.focusWidget() == d.OKBtn;
       act(d);
     });
-    w.mnu000->trigger();
+    Item(w, "mnu000")->trigger();
     QVERIFY(script.Done());
     QCOMPARE(seenNumber, shownNumber);
     QCOMPARE(seenUnit, shownUnit);
@@ -285,9 +322,9 @@ private slots:
     QVERIFY(w.findChildren<TdlgFileSize*>().isEmpty());
 
     emit w.popSize->aboutToShow();
-    const bool preset = after == 1457664 || after == 1250304 || after == 730112;
-    QCOMPARE(w.mnu000->isChecked(), !preset);
-    QCOMPARE(w.pop000->isChecked(), !preset);
+    const bool preset = after == 1457664 || after == 1250304 || after == 730112;  // no disc size is typed here
+    QCOMPARE(Item(w, "mnu000")->isChecked(), !preset);
+    QCOMPARE(Item(w, "pop000")->isChecked(), !preset);
   }
 
   void customSizeDialogLooks() {
@@ -303,7 +340,7 @@ private slots:
       caption = d.windowTitle();
       d.CancelBtn->click();
     });
-    w.pop000->trigger();
+    Item(w, "pop000")->trigger();
     QVERIFY(script.Done());
     QCOMPARE(caption, QString("分割サイズ指定"));
     QCOMPARE(client, QSize(280, 197));

@@ -16,12 +16,13 @@ QList<QObject*> PasteMenuItems(const TfrmMain& w) {
   return {w.mnuAdd, w.mnuAddSet, w.mnuDel, w.mnuUp, w.mnuDown, w.mnuPaste};
 }
 
-// "11111111111" when all eleven join commands are enabled, in their lock order.
+// "111111111111" when all eleven join commands are enabled, in their lock order.
 QString CommandState(const TfrmMain& w) {
   QString state;
   for (QObject* command : PasteMenuItems(w)) state += command->property("enabled").toBool() ? '1' : '0';
   for (QPushButton* button : {w.btnAdd, w.btnDel, w.btnUp, w.btnDown, w.btnPaste})
     state += button->isEnabled() ? '1' : '0';
+  state += w.lvPaste->dragEnabled() ? '1' : '0';  // rows dragged within the list
   return state;
 }
 
@@ -81,7 +82,7 @@ void TPasteJobTest::wholeRoad() {
   const QString target = f.PathOf("joined.bin");
   f.Script.SaveFiles.push_back(target);
   f.Window->btnPaste->click();
-  QCOMPARE(CommandState(*f.Window), QStringLiteral("00000000000"));
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("000000000000"));
   QVERIFY(dlgNowPaste != nullptr);
   QTRY_VERIFY(JoinIdle(*f.Window));
 
@@ -91,14 +92,16 @@ void TPasteJobTest::wholeRoad() {
   QCOMPARE(f.Window->FPasteTotal, 0);
   QCOMPARE(f.StatusText(1), QStringLiteral("0 ファイル"));
   QCOMPARE(f.StatusText(2), QStringLiteral("ファイルサイズ : 0バイト"));
-  QCOMPARE(CommandState(*f.Window), QStringLiteral("11111111111"));
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("111111111111"));
   QVERIFY(IsEmptyFolder(f.PathOf("tmp")));
 
-  // The next join asks again with an empty name; the sort state went on.
-  QCOMPARE(f.Model().Tag, 1);
+  // The next join asks again with an empty name; the emptied list has no
+  // sort state left, so its first sort is ascending.
+  QCOMPARE(f.Model().Tag, 0);
   f.AddByDialog({f.PathOf("a.001"), f.PathOf("c.003")});
-  f.Window->lvPasteColumnClick(0);
-  QCOMPARE(f.Captions(), QStringLiteral("c,a"));
+  f.Window->lvPasteColumnClick(1);
+  f.Window->lvPasteColumnClick(1);
+  QCOMPARE(f.Captions(), QStringLiteral("c,a"));  // by extension, descending
   f.Window->btnPaste->click();  // cancelled
   // add, save, add, save
   QCOMPARE(f.Script.FileDialogs.size(), 4u);
@@ -111,7 +114,7 @@ void TPasteJobTest::wholeRoad() {
     QVERIFY(options.OverwritePrompt);
     QCOMPARE(options.Filter, QStringLiteral("すべてのファイル(*.*)|*.*"));
   }
-  QCOMPARE(CommandState(*f.Window), QStringLiteral("11111111111"));
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("111111111111"));
 }
 
 void TPasteJobTest::emptyListDoesNothing() {
@@ -119,7 +122,7 @@ void TPasteJobTest::emptyListDoesNothing() {
   f.Window->btnPaste->click();
   QVERIFY(f.Script.Boxes.Shown.empty());
   QVERIFY(f.Script.FileDialogs.empty());
-  QCOMPARE(CommandState(*f.Window), QStringLiteral("11111111111"));
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("111111111111"));
   QVERIFY(dlgNowPaste == nullptr);
 }
 
@@ -140,7 +143,7 @@ void TPasteJobTest::missingFileStopsBeforeTheSaveDialog() {
   QCOMPARE(f.Captions(), QStringLiteral("a,b,c"));
   QCOMPARE(f.SelectedMask(), QStringLiteral(".x."));
   QCOMPARE(f.Window->FPasteTotal, 3);
-  QCOMPARE(CommandState(*f.Window), QStringLiteral("11111111111"));
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("111111111111"));
 }
 
 void TPasteJobTest::cancelledSaveDialogChangesNothing() {
@@ -150,7 +153,7 @@ void TPasteJobTest::cancelledSaveDialogChangesNothing() {
   QCOMPARE(f.Script.FileDialogs.size(), 2u);
   QVERIFY(f.Script.Boxes.Shown.empty());
   QVERIFY(dlgNowPaste == nullptr);
-  QCOMPARE(CommandState(*f.Window), QStringLiteral("11111111111"));
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("111111111111"));
   QCOMPARE(f.Model().Count(), 1);
 }
 
@@ -182,7 +185,7 @@ void TPasteJobTest::failedJoinKeepsListAndTarget() {
   QCOMPARE(f.SelectedMask(), QStringLiteral("x.x"));
   QCOMPARE(f.Window->FPasteTotal, 6);
   QCOMPARE(f.Model().Tag, ~0);
-  QCOMPARE(CommandState(*f.Window), QStringLiteral("11111111111"));
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("111111111111"));
   QVERIFY(IsEmptyFolder(f.PathOf("tmp")));
 }
 
@@ -204,7 +207,7 @@ void TPasteJobTest::abortedJoinKeepsListAndTarget() {
   QCOMPARE(TPasteFixture::ReadFile(target), QByteArray("old bytes"));
   QCOMPARE(f.Captions(), QStringLiteral("a,b"));
   QCOMPARE(f.Window->FPasteTotal, 5);
-  QCOMPARE(CommandState(*f.Window), QStringLiteral("11111111111"));
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("111111111111"));
   QVERIFY(IsEmptyFolder(f.PathOf("tmp")));
 }
 
@@ -224,7 +227,7 @@ void TPasteJobTest::commandsLockedWhileSplitPageStaysUsable() {
   f.Script.SaveFiles.push_back(f.PathOf("target"));
   f.Window->btnPaste->click();
   // Until this thread runs its events again the join cannot end.
-  QCOMPARE(CommandState(*f.Window), QStringLiteral("00000000000"));
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("000000000000"));
   const std::size_t dialogs = f.Script.FileDialogs.size();
   for (int key : {Qt::Key_A, Qt::Key_G, Qt::Key_Down})
     QTest::keyClick(f.Window->lvPaste, Qt::Key(key), Qt::ControlModifier);
@@ -241,7 +244,7 @@ void TPasteJobTest::commandsLockedWhileSplitPageStaysUsable() {
   QCOMPARE(f.Script.FileDialogs.back().Options.Title, QStringLiteral("分割するファイルを選択する"));
 
   QTRY_VERIFY(JoinIdle(*f.Window));
-  QCOMPARE(CommandState(*f.Window), QStringLiteral("11111111111"));
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("111111111111"));
   QCOMPARE(TPasteFixture::ReadFile(f.PathOf("target")), QByteArray("ba"));
 }
 
@@ -265,7 +268,7 @@ void TPasteJobTest::listStaysLiveDuringAJoin() {
   QCOMPARE(TPasteFixture::ReadFile(f.PathOf("target")), QByteArray("abbccc"));
   QCOMPARE(f.Model().Count(), 0);  // the dropped row went too
   QCOMPARE(f.Window->FPasteTotal, 0);
-  QCOMPARE(f.Model().Tag, ~3);
+  QCOMPARE(f.Model().Tag, 0);  // an empty list keeps no sort state
 }
 
 void TPasteJobTest::saveDialogProposesTheSetsName_data() {
@@ -301,7 +304,7 @@ void TPasteJobTest::saveDialogProposesTheSetsName() {
   QCOMPARE(saves[0].InitialDir, name.isEmpty() ? QString() : f.Dir.Path());
   QVERIFY(saves[0].Title.isEmpty());
   QVERIFY(saves[0].OverwritePrompt);
-  QCOMPARE(CommandState(*f.Window), QStringLiteral("11111111111"));
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("111111111111"));
 }
 
 QTEST_MAIN(TPasteJobTest)

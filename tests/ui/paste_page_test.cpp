@@ -2,9 +2,11 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QMenu>
+#include <QScrollBar>
 #include <QStyle>
 #include <QtTest>
 
+#include "PasteListView.h"
 #include "WorkerPorts.h"
 #include "paste_fixture.h"
 
@@ -28,6 +30,11 @@ private slots:
   void droppedPieceOffersItsSet_data();
   void droppedPieceOffersItsSet();
   void sizeColumnFitsItsText();
+  void sortArrowShowsWhileTheRowsStandInItsOrder();
+  void emptiedListSortsAscendingFirst();
+  void draggedRowsMoveAsOneBlock_data();
+  void draggedRowsMoveAsOneBlock();
+  void aSplitSetsSizesAreReadableAtTheFirstSize();
 };
 
 namespace {
@@ -441,6 +448,157 @@ void TPastePageTest::sizeColumnFitsItsText() {
   f.Window->resize(f.Window->width() + 300, f.Window->height());
   QTRY_VERIFY(header->sectionSize(3) >= before + 250);
   QCOMPARE(header->sectionSize(2), 180);
+}
+
+namespace {
+
+// The sort arrow as the header shows it: "" without one, else "0+" for
+// column 0 ascending, "1-" for column 1 descending...
+QString SortArrow(const TPasteFixture& f) {
+  const QHeaderView* header = f.Window->lvPaste->header();
+  if (!header->isSortIndicatorShown()) return {};
+  return QString::number(header->sortIndicatorSection()) +
+         (header->sortIndicatorOrder() == Qt::AscendingOrder ? '+' : '-');
+}
+
+// The user's drag of the selected rows in the join list, released at `where`
+// in its viewport.
+void DragSelectionTo(QTreeView* view, QPoint where) {
+  QMimeData mime;
+  mime.setData(tavrin::TPasteListView::RowsFormat, QByteArray::number(QCoreApplication::applicationPid()));
+  QDragEnterEvent enter(where, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(view->viewport(), &enter);
+  QDragMoveEvent move(where, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(view->viewport(), &move);
+  QDropEvent drop(QPointF(where), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(view->viewport(), &drop);
+}
+
+}  // namespace
+
+void TPastePageTest::sortArrowShowsWhileTheRowsStandInItsOrder() {
+  TPasteFixture f;
+  for (const char* name : {"b.2", "c.1", "a.3"}) f.AddByDialog({f.MakeFile(name, "x")});
+  QCOMPARE(SortArrow(f), QString());
+  f.Window->lvPasteColumnClick(0);
+  QCOMPARE(SortArrow(f), QStringLiteral("0+"));
+  f.Window->lvPasteColumnClick(0);
+  QCOMPARE(SortArrow(f), QStringLiteral("0-"));
+  f.Window->lvPasteColumnClick(1);
+  QCOMPARE(SortArrow(f), QStringLiteral("1+"));
+
+  f.Select("x..");
+  f.Window->btnDel->click();  // what is left stays in order
+  QCOMPARE(SortArrow(f), QStringLiteral("1+"));
+  f.Select("x.");
+  f.Window->btnUp->click();  // the top row can't move: still in order
+  QCOMPARE(SortArrow(f), QStringLiteral("1+"));
+  f.Window->btnDown->click();
+  QCOMPARE(SortArrow(f), QString());
+
+  f.Window->lvPasteColumnClick(0);
+  QCOMPARE(SortArrow(f), QStringLiteral("0+"));
+  f.AddByDialog({f.MakeFile("d.0", "x")});  // at the bottom, out of order
+  QCOMPARE(SortArrow(f), QString());
+  f.Window->lvPasteColumnClick(0);
+  QVERIFY(f.Model().setData(f.Model().index(0, 0), "zz"));  // an edited name leaves the name order
+  QCOMPARE(SortArrow(f), QString());
+}
+
+void TPastePageTest::emptiedListSortsAscendingFirst() {
+  TPasteFixture f;
+  for (const char* name : {"b", "a"}) f.AddByDialog({f.MakeFile(name, "x")});
+  f.Window->lvPasteColumnClick(0);
+  QCOMPARE(f.Model().Tag, 1);
+  f.Select("xx");
+  f.Window->btnDel->click();
+  QCOMPARE(f.Model().Tag, 0);
+  QCOMPARE(SortArrow(f), QString());
+  f.Window->lvPasteColumnClick(0);  // an empty list: nothing to sort, no state
+  QCOMPARE(f.Model().Tag, 0);
+
+  f.AddByDialog({f.PathOf("b")});  // the files are still there
+  f.AddByDialog({f.PathOf("a")});
+  f.AddByDialog({f.MakeFile("c", "x")});
+  f.Window->lvPasteColumnClick(0);
+  QCOMPARE(f.Captions(), QStringLiteral("a,b,c"));
+  QCOMPARE(SortArrow(f), QStringLiteral("0+"));
+}
+
+void TPastePageTest::draggedRowsMoveAsOneBlock_data() {
+  QTest::addColumn<QString>("selected");
+  QTest::addColumn<int>("onRow");      // the row the drop lands on
+  QTest::addColumn<bool>("upperHalf");  // in its upper half: before it, else after it
+  QTest::addColumn<QString>("wantRows");
+  QTest::addColumn<QString>("wantSelected");
+  QTest::newRow("two scattered rows before the last") << ".x.x." << 4 << true << "A,C,B,D,E" << "..xx.";
+  QTest::newRow("to the top, order kept") << "..x.x" << 0 << true << "C,E,A,B,D" << "xx...";
+  QTest::newRow("to the bottom") << "xx..." << 4 << false << "C,D,E,A,B" << "...xx";
+  QTest::newRow("onto itself: nothing moves") << "..x.." << 2 << true << "A,B,C,D,E" << "..x..";
+  QTest::newRow("below the rows") << "x...." << -1 << false << "B,C,D,E,A" << "....x";
+  QTest::newRow("nothing selected") << "....." << 0 << true << "A,B,C,D,E" << ".....";
+}
+
+void TPastePageTest::draggedRowsMoveAsOneBlock() {
+  QFETCH(QString, selected);
+  QFETCH(int, onRow);
+  QFETCH(bool, upperHalf);
+  QFETCH(QString, wantRows);
+  QFETCH(QString, wantSelected);
+  TPasteFixture f;
+  QStringList paths;
+  for (const char* name : {"A", "B", "C", "D", "E"}) paths << f.MakeFile(name, QByteArray(name));
+  f.AddByDialog(paths);
+  f.Window->lvPasteColumnClick(0);
+  QVERIFY(f.Activate());
+  f.Select(selected);
+  QTreeView* view = f.Window->lvPaste;
+  QPoint where(20, view->viewport()->height() - 2);  // below the last row
+  if (onRow >= 0) {
+    const QRect row = view->visualRect(f.Model().index(onRow, 0));
+    where = QPoint(row.left() + 20, upperHalf ? row.top() + 1 : row.bottom() - 1);
+  }
+  DragSelectionTo(view, where);
+  QCOMPARE(f.Captions(), wantRows);
+  QCOMPARE(f.SelectedMask(), wantSelected);
+  for (int row = 0; row < f.Model().Count(); ++row)  // each entry with its row
+    QCOMPARE(QString::fromStdString(f.Model().Row(row).File.Name), f.Column(0)[row]);
+  QCOMPARE(SortArrow(f), wantRows == "A,B,C,D,E" ? QStringLiteral("0+") : QString());
+}
+
+void TPastePageTest::aSplitSetsSizesAreReadableAtTheFirstSize() {
+  // A CD-sized set: 734,003,200-byte pieces (sparse files) in a folder with a
+  // long path, in the window at its first size.
+  TPasteFixture f;
+  const QString folder = f.Dir.MakeFolder("a folder with a rather long name for a set of pieces");
+  QStringList paths;
+  for (int i = 0; i < 3; ++i) {
+    QFile piece(folder + QStringLiteral("/movie.avi.%1").arg(i, 3, 10, QChar('0')));
+    QVERIFY(piece.open(QIODevice::WriteOnly) && piece.resize(734003200));
+    paths << piece.fileName();
+  }
+  f.AddByDialog(paths);
+  QVERIFY(f.Activate());
+  QTreeView* view = f.Window->lvPaste;
+  QHeaderView* header = view->header();
+  QCOMPARE(f.Model().CellText(0, 3), QStringLiteral("734,003,200バイト"));
+  // Every column within the view: no scrolling to read the sizes.
+  QVERIFY2(header->length() <= view->viewport()->width(),
+           qPrintable(QString("%1 > %2").arg(header->length()).arg(view->viewport()->width())));
+  QVERIFY(!view->horizontalScrollBar()->isVisible());
+  const QFontMetrics metrics(view->font());
+  const QRect cell = view->visualRect(f.Model().index(0, 3));
+  QVERIFY(cell.width() >= metrics.horizontalAdvance(QStringLiteral("734,003,200バイト")));
+  QVERIFY(cell.right() < view->viewport()->width());
+  // The folder column gave way, and shows both ends of its path.
+  QVERIFY(header->sectionSize(2) < 180);
+  QCOMPARE(header->sectionSize(0), 110);
+  QCOMPARE(header->sectionSize(1), 50);
+  QCOMPARE(view->textElideMode(), Qt::ElideMiddle);
+
+  // Room again: the folder column takes its designed width back.
+  f.Window->resize(f.Window->width() + 200, f.Window->height());
+  QTRY_COMPARE(header->sectionSize(2), 180);
 }
 
 QTEST_MAIN(TPastePageTest)

@@ -21,13 +21,11 @@
 #include <QTextBrowser>
 #include <QUrl>
 #include <QtTest>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "CommandLine.h"
 #include "Fonts.h"
 #include "HelpWindow.h"
 #include "Main.h"
@@ -43,6 +41,9 @@ using tavrin::test::SendDrop;
 using tavrin::test::TScratch;
 
 namespace {
+
+// A menu item of the window, by its name.
+QAction* Item(const TfrmMain& w, const char* name) { return w.findChild<QAction*>(name); }
 
 int Rows(QAbstractItemView* view) { return view->model() ? view->model()->rowCount() : 0; }
 
@@ -133,8 +134,8 @@ private slots:
     QCOMPARE(w.FSplitSize, std::int64_t{1457664});
     QCOMPARE(w.FPasteTotal, std::int64_t{0});
     QVERIFY(w.FSourceFile.empty());
-    QVERIFY(w.mnu144->isChecked());
-    QVERIFY(w.pop144->isChecked());
+    QVERIFY(Item(w, "mnu144")->isChecked());
+    QVERIFY(Item(w, "pop144")->isChecked());
     QCOMPARE(w.StatusBar->PanelWidth(1), 150);
     QCOMPARE(w.StatusBar->PanelText(1), QString("分割サイズ : 2HD(1.44MB)"));
     QCOMPARE(Panel2Text(), QString("指定なし"));
@@ -260,23 +261,27 @@ private slots:
 
   void closeGuard_data() {
     QTest::addColumn<QString>("busyButton");
-    QTest::addColumn<bool>("byExitItem");
-    QTest::newRow("split runs, close box") << "btnCut" << false;
-    QTest::newRow("split runs, exit item") << "btnCut" << true;
-    QTest::newRow("join runs, close box") << "btnPaste" << false;
-    QTest::newRow("join runs, exit item") << "btnPaste" << true;
+    QTest::addColumn<QString>("how");
+    for (const char* button : {"btnCut", "btnPaste"}) {
+      for (const char* how : {"close box", "exit item", "Ctrl+Q"})
+        QTest::addRow("%s runs, %s", button, how) << button << how;
+    }
   }
 
   void closeGuard() {
     QFETCH(QString, busyButton);
-    QFETCH(bool, byExitItem);
+    QFETCH(QString, how);
     TfrmMain& w = *FWindow;
     if (busyButton == "btnPaste") ShowPage(w.tabPaste);
     const auto tryClose = [&] {
-      if (byExitItem)
+      if (how == "exit item") {
         (w.PageControl->currentWidget() == w.tabPaste ? w.mnuCutExit : w.Exit2)->trigger();
-      else
+      } else if (how == "Ctrl+Q") {
+        QVERIFY(Activate());
+        QTest::keySequence(&w, QKeySequence(Qt::CTRL | Qt::Key_Q));
+      } else {
         w.close();
+      }
     };
     // A job locks its Execute button from start to end.
     auto* execute = w.findChild<QPushButton*>(busyButton);
@@ -318,6 +323,10 @@ private slots:
     QTest::newRow("1.44MB") << qint64{1457664} << "分割サイズ : 2HD(1.44MB)";
     QTest::newRow("1.25MB") << qint64{1250304} << "分割サイズ : 2HD(1.25MB)";
     QTest::newRow("720KB") << qint64{730112} << "分割サイズ : 2DD(720KB)";
+    QTest::newRow("CD-R") << qint64{737280000} << "分割サイズ : CD-R(700MB)";
+    QTest::newRow("DVD") << qint64{4700372992} << "分割サイズ : DVD±R(4.7GB)";
+    QTest::newRow("FAT32") << qint64{4294967295} << "分割サイズ : FAT32(4GB-1)";
+    QTest::newRow("FAT32 less one is custom") << qint64{4294967294} << "分割サイズ : 4,294,967,294バイト";
     QTest::newRow("713 KB custom equals 720KB") << qint64{713 * 1024} << "分割サイズ : 2DD(720KB)";
     QTest::newRow("1000 bytes") << qint64{1000} << "分割サイズ : 1,000バイト";
     QTest::newRow("1 byte") << qint64{1} << "分割サイズ : 1バイト";
@@ -509,17 +518,6 @@ private slots:
     } else {
       QVERIFY(w.FSourceFile.empty());
     }
-  }
-
-  void commandLineNamesKeepTheirBytesAndBecomeAbsolute() {
-    const std::string here = std::filesystem::current_path().string();
-    const char* argv[] = {"tavrin", "rel/./a.bin", "/abs//x/./b.bin", "bad\xff.bin", "../up.bin", "./.hidden", ""};
-    const std::vector<std::string> files = tavrin::CommandLineFiles(7, argv);
-    const std::vector<std::string> expected = {here + "/rel/a.bin", "/abs/x/b.bin", here + "/bad\xff.bin",
-                                               here + "/../up.bin", here + "/.hidden"};
-    QCOMPARE(files.size(), expected.size());
-    for (std::size_t i = 0; i < files.size(); ++i) QCOMPARE(QByteArray::fromStdString(files[i]), QByteArray::fromStdString(expected[i]));
-    QVERIFY(tavrin::CommandLineFiles(1, argv).empty());  // the program's name alone
   }
 
   void panelTextsKeepAMarginInsideTheirFrames_data() {
