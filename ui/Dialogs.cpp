@@ -7,7 +7,6 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "Main.h"
 #include "WorkerPorts.h"
 
 namespace tavrin {
@@ -58,7 +57,11 @@ void SetFilter(QFileDialog& dialog, const QString& filter) {
 // progress dialog or another window that can be freed while the box is open
 // (the box would go with it, under the feet of its own modal loop). Before
 // the main window exists and after it is gone, a box stands alone.
-QWidget* DialogParent() { return frmMain; }
+QPointer<QWidget>& RegisteredParent() {
+  static QPointer<QWidget> parent;
+  return parent;
+}
+QWidget* DialogParent() { return RegisteredParent().data(); }
 
 }  // namespace
 
@@ -153,5 +156,9 @@ QString BrowseForFolder(const QString& title) {
 }
 
 void SetDialogHooks(const TDialogHooks& hooks) { Hooks() = hooks; }
+
+void SetDialogParent(QWidget* window) { RegisteredParent() = window; }
+
+QWidget* DialogParentWindow() { return DialogParent(); }
 
 }  // namespace tavrin

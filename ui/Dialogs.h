@@ -11,6 +11,11 @@ class QWidget;
 
 namespace tavrin {
 
+// The window every box and dialog belongs to (the main window registers
+// itself when it is made, and nullptr when it goes); none: a box stands alone.
+void SetDialogParent(QWidget* window);
+QWidget* DialogParentWindow();
+
 // Shows an application-modal box; flags are the TBoxFlags of WorkerPorts.h
 // (buttons | icon). Returns the TButton that closed it (IDOK, IDCANCEL, IDYES, IDNO).
 int ShowMessageBox(const QString& text, const QString& caption, unsigned flags);

@@ -383,6 +383,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
   ConnectHandlers(*this);
 
   frmMain = this;
+  tavrin::SetDialogParent(this);
   FormCreate();
 
   resize(ClientWidth, ClientHeight + mmCut->sizeHint().height());
@@ -402,6 +403,7 @@ TfrmMain::~TfrmMain() {
   delete FHelpWindow;
   FHelpWindow = nullptr;
   if (frmMain == this) frmMain = nullptr;
+  if (tavrin::DialogParentWindow() == this) tavrin::SetDialogParent(nullptr);
 }
 
 void TfrmMain::FormCreate() {
