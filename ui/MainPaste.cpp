@@ -1,5 +1,7 @@
 // The join page: the join list and the join job.
 
+#include "MainPaste.h"
+
 #include <algorithm>
 
 #include <QAction>
@@ -7,9 +9,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelection>
 #include <QItemSelectionModel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPalette>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -19,18 +24,21 @@
 
 #include "Dialogs.h"
 #include "JobChecks.h"
-#include "Main.h"
 #include "MyData.h"
 #include "MyThread.h"
 #include "NativePath.h"
-#include "NumberOrder.h"
+#include "NowPaste.h"
 #include "NumberedSet.h"
-#include "PathScan.h"
-#include "platform/Os.h"
+#include "NumberOrder.h"
+#include "PageParts.h"
 #include "PasteList.h"
 #include "PasteListModel.h"
 #include "PasteListView.h"
+#include "PathScan.h"
+#include "Pictures.h"
+#include "platform/Os.h"
 #include "ProgressDialog.h"
+#include "StatusBar.h"
 #include "WindowThread.h"
 
 using namespace tavrin;
@@ -73,7 +81,115 @@ constexpr int FolderLeast = 40;
 
 }  // namespace
 
-void TfrmMain::InitPastePage() {
+TPastePage::TPastePage(QWidget* owner) : TPage(nullptr), FOwner(owner) {
+  setObjectName("tabPaste");
+  BuildControls();
+  BuildMenus();
+  InitPasteList();
+  FPasteJob = MakeJobPage(owner, dlgNowPaste, [this](bool enabled) { SetPasteCommandsEnabled(enabled); },
+                          [this](TThread* sender) { PasteThreadTerminate(sender); });
+}
+
+void TPastePage::BuildControls() {
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  lvPaste = new TPasteListView;
+  lvPaste->setObjectName("lvPaste");
+  lvPaste->setAccessibleName(QStringLiteral("結合するファイル"));
+  layout->addWidget(lvPaste, 1);
+
+  auto* panel = new TButtonPanel(this);
+  pnlPaste = panel;
+  pnlPaste->setObjectName("pnlPaste");
+  btnAdd = panel->AddButton(QStringLiteral("追加(&A)..."), "btnAdd", 0, false);
+  btnDel = panel->AddButton(QStringLiteral("削除(&E)"), "btnDel", 28, false);
+  btnUp = panel->AddButton(QStringLiteral("上へ移動(&U)"), "btnUp", 56, false);
+  btnDown = panel->AddButton(QStringLiteral("下へ移動(&D)"), "btnDown", 84, false);
+  btnPaste = panel->AddButton(QStringLiteral("実行(&G)..."), "btnPaste", ExecuteTop, true);
+  layout->addWidget(pnlPaste);
+
+  QWidget::setTabOrder(lvPaste, btnAdd);
+  QWidget::setTabOrder(btnAdd, btnDel);
+  QWidget::setTabOrder(btnDel, btnUp);
+  QWidget::setTabOrder(btnUp, btnDown);
+  QWidget::setTabOrder(btnDown, btnPaste);
+
+  connect(btnAdd, &QPushButton::clicked, this, &TPastePage::btnAddClick);
+  connect(btnDel, &QPushButton::clicked, this, &TPastePage::btnDelClick);
+  connect(btnUp, &QPushButton::clicked, this, &TPastePage::btnUpClick);
+  connect(btnDown, &QPushButton::clicked, this, &TPastePage::btnDownClick);
+  connect(btnPaste, &QPushButton::clicked, this, &TPastePage::btnPasteClick);
+  connect(lvPaste->header(), &QHeaderView::sectionClicked, this, &TPastePage::lvPasteColumnClick);
+  connect(lvPaste, &TPasteListView::SelectionDropped, this, &TPastePage::lvPasteDragDrop);
+}
+
+void TPastePage::BuildMenus() {
+  mmPaste = NewPageMenuBar(FOwner, "mmPaste");
+  mnuFilePaste = AddMenu(mmPaste, QStringLiteral("ファイル(&F)"), "mnuFilePaste");
+  mnuAdd = AddItem(mnuFilePaste, QStringLiteral("追加(&A)..."), "mnuAdd", QKeySequence(Qt::CTRL | Qt::Key_A));
+  mnuAddSet = AddItem(mnuFilePaste, QStringLiteral("連番ファイルを追加(&S)..."), "mnuAddSet");
+  mnuDel = AddItem(mnuFilePaste, QStringLiteral("削除(&D)"), "mnuDel", QKeySequence(Qt::Key_Delete));
+  AddSeparator(mnuFilePaste, "N5");
+  mnuPaste = AddItem(mnuFilePaste, QStringLiteral("実行(&G)..."), "mnuPaste", QKeySequence(Qt::CTRL | Qt::Key_G));
+  AddSeparator(mnuFilePaste, "N1");
+  mnuCutExit = AddItem(mnuFilePaste, QStringLiteral("終了(&X)"), "mnuCutExit", QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+  KS4 = AddMenu(mmPaste, QStringLiteral("並び換え(&R)"), "KS4");
+  mnuUp = AddItem(KS4, QStringLiteral("上へ移動(&F)"), "mnuUp", QKeySequence(Qt::CTRL | Qt::Key_Up));
+  mnuDown = AddItem(KS4, QStringLiteral("下へ移動(&B)"), "mnuDown", QKeySequence(Qt::CTRL | Qt::Key_Down));
+
+  const THelpItems help = AddHelpMenu(mmPaste, "Help1", "SearchforHelpOn1", "N6", "About1");
+  Help1 = help.Menu;
+  SearchforHelpOn1 = help.SearchforHelpOn;
+  About1 = help.About;
+
+  // The join list's context menu shares the menu's commands (and so their
+  // lock); a hidden pop-up adds no shortcut of its own.
+  popPaste = new QMenu(this);
+  popPaste->setObjectName("popPaste");
+  popPaste->setAccessibleName(QStringLiteral("結合するファイルのメニュー"));
+  popPaste->addAction(mnuAdd);
+  popPaste->addAction(mnuAddSet);
+  AddSeparator(popPaste, "N9");
+  popPaste->addAction(mnuDel);
+
+  connect(mnuAdd, &QAction::triggered, this, &TPastePage::btnAddClick);
+  connect(mnuAddSet, &QAction::triggered, this, &TPastePage::mnuAddSetClick);
+  lvPaste->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(lvPaste, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& where) { popPaste->popup(lvPaste->viewport()->mapToGlobal(where)); });
+  connect(mnuDel, &QAction::triggered, this, &TPastePage::btnDelClick);
+  connect(mnuPaste, &QAction::triggered, this, &TPastePage::btnPasteClick);
+  connect(mnuCutExit, &QAction::triggered, this, &TPastePage::ExitRequested);
+  connect(mnuUp, &QAction::triggered, this, &TPastePage::btnUpClick);
+  connect(mnuDown, &QAction::triggered, this, &TPastePage::btnDownClick);
+  connect(SearchforHelpOn1, &QAction::triggered, this, &TPastePage::HelpRequested);
+  connect(About1, &QAction::triggered, this, &TPastePage::AboutRequested);
+}
+
+// ---- the page's status ------------------------------------------------------
+
+void TPastePage::ShowStatus(TStatusBar& bar) const {
+  bar.SetPanelWidth(1, 80);
+  bar.SetPanelText(1, QString::fromStdString(CommaStr(PasteCount())) + QStringLiteral(" ファイル"));
+  const QString total =
+      QStringLiteral("ファイルサイズ : ") + QString::fromStdString(CommaStr(FPasteTotal)) + QStringLiteral("バイト");
+  bar.SetPanelText(2, total);
+  bar.Panel(2)->setAccessibleName(total);
+  bar.Panel(2)->setAccessibleDescription(QString());
+}
+
+QString TPastePage::StatusDetail(const QFontMetrics&, int) const {
+  return QStringLiteral("ファイルサイズ : ") + QString::fromStdString(CommaStr(FPasteTotal)) + QStringLiteral("バイト");
+}
+
+int TPastePage::StatusPicture() const { return PicturePaste; }
+
+void TPastePage::TakeFiles(const std::vector<std::string>& paths) { DropPasteFiles(paths); }
+
+void TPastePage::InitPasteList() {
   FPasteModel = new TPasteListModel(this);
   lvPaste->setModel(FPasteModel);
   lvPaste->setRootIsDecorated(false);
@@ -110,13 +226,11 @@ void TfrmMain::InitPastePage() {
   connect(FPasteModel, &QAbstractItemModel::dataChanged, this, [this] {
     if (lvPaste->header()->sortIndicatorSection() == TPasteListModel::ColName) ShowPasteSortArrow(false);
   });
-  // Main.cpp connects the header's clicks to lvPasteColumnClick, the view's
-  // drops to lvPasteDragDrop and the buttons and menu items to their handlers.
 }
 
-void TfrmMain::AddPasteFile(const std::string& path) { AddPasteFiles({path}); }
+void TPastePage::AddPasteFile(const std::string& path) { AddPasteFiles({path}); }
 
-void TfrmMain::DropPasteFiles(const std::vector<std::string>& paths) {
+void TPastePage::DropPasteFiles(const std::vector<std::string>& paths) {
   if (paths.size() == 1 && PasteCount() == 0 && IsJoinablePath(paths.front())) {
     const std::vector<std::string> set = NumberedSet(paths.front(), IsJoinablePath);
     if (set.size() > 1) {
@@ -131,7 +245,7 @@ void TfrmMain::DropPasteFiles(const std::vector<std::string>& paths) {
   AddPasteFiles(paths);
 }
 
-void TfrmMain::AddPasteFiles(const std::vector<std::string>& paths) {
+void TPastePage::AddPasteFiles(const std::vector<std::string>& paths) {
   std::vector<TPasteRow> rows;
   for (const std::string& path : paths) {
     if (!IsJoinablePath(path)) continue;  // folders and vanished paths, silently
@@ -143,21 +257,21 @@ void TfrmMain::AddPasteFiles(const std::vector<std::string>& paths) {
   UpdatePasteTotal();
 }
 
-int TfrmMain::PasteCount() const { return FPasteModel ? FPasteModel->Count() : 0; }
+int TPastePage::PasteCount() const { return FPasteModel ? FPasteModel->Count() : 0; }
 
-void TfrmMain::ClearPasteList() {
+void TPastePage::ClearPasteList() {
   if (!FPasteModel) return;
   FPasteModel->Clear();
   UpdatePasteTotal();
 }
 
-void TfrmMain::UpdatePasteTotal() {
+void TPastePage::UpdatePasteTotal() {
   FPasteTotal = PasteTotal(FPasteModel->Rows());
   if (FPasteModel->Tag == 0) ShowPasteSortArrow(false);  // emptied: no sort state left
   FitPasteSizeColumn();
 }
 
-void TfrmMain::ShowPasteSortArrow(bool inSortOrder) {
+void TPastePage::ShowPasteSortArrow(bool inSortOrder) {
   QHeaderView* header = lvPaste->header();
   const int state = FPasteModel->Tag;
   if (!inSortOrder || state == 0) {
@@ -168,7 +282,7 @@ void TfrmMain::ShowPasteSortArrow(bool inSortOrder) {
   header->setSortIndicatorShown(true);
 }
 
-void TfrmMain::FitPasteSizeColumn() {
+void TPastePage::FitPasteSizeColumn() {
   std::int64_t largest = 0;
   for (const auto& row : FPasteModel->Rows()) largest = std::max(largest, row->File.Size);
   // Every digit is measured as the font's widest one, so that any size with
@@ -197,7 +311,7 @@ void TfrmMain::FitPasteSizeColumn() {
   FitPasteFolderColumn();
 }
 
-void TfrmMain::FitPasteFolderColumn() {
+void TPastePage::FitPasteFolderColumn() {
   const int others = DesignedWidths[TPasteListModel::ColName] + DesignedWidths[TPasteListModel::ColExt];
   const int room = lvPaste->viewport()->width() - others - FPasteSizeWidth;
   const int width = std::clamp(room, FolderLeast, DesignedWidths[TPasteListModel::ColFolder]);
@@ -205,14 +319,14 @@ void TfrmMain::FitPasteFolderColumn() {
   if (header->sectionSize(TPasteListModel::ColFolder) != width) header->resizeSection(TPasteListModel::ColFolder, width);
 }
 
-std::vector<std::string> TfrmMain::PastePaths() const {
+std::vector<std::string> TPastePage::PastePaths() const {
   std::vector<std::string> paths;
   paths.reserve(static_cast<std::size_t>(PasteCount()));
   for (const auto& row : FPasteModel->Rows()) paths.push_back(row->File.Path);
   return paths;
 }
 
-std::vector<bool> TfrmMain::SelectedPasteRows() const {
+std::vector<bool> TPastePage::SelectedPasteRows() const {
   std::vector<bool> selected(static_cast<std::size_t>(PasteCount()), false);
   const QItemSelectionModel* selection = lvPaste->selectionModel();
   if (!selection) return selected;
@@ -222,7 +336,7 @@ std::vector<bool> TfrmMain::SelectedPasteRows() const {
   return selected;
 }
 
-void TfrmMain::btnAddClick() {
+void TPastePage::btnAddClick() {
   TFileDialogOptions options;
   options.Title = QStringLiteral("結合するファイルを追加する");
   options.Filter = QString::fromUtf8(AllFilesFilter);
@@ -249,7 +363,7 @@ void TfrmMain::btnAddClick() {
   UpdateStatusBar();
 }
 
-void TfrmMain::mnuAddSetClick() {
+void TPastePage::mnuAddSetClick() {
   TFileDialogOptions options;
   options.Title = QStringLiteral("連番ファイルを一つ選択する");
   options.Filter = QString::fromUtf8(AllFilesFilter);
@@ -265,7 +379,7 @@ void TfrmMain::mnuAddSetClick() {
   UpdateStatusBar();
 }
 
-void TfrmMain::btnDelClick() {
+void TPastePage::btnDelClick() {
   // The status bar is refreshed even when nothing was selected or a step failed.
   auto refresh = qScopeGuard([this] { UpdateStatusBar(); });
   const std::vector<bool> selected = SelectedPasteRows();
@@ -292,7 +406,7 @@ static QItemSelection RowSelection(const TPasteListModel& model, const std::vect
   return selection;
 }
 
-void TfrmMain::ReorderPasteRows(const std::vector<std::size_t>& order, std::vector<bool> selected) {
+void TPastePage::ReorderPasteRows(const std::vector<std::size_t>& order, std::vector<bool> selected) {
   // The selection is taken off while the rows move and put back afterwards:
   // carried through the move, thousands of scattered ranges cost a visible pause.
   QItemSelectionModel* selection = lvPaste->selectionModel();
@@ -308,7 +422,7 @@ void TfrmMain::ReorderPasteRows(const std::vector<std::size_t>& order, std::vect
     lvPaste->scrollTo(FPasteModel->index(static_cast<int>(top - selected.begin()), 0), QAbstractItemView::EnsureVisible);
 }
 
-void TfrmMain::MovePasteSelection(bool up) {
+void TPastePage::MovePasteSelection(bool up) {
   const std::vector<bool> selected = SelectedPasteRows();
   if (std::find(selected.begin(), selected.end(), true) == selected.end()) return;  // nothing selected: nothing at all
   std::vector<bool> flags = selected;
@@ -317,7 +431,7 @@ void TfrmMain::MovePasteSelection(bool up) {
   ReorderPasteRows(order, selected);
 }
 
-void TfrmMain::lvPasteDragDrop(int position) {
+void TPastePage::lvPasteDragDrop(int position) {
   const std::vector<bool> selected = SelectedPasteRows();
   if (std::find(selected.begin(), selected.end(), true) == selected.end()) return;
   const std::vector<std::size_t> order = MoveSelectionOrder(selected, static_cast<std::size_t>(std::max(position, 0)));
@@ -326,17 +440,17 @@ void TfrmMain::lvPasteDragDrop(int position) {
   ReorderPasteRows(order, selected);
 }
 
-void TfrmMain::btnUpClick() { MovePasteSelection(true); }
+void TPastePage::btnUpClick() { MovePasteSelection(true); }
 
-void TfrmMain::btnDownClick() { MovePasteSelection(false); }
+void TPastePage::btnDownClick() { MovePasteSelection(false); }
 
-int TfrmMain::lvPasteCompare(const QCollator& collator, bool byValue, const QString& text1,
+int TPastePage::lvPasteCompare(const QCollator& collator, bool byValue, const QString& text1,
                              const QString& text2) const {
   const int result = byValue ? CompareByValue(collator, text1, text2) : collator.compare(text1, text2);
   return CompareForSortState(result, FPasteModel->Tag);
 }
 
-void TfrmMain::lvPasteColumnClick(int column) {
+void TPastePage::lvPasteColumnClick(int column) {
   if (column < 0 || column >= TPasteListModel::ColumnCount) return;
   // An empty list has no order, and keeps no sort state for the next one.
   if (PasteCount() == 0) {
@@ -370,13 +484,14 @@ void TfrmMain::lvPasteColumnClick(int column) {
 }
 
 // The lock set, in the order it is disabled and enabled again.
-void TfrmMain::SetPasteCommandsEnabled(bool enabled) {
+void TPastePage::SetPasteCommandsEnabled(bool enabled) {
   for (QAction* action : {mnuAdd, mnuAddSet, mnuDel, mnuUp, mnuDown, mnuPaste}) action->setEnabled(enabled);
   for (QPushButton* button : {btnAdd, btnDel, btnUp, btnDown, btnPaste}) button->setEnabled(enabled);
+  FBusy = !enabled;
   lvPaste->setDragEnabled(enabled);  // rows are not dragged while a join runs
 }
 
-void TfrmMain::btnPasteClick() {
+void TPastePage::btnPasteClick() {
   // The rows as they are now: the boxes and the save dialog below are modal,
   // so the list cannot change before the worker takes its copy.
   std::vector<std::string> paths = PastePaths();
@@ -417,7 +532,7 @@ void TfrmMain::btnPasteClick() {
   });
 }
 
-void TfrmMain::PasteThreadTerminate(TThread* sender) {
+void TPastePage::PasteThreadTerminate(TThread* sender) {
   const auto* worker = static_cast<const TPasteThread*>(sender);
   EndJob(FPasteJob, [this, worker] {
     if (worker->FSucceeded) {

@@ -197,7 +197,7 @@ private slots:
                                           tavrin::FromNative(folder) + QStringLiteral(" : フォルダです。")});
     // The one file left opens on the split page, as a single file does.
     QCOMPARE(window.PageControl->currentWidget(), window.tabCut);
-    QVERIFY(window.FSourceFile == good);
+    QVERIFY(window.tabCut->FSourceFile == good);
   }
 };
 

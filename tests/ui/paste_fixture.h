@@ -49,7 +49,7 @@ public:
   // The add command with `paths` chosen in its dialog.
   void AddByDialog(const QStringList& paths) {
     Script.OpenFiles.push_back(paths);
-    Window->btnAdd->click();
+    Window->tabPaste->btnAdd->click();
   }
 
   // Files dropped on the window, as the shell hands them over.
@@ -62,7 +62,7 @@ public:
     tavrin::test::SendDrop(Window.get(), mime);
   }
 
-  tavrin::TPasteListModel& Model() const { return *Window->FPasteModel; }
+  tavrin::TPasteListModel& Model() const { return *Window->tabPaste->FPasteModel; }
 
   QStringList Column(int column) const {
     QStringList texts;
@@ -74,14 +74,14 @@ public:
   // Selected rows as a mask: "x.xx".
   QString SelectedMask() const {
     QString mask;
-    const QItemSelectionModel* selection = Window->lvPaste->selectionModel();
+    const QItemSelectionModel* selection = Window->tabPaste->lvPaste->selectionModel();
     for (int row = 0; row < Model().Count(); ++row)
       mask += selection->isRowSelected(row, QModelIndex()) ? 'x' : '.';
     return mask;
   }
 
   void Select(const QString& mask) {
-    QItemSelectionModel* selection = Window->lvPaste->selectionModel();
+    QItemSelectionModel* selection = Window->tabPaste->lvPaste->selectionModel();
     selection->clearSelection();
     for (int row = 0; row < mask.size(); ++row) {
       if (mask[row] == 'x')
