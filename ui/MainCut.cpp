@@ -50,7 +50,7 @@ const char* const kCaptionConfirm = "確認";
 
 }  // namespace
 
-TCutPage::TCutPage(QWidget* owner) : TPage(nullptr), FOwner(owner) {
+TCutPage::TCutPage(QWidget* owner) : TPage(owner, PictureCut) {
   setObjectName("tabCut");
   FCutHasFreeSpace = &tavrin::HasFreeSpace;
   BuildControls();
@@ -61,14 +61,8 @@ TCutPage::TCutPage(QWidget* owner) : TPage(nullptr), FOwner(owner) {
 }
 
 void TCutPage::BuildControls() {
-  auto* layout = new QHBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-
-  lvCut = new QListView;
-  lvCut->setObjectName("lvCut");
-  lvCut->setAccessibleName(Text("分割後のファイル名"));
-  layout->addWidget(lvCut, 1);
+  QHBoxLayout* layout = NewPageLayout(this);
+  lvCut = AddPageList<QListView>(*layout, "lvCut", Text("分割後のファイル名"));
   FCutModel = new TCutPreviewModel(lvCut);
   lvCut->setModel(FCutModel);
   // Every row has the same size, so the view lays out 32767 rows at once.
@@ -77,21 +71,12 @@ void TCutPage::BuildControls() {
   lvCut->setEditTriggers(QAbstractItemView::NoEditTriggers);
   lvCut->setFont(WindowFont());  // its own font object, same face and size
 
-  auto* panel = new TButtonPanel(this);
+  auto* panel = AddButtonPanel(*layout, "pnlCut");
   pnlCut = panel;
-  pnlCut->setObjectName("pnlCut");
-  btnCutOpen = panel->AddButton(Text("開く(&O)..."), "btnCutOpen", 0, false);
-  btnCutSize = panel->AddButton(Text("サイズ(&S)▽"), "btnCutSize", 28, false);
-  btnCut = panel->AddButton(Text("実行(&G)..."), "btnCut", ExecuteTop, true);
-  layout->addWidget(pnlCut);
-
-  QWidget::setTabOrder(lvCut, btnCutOpen);
-  QWidget::setTabOrder(btnCutOpen, btnCutSize);
-  QWidget::setTabOrder(btnCutSize, btnCut);
-
-  connect(btnCutOpen, &QPushButton::clicked, this, &TCutPage::btnCutOpenClick);
-  connect(btnCutSize, &QPushButton::clicked, this, &TCutPage::btnCutSizeClick);
-  connect(btnCut, &QPushButton::clicked, this, &TCutPage::btnCutClick);
+  btnCutOpen = panel->AddButton(Text("開く(&O)..."), "btnCutOpen", 0, this, &TCutPage::btnCutOpenClick);
+  btnCutSize = panel->AddButton(Text("サイズ(&S)▽"), "btnCutSize", 28, this, &TCutPage::btnCutSizeClick);
+  btnCut = panel->AddButton(Text("実行(&G)..."), "btnCut", ExecuteTop, this, &TCutPage::btnCutClick);
+  SetTabOrder({lvCut, btnCutOpen, btnCutSize, btnCut});
 }
 
 namespace {
@@ -124,7 +109,7 @@ std::vector<QAction*> AddSizeItems(QMenu* menu, const char* prefix, const char* 
 }  // namespace
 
 void TCutPage::BuildMenus() {
-  mmCut = NewPageMenuBar(FOwner, "mmCut");
+  mmCut = NewPageMenuBar(Owner(), "mmCut");
   mnuCutFile = AddMenu(mmCut, Text("ファイル(&F)"), "mnuCutFile");
   mnuCutOpen = AddItem(mnuCutFile, Text("開く(&O)..."), "mnuCutOpen", QKeySequence(Qt::CTRL | Qt::Key_O));
   AddSeparator(mnuCutFile, "N7");
@@ -183,8 +168,6 @@ QString TCutPage::StatusDetail(const QFontMetrics& metrics, int width) const {
   });
   return prefix + FromNative(fitted);
 }
-
-int TCutPage::StatusPicture() const { return PictureCut; }
 
 void TCutPage::TakeFiles(const std::vector<std::string>& paths) {
   if (!paths.empty()) SetCutSource(paths.front());
@@ -270,7 +253,7 @@ void TCutPage::mnuPresetClick(std::int64_t size) {
 
 void TCutPage::mnu000Click() {
   // Freed on every path, also when an exception passes.
-  auto dialog = std::make_unique<TdlgFileSize>(FOwner);
+  auto dialog = std::make_unique<TdlgFileSize>(Owner());
 
   const TRank rank = SizeToRank(FSplitSize);
   dialog->cmbRank->setCurrentIndex(rank.Unit);
@@ -286,7 +269,7 @@ void TCutPage::mnu000Click() {
 
 // The lock set, in the order it is disabled and enabled again.
 void TCutPage::SetCutCommandsEnabled(bool enabled) {
-  FBusy = !enabled;
+  SetBusy(!enabled);
   mnuCutOpen->setEnabled(enabled);
   mnuCut->setEnabled(enabled);
   mnuCutSize->menuAction()->setEnabled(enabled);

@@ -68,10 +68,8 @@ public:
 
   // ---- the page ---------------------------------------------------------------
   QMenuBar* MenuBar() const override { return mmCut; }
-  bool IsBusy() const override { return FBusy; }
   void ShowStatus(tavrin::TStatusBar& bar) const override;
   QString StatusDetail(const QFontMetrics& metrics, int width) const override;
-  int StatusPicture() const override;
   // The first file becomes the source, as a drop on the page.
   void TakeFiles(const std::vector<std::string>& paths) override;
 
@@ -98,8 +96,5 @@ private:
   void BuildControls();
   void BuildMenus();
   void SetCutCommandsEnabled(bool enabled);  // the six split commands, in their order
-  void UpdateStatusBar() { emit StatusChanged(); }
-  QWidget* FOwner;
   tavrin::TJobPage FCutJob;
-  bool FBusy = false;
 };

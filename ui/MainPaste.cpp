@@ -81,7 +81,7 @@ constexpr int FolderLeast = 40;
 
 }  // namespace
 
-TPastePage::TPastePage(QWidget* owner) : TPage(nullptr), FOwner(owner) {
+TPastePage::TPastePage(QWidget* owner) : TPage(owner, PicturePaste) {
   setObjectName("tabPaste");
   BuildControls();
   BuildMenus();
@@ -91,42 +91,22 @@ TPastePage::TPastePage(QWidget* owner) : TPage(nullptr), FOwner(owner) {
 }
 
 void TPastePage::BuildControls() {
-  auto* layout = new QHBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-
-  lvPaste = new TPasteListView;
-  lvPaste->setObjectName("lvPaste");
-  lvPaste->setAccessibleName(QStringLiteral("結合するファイル"));
-  layout->addWidget(lvPaste, 1);
-
-  auto* panel = new TButtonPanel(this);
+  QHBoxLayout* layout = NewPageLayout(this);
+  lvPaste = AddPageList<TPasteListView>(*layout, "lvPaste", QStringLiteral("結合するファイル"));
+  auto* panel = AddButtonPanel(*layout, "pnlPaste");
   pnlPaste = panel;
-  pnlPaste->setObjectName("pnlPaste");
-  btnAdd = panel->AddButton(QStringLiteral("追加(&A)..."), "btnAdd", 0, false);
-  btnDel = panel->AddButton(QStringLiteral("削除(&E)"), "btnDel", 28, false);
-  btnUp = panel->AddButton(QStringLiteral("上へ移動(&U)"), "btnUp", 56, false);
-  btnDown = panel->AddButton(QStringLiteral("下へ移動(&D)"), "btnDown", 84, false);
-  btnPaste = panel->AddButton(QStringLiteral("実行(&G)..."), "btnPaste", ExecuteTop, true);
-  layout->addWidget(pnlPaste);
-
-  QWidget::setTabOrder(lvPaste, btnAdd);
-  QWidget::setTabOrder(btnAdd, btnDel);
-  QWidget::setTabOrder(btnDel, btnUp);
-  QWidget::setTabOrder(btnUp, btnDown);
-  QWidget::setTabOrder(btnDown, btnPaste);
-
-  connect(btnAdd, &QPushButton::clicked, this, &TPastePage::btnAddClick);
-  connect(btnDel, &QPushButton::clicked, this, &TPastePage::btnDelClick);
-  connect(btnUp, &QPushButton::clicked, this, &TPastePage::btnUpClick);
-  connect(btnDown, &QPushButton::clicked, this, &TPastePage::btnDownClick);
-  connect(btnPaste, &QPushButton::clicked, this, &TPastePage::btnPasteClick);
+  btnAdd = panel->AddButton(QStringLiteral("追加(&A)..."), "btnAdd", 0, this, &TPastePage::btnAddClick);
+  btnDel = panel->AddButton(QStringLiteral("削除(&E)"), "btnDel", 28, this, &TPastePage::btnDelClick);
+  btnUp = panel->AddButton(QStringLiteral("上へ移動(&U)"), "btnUp", 56, this, &TPastePage::btnUpClick);
+  btnDown = panel->AddButton(QStringLiteral("下へ移動(&D)"), "btnDown", 84, this, &TPastePage::btnDownClick);
+  btnPaste = panel->AddButton(QStringLiteral("実行(&G)..."), "btnPaste", ExecuteTop, this, &TPastePage::btnPasteClick);
+  SetTabOrder({lvPaste, btnAdd, btnDel, btnUp, btnDown, btnPaste});
   connect(lvPaste->header(), &QHeaderView::sectionClicked, this, &TPastePage::lvPasteColumnClick);
   connect(lvPaste, &TPasteListView::SelectionDropped, this, &TPastePage::lvPasteDragDrop);
 }
 
 void TPastePage::BuildMenus() {
-  mmPaste = NewPageMenuBar(FOwner, "mmPaste");
+  mmPaste = NewPageMenuBar(Owner(), "mmPaste");
   mnuFilePaste = AddMenu(mmPaste, QStringLiteral("ファイル(&F)"), "mnuFilePaste");
   mnuAdd = AddItem(mnuFilePaste, QStringLiteral("追加(&A)..."), "mnuAdd", QKeySequence(Qt::CTRL | Qt::Key_A));
   mnuAddSet = AddItem(mnuFilePaste, QStringLiteral("連番ファイルを追加(&S)..."), "mnuAddSet");
@@ -184,8 +164,6 @@ void TPastePage::ShowStatus(TStatusBar& bar) const {
 QString TPastePage::StatusDetail(const QFontMetrics&, int) const {
   return QStringLiteral("ファイルサイズ : ") + QString::fromStdString(CommaStr(FPasteTotal)) + QStringLiteral("バイト");
 }
-
-int TPastePage::StatusPicture() const { return PicturePaste; }
 
 void TPastePage::TakeFiles(const std::vector<std::string>& paths) { DropPasteFiles(paths); }
 
@@ -487,7 +465,7 @@ void TPastePage::lvPasteColumnClick(int column) {
 void TPastePage::SetPasteCommandsEnabled(bool enabled) {
   for (QAction* action : {mnuAdd, mnuAddSet, mnuDel, mnuUp, mnuDown, mnuPaste}) action->setEnabled(enabled);
   for (QPushButton* button : {btnAdd, btnDel, btnUp, btnDown, btnPaste}) button->setEnabled(enabled);
-  FBusy = !enabled;
+  SetBusy(!enabled);
   lvPaste->setDragEnabled(enabled);  // rows are not dragged while a join runs
 }
 

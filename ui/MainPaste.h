@@ -60,10 +60,8 @@ public:
 
   // ---- the page ---------------------------------------------------------------
   QMenuBar* MenuBar() const override { return mmPaste; }
-  bool IsBusy() const override { return FBusy; }
   void ShowStatus(tavrin::TStatusBar& bar) const override;
   QString StatusDetail(const QFontMetrics& metrics, int width) const override;
-  int StatusPicture() const override;
   // Files dropped on the page: DropPasteFiles.
   void TakeFiles(const std::vector<std::string>& paths) override;
 
@@ -94,7 +92,6 @@ private:
   void BuildControls();
   void BuildMenus();
   void InitPasteList();
-  void UpdateStatusBar() { emit StatusChanged(); }
   QString FLastAddName;  // dlgAdd's file-name field, kept between uses
   // The list's compare event: two texts of the sorted column, -1, 0 or +1 in
   // the order of the list's sort state; with `byValue` (the name and
@@ -117,7 +114,5 @@ private:
   void ReorderPasteRows(const std::vector<std::size_t>& order, std::vector<bool> selected);
   void MovePasteSelection(bool up);
   void SetPasteCommandsEnabled(bool enabled);  // the eleven join commands, in their order
-  QWidget* FOwner;
   tavrin::TJobPage FPasteJob;
-  bool FBusy = false;
 };

@@ -19,17 +19,18 @@ class TStatusBar;
 class TPage : public QWidget {
   Q_OBJECT
 public:
-  using QWidget::QWidget;
+  // `owner` is the main window, the owner of the page's dialogs and menu bar;
+  // `picture` the page's picture in panel 0 (PictureCut, PicturePaste).
+  TPage(QWidget* owner, int picture) : FOwner(owner), FPicture(picture) {}
 
   virtual QMenuBar* MenuBar() const = 0;
   // True from a job's start to its end: the window may not close.
-  virtual bool IsBusy() const = 0;
+  bool IsBusy() const { return FBusy; }
+  int StatusPicture() const { return FPicture; }
   // Puts the page's texts into panels 1 and 2 of the status bar.
   virtual void ShowStatus(TStatusBar& bar) const = 0;
   // The text painted in panel 2, `width` pixels wide in `metrics`.
   virtual QString StatusDetail(const QFontMetrics& metrics, int width) const = 0;
-  // The picture of panel 0 (PictureCut, PicturePaste of Pictures.h).
-  virtual int StatusPicture() const = 0;
   // Files dropped on the page, or named on the command line, in order.
   virtual void TakeFiles(const std::vector<std::string>& paths) = 0;
 
@@ -38,6 +39,16 @@ signals:
   void HelpRequested();   // the help menu's topic search
   void AboutRequested();  // the help menu's About
   void ExitRequested();   // the file menu's Exit
+
+protected:
+  QWidget* Owner() const { return FOwner; }
+  void SetBusy(bool busy) { FBusy = busy; }
+  void UpdateStatusBar() { emit StatusChanged(); }
+
+private:
+  QWidget* FOwner;
+  int FPicture;
+  bool FBusy = false;
 };
 
 }  // namespace tavrin

@@ -1,6 +1,7 @@
 #include "PageParts.h"
 
 #include <QAction>
+#include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -18,17 +19,41 @@ constexpr int DesignedPageHeight = 406;
 
 TButtonPanel::TButtonPanel(QWidget* parent) : QWidget(parent) { setFixedWidth(PanelWidth); }
 
-QPushButton* TButtonPanel::AddButton(const QString& caption, const char* name, int top, bool bottomAnchored) {
+QPushButton* TButtonPanel::AddButton(const QString& caption, const char* name, int top) {
   auto* button = new QPushButton(caption, this);
   button->setObjectName(name);
   button->setAutoDefault(false);
   button->setGeometry(ButtonLeft, top, ButtonWidth, ButtonHeight);
-  if (bottomAnchored) FBottom.push_back({button, DesignedPageHeight - top});
+  if (top == ExecuteTop) FBottom.push_back({button, DesignedPageHeight - top});
   return button;
 }
 
 void TButtonPanel::resizeEvent(QResizeEvent*) {
   for (const auto& [button, distance] : FBottom) button->move(ButtonLeft, height() - distance);
+}
+
+QHBoxLayout* NewPageLayout(QWidget* page) {
+  auto* layout = new QHBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  return layout;
+}
+
+void AddStretched(QHBoxLayout& layout, QWidget* widget) { layout.addWidget(widget, 1); }
+
+TButtonPanel* AddButtonPanel(QHBoxLayout& layout, const char* name) {
+  auto* panel = new TButtonPanel(layout.parentWidget());
+  panel->setObjectName(name);
+  layout.addWidget(panel);
+  return panel;
+}
+
+void SetTabOrder(std::initializer_list<QWidget*> widgets) {
+  QWidget* previous = nullptr;
+  for (QWidget* widget : widgets) {
+    if (previous) QWidget::setTabOrder(previous, widget);
+    previous = widget;
+  }
 }
 
 QMenuBar* NewPageMenuBar(QWidget* owner, const char* name) {

@@ -3,15 +3,17 @@
 // the button panel right of a list, and menu items with their object names.
 
 #include <QKeySequence>
+#include <QPushButton>
+#include <initializer_list>
 #include <QString>
 #include <QWidget>
 #include <utility>
 #include <vector>
 
 class QAction;
+class QHBoxLayout;
 class QMenu;
 class QMenuBar;
-class QPushButton;
 
 namespace tavrin {
 
@@ -24,14 +26,42 @@ constexpr int ExecuteTop = 380;
 class TButtonPanel final : public QWidget {
 public:
   explicit TButtonPanel(QWidget* parent);
-  QPushButton* AddButton(const QString& caption, const char* name, int top, bool bottomAnchored);
+  // A button at `top`; the one at ExecuteTop keeps its distance to the
+  // bottom edge. A click runs `slot` of `page`.
+  template <class TOwnerPage>
+  QPushButton* AddButton(const QString& caption, const char* name, int top, TOwnerPage* page,
+                         void (TOwnerPage::*slot)()) {
+    QPushButton* button = AddButton(caption, name, top);
+    QObject::connect(button, &QPushButton::clicked, page, slot);
+    return button;
+  }
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
 
 private:
+  QPushButton* AddButton(const QString& caption, const char* name, int top);
   std::vector<std::pair<QPushButton*, int>> FBottom;
 };
+
+// A page's layout: its list, then its button panel, without margins.
+QHBoxLayout* NewPageLayout(QWidget* page);
+// Adds `widget` to `layout`, taking the room the others leave.
+void AddStretched(QHBoxLayout& layout, QWidget* widget);
+// The page's list (a view of type TView), first in the page's layout and
+// taking the room the panel leaves.
+template <class TView>
+TView* AddPageList(QHBoxLayout& layout, const char* name, const QString& accessibleName) {
+  auto* view = new TView;
+  view->setObjectName(name);
+  view->setAccessibleName(accessibleName);
+  AddStretched(layout, view);
+  return view;
+}
+// The button panel right of the list, added to the page's layout.
+TButtonPanel* AddButtonPanel(QHBoxLayout& layout, const char* name);
+// The Tab key's order through `widgets`.
+void SetTabOrder(std::initializer_list<QWidget*> widgets);
 
 // A menu bar of a page: two take turns in the window, never the desktop's.
 QMenuBar* NewPageMenuBar(QWidget* owner, const char* name);
