@@ -182,7 +182,7 @@ void TfrmMain::StatusBarDrawPanel(QPainter& canvas, int panel, const QRect& rect
   const tavrin::TPage* shown = ShownPage();
   if (panel == 0) {
     const qreal ratio = canvas.device() ? canvas.device()->devicePixelRatioF() : 1.0;
-    const QIcon icon = tavrin::PageIcon(static_cast<tavrin::TPagePicture>(shown->StatusPicture()));
+    const QIcon icon = tavrin::PageIcon(shown->StatusPicture());
     const QPixmap picture = icon.pixmap(QSize(tavrin::PagePictureSize, tavrin::PagePictureSize), ratio);
     canvas.drawPixmap(rect.left() + 8, rect.top(), picture);
     return;

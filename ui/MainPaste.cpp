@@ -154,13 +154,13 @@ void TPastePage::BuildMenus() {
 void TPastePage::ShowStatus(TStatusBar& bar) const {
   bar.SetPanelWidth(1, 80);
   bar.SetPanelText(1, QString::fromStdString(CommaStr(PasteCount())) + QStringLiteral(" ファイル"));
-  const QString total =
-      QStringLiteral("ファイルサイズ : ") + QString::fromStdString(CommaStr(FPasteTotal)) + QStringLiteral("バイト");
+  const QString total = StatusDetail(QFontMetrics(bar.font()), bar.Panel(2)->width());
   bar.SetPanelText(2, total);
   bar.Panel(2)->setAccessibleName(total);
   bar.Panel(2)->setAccessibleDescription(QString());
 }
 
+// The total as it is, whatever the room: the panel clips it.
 QString TPastePage::StatusDetail(const QFontMetrics&, int) const {
   return QStringLiteral("ファイルサイズ : ") + QString::fromStdString(CommaStr(FPasteTotal)) + QStringLiteral("バイト");
 }

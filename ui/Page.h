@@ -6,6 +6,8 @@
 
 #include <QString>
 #include <QWidget>
+
+#include "Pictures.h"
 #include <string>
 #include <vector>
 
@@ -20,13 +22,13 @@ class TPage : public QWidget {
   Q_OBJECT
 public:
   // `owner` is the main window, the owner of the page's dialogs and menu bar;
-  // `picture` the page's picture in panel 0 (PictureCut, PicturePaste).
-  TPage(QWidget* owner, int picture) : FOwner(owner), FPicture(picture) {}
+  // `picture` the page's picture in panel 0 of the status bar.
+  TPage(QWidget* owner, TPagePicture picture) : FOwner(owner), FPicture(picture) {}
 
   virtual QMenuBar* MenuBar() const = 0;
   // True from a job's start to its end: the window may not close.
   bool IsBusy() const { return FBusy; }
-  int StatusPicture() const { return FPicture; }
+  TPagePicture StatusPicture() const { return FPicture; }
   // Puts the page's texts into panels 1 and 2 of the status bar.
   virtual void ShowStatus(TStatusBar& bar) const = 0;
   // The text painted in panel 2, `width` pixels wide in `metrics`.
@@ -47,7 +49,7 @@ protected:
 
 private:
   QWidget* FOwner;
-  int FPicture;
+  TPagePicture FPicture;
   bool FBusy = false;
 };
 
