@@ -7,5 +7,7 @@ tavrin_install_packages
 
 build=${TAVRIN_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" --target tavrin
+# The program and the compressed documents: all that the README's package
+# commands need.
+cmake --build "$build" --target tavrin tavrin_docs
 exec "$build/bin/tavrin"

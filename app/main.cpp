@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "Application.h"
 #include "CommandLine.h"
@@ -29,10 +32,32 @@ QIcon LoadApplicationIcon() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // Answered before the window system is touched: they work without a display.
+  const tavrin::TCommandLine line = tavrin::ParseCommandLine(argc, argv);
+  switch (line.Action) {
+    case tavrin::TCommandAction::Help:
+      std::fputs(tavrin::UsageText(tavrin::JapaneseMessages()).c_str(), stdout);
+      return 0;
+    case tavrin::TCommandAction::Version:
+      std::fputs(tavrin::VersionText().c_str(), stdout);
+      return 0;
+    case tavrin::TCommandAction::UnknownOption:
+      std::fputs(tavrin::UnknownOptionText(line.UnknownOption, tavrin::JapaneseMessages()).c_str(), stderr);
+      return 2;
+    case tavrin::TCommandAction::Run: break;
+  }
+
   // Before any thread exists: SIGTERM, SIGINT and SIGHUP then end the
   // program without leaving a temporary file of a split or join behind.
   tavrin::StartProgram();
-  TApplication app(argc, argv);  // takes Qt's own options out of argc/argv
+  // The application object sees Qt's options only, never the files: a file
+  // named like one of them stays a file. Its arguments live as long as it does.
+  std::vector<std::string> qtArguments = line.QtArguments;
+  std::vector<char*> qtArgv;
+  for (std::string& argument : qtArguments) qtArgv.push_back(argument.data());
+  qtArgv.push_back(nullptr);
+  int qtArgc = static_cast<int>(qtArguments.size());
+  TApplication app(qtArgc, qtArgv.data());
   tavrin::NameApplication();
 
   tavrin::InstallQtTranslations();
@@ -42,11 +67,11 @@ int main(int argc, char* argv[]) {
   tavrin::WindowThread();  // created here, on the window thread
 
   // `tavrin FILE`: split FILE; `tavrin FILE FILE...`: join them, in order.
-  const std::vector<std::string> files = tavrin::CommandLineFiles(argc, argv);
+  const std::vector<std::string> files = tavrin::AbsoluteFiles(line.Files);
   TfrmMain window;
   window.show();
   // Once the window is up, so that a warning about a file shows over it.
   if (!files.empty())
-    QMetaObject::invokeMethod(&window, [&window, files] { window.OpenFiles(files); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&window, [&window, files] { window.OpenCommandLineFiles(files); }, Qt::QueuedConnection);
   return app.exec();
 }

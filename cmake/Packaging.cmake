@@ -54,11 +54,11 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://github.com/tavrin/tavrin")
 # The package's long description; CPack puts the summary line above it.
 set(CPACK_PACKAGE_DESCRIPTION
-  "Tavrin cuts one file into numbered pieces of a fixed size (floppy presets
-or a size of your own), shows the names of the pieces before it writes
-them, asks for another disk when a removable drive fills up, offers a batch
-file that joins the pieces again with copy /b, and joins an ordered list of
-files into one. Its user interface is in Japanese.")
+  "Tavrin cuts one file into numbered pieces of a fixed size (floppy, CD-R,
+DVD and FAT32 presets or a size of your own), shows the names of the pieces
+before it writes them, asks for another disk when a removable drive fills
+up, offers a batch file that joins the pieces again with copy /b, and joins
+an ordered list of files into one. Its user interface is in Japanese.")
 # The shared libraries (Qt and the C++ runtime) come from dpkg-shlibdeps;
 # the fonts and Qt's own Japanese texts (はい / いいえ) are read at run time.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -7,7 +7,6 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "Main.h"
 #include "WorkerPorts.h"
 
 namespace tavrin {
@@ -58,7 +57,11 @@ void SetFilter(QFileDialog& dialog, const QString& filter) {
 // progress dialog or another window that can be freed while the box is open
 // (the box would go with it, under the feet of its own modal loop). Before
 // the main window exists and after it is gone, a box stands alone.
-QWidget* DialogParent() { return frmMain; }
+QPointer<QWidget>& RegisteredParent() {
+  static QPointer<QWidget> parent;
+  return parent;
+}
+QWidget* DialogParent() { return RegisteredParent().data(); }
 
 }  // namespace
 
@@ -97,6 +100,18 @@ int ShowMessageBox(const QString& text, const QString& caption, unsigned flags) 
 
 void ShowError(const QString& text) {
   ShowMessageBox(text, QStringLiteral("エラー"), MB_ICONERROR | MB_OK);
+}
+
+void AskForAttention(QWidget* window) {
+  if (window == nullptr) return;
+  // The window itself or one it owns (a progress dialog, a box) is in front.
+  for (const QWidget* active = QApplication::activeWindow(); active; active = active->parentWidget())
+    if (active == window) return;
+  if (Hooks().Attention) {
+    Hooks().Attention(window);
+    return;
+  }
+  QApplication::alert(window);  // until the user comes back to it
 }
 
 void CentreOnScreen(QWidget& w, const QWidget* owner) {
@@ -141,5 +156,9 @@ QString BrowseForFolder(const QString& title) {
 }
 
 void SetDialogHooks(const TDialogHooks& hooks) { Hooks() = hooks; }
+
+void SetDialogParent(QWidget* window) { RegisteredParent() = window; }
+
+QWidget* DialogParentWindow() { return DialogParent(); }
 
 }  // namespace tavrin

@@ -11,11 +11,21 @@ class QWidget;
 
 namespace tavrin {
 
+// The window every box and dialog belongs to (the main window registers
+// itself when it is made, and nullptr when it goes); none: a box stands alone.
+void SetDialogParent(QWidget* window);
+QWidget* DialogParentWindow();
+
 // Shows an application-modal box; flags are the TBoxFlags of WorkerPorts.h
 // (buttons | icon). Returns the TButton that closed it (IDOK, IDCANCEL, IDYES, IDNO).
 int ShowMessageBox(const QString& text, const QString& caption, unsigned flags);
 // The error box: `text` under the caption "エラー", with the error icon and OK.
 void ShowError(const QString& text);
+
+// Asks for the user's attention to `window` (its task bar entry flashes)
+// unless it or a window it owns is the active one: a job that ends behind
+// other windows says so.
+void AskForAttention(QWidget* window);
 
 // Moves the window `w` so that its frame is centred on the free area of the
 // screen `owner` is on, or of the primary screen without an owner.
@@ -43,6 +53,7 @@ struct TDialogHooks {
   std::function<QStringList(const TFileDialogOptions&)> OpenDialog;
   std::function<QString(const TFileDialogOptions&)> SaveDialog;
   std::function<QString(const QString& title)> FolderBrowser;
+  std::function<void(QWidget* window)> Attention;  // called when the real alert would be
 };
 void SetDialogHooks(const TDialogHooks& hooks);
 

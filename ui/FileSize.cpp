@@ -1,12 +1,12 @@
 #include "FileSize.h"
 
 #include <QComboBox>
-#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
+#include "Dialogs.h"
+#include "Fonts.h"
 #include "MyData.h"
 #include "PiecePlan.h"
 
@@ -46,9 +46,7 @@ QValidator::State TCutSizeBox::validate(QString& input, int&) const {
 TdlgFileSize::TdlgFileSize(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("dlgFileSize"));
   setWindowTitle(QStringLiteral("分割サイズ指定"));
-  QFont dialogFont(QStringLiteral("ＭＳ Ｐゴシック"));
-  dialogFont.setPixelSize(12);
-  setFont(dialogFont);
+  setFont(WindowFont());
   // A fixed dialog border: no resizing, no minimize or maximize box.
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -111,8 +109,7 @@ TdlgFileSize::TdlgFileSize(QWidget* parent) : QDialog(parent) {
 
 void TdlgFileSize::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (const QScreen* where = screen())
-    move(where->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+  CentreOnScreen(*this, parentWidget() ? parentWidget()->window() : nullptr);
   OKBtn->setFocus();
 }
 

@@ -14,5 +14,8 @@ void InstallFontSubstitutes();
 QFont WindowFont();
 // "ＭＳ ゴシック", 12 pixels, fixed pitch: the About box's text field.
 QFont FixedFont();
+// "MS UI Gothic", 12 pixels: the status bar's own face; where it is missing, a
+// narrow Japanese face, then the desktop's font.
+QFont StatusBarFont();
 
 }  // namespace tavrin

@@ -1,12 +1,17 @@
 // The split page: preview, source, piece sizes, the split job and its batch file.
 
+#include "MainCut.h"
+
 #include <QAbstractItemDelegate>
 #include <QAction>
+#include <QActionGroup>
 #include <QComboBox>
 #include <QFile>
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QListView>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QStyleOptionViewItem>
 #include <exception>
@@ -17,14 +22,19 @@
 #include "Dialogs.h"
 #include "FileSize.h"
 #include "Fonts.h"
+#include "FitPath.h"
 #include "JobChecks.h"
-#include "Main.h"
 #include "MyData.h"
 #include "MyThread.h"
 #include "NativePath.h"
+#include "NowCut.h"
+#include "PageParts.h"
 #include "PathScan.h"
+#include "Pictures.h"
 #include "PiecePlan.h"
 #include "ProgressDialog.h"
+#include "SizePresets.h"
+#include "StatusBar.h"
 #include "WindowThread.h"
 
 using namespace tavrin;
@@ -34,11 +44,24 @@ namespace {
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
 const char* const kCaptionNotice = "注意";
+const char* const kNoSource = "指定なし";
+const char* const kSourcePrefix = "元ファイル : ";
 const char* const kCaptionConfirm = "確認";
 
 }  // namespace
 
-void TfrmMain::InitCutPage() {
+TCutPage::TCutPage(QWidget* owner) : TPage(owner, PictureCut) {
+  setObjectName("tabCut");
+  BuildControls();
+  BuildMenus();
+  FCutJob = MakeJobPage(owner, dlgNowCut, [this](bool enabled) { SetCutCommandsEnabled(enabled); },
+                        [this](TThread* sender) { CutThreadTerminate(sender); });
+  mnuCutSizeClick();
+}
+
+void TCutPage::BuildControls() {
+  QHBoxLayout* layout = NewPageLayout(this);
+  lvCut = AddPageList<QListView>(*layout, "lvCut", Text("分割後のファイル名"));
   FCutModel = new TCutPreviewModel(lvCut);
   lvCut->setModel(FCutModel);
   // Every row has the same size, so the view lays out 32767 rows at once.
@@ -47,12 +70,111 @@ void TfrmMain::InitCutPage() {
   lvCut->setEditTriggers(QAbstractItemView::NoEditTriggers);
   lvCut->setFont(WindowFont());  // its own font object, same face and size
 
-  // The buttons, menu items and size menus are connected by the shell.
+  auto* panel = AddButtonPanel(*layout, "pnlCut");
+  pnlCut = panel;
+  btnCutOpen = panel->AddButton(Text("開く(&O)..."), "btnCutOpen", 0, this, &TCutPage::btnCutOpenClick);
+  btnCutSize = panel->AddButton(Text("サイズ(&S)▽"), "btnCutSize", 28, this, &TCutPage::btnCutSizeClick);
+  btnCut = panel->AddButton(Text("実行(&G)..."), "btnCut", ExecuteTop, this, &TCutPage::btnCutClick);
+  SetTabOrder({lvCut, btnCutOpen, btnCutSize, btnCut});
+}
+
+namespace {
+
+// The size items of one menu: every preset, a separator before each group,
+// then the custom size after a separator. One radio group: a click moves the
+// mark, which mnuCutSizeClick then sets from the size.
+std::vector<QAction*> AddSizeItems(QMenu* menu, const char* prefix, const char* firstSeparator,
+                                   const char* lastSeparator) {
+  auto* group = new QActionGroup(menu);
+  group->setExclusive(true);
+  std::vector<QAction*> items;
+  int separators = 0;
+  for (const TSizePreset& preset : SizePresets()) {
+    if (preset.StartsGroup) {
+      const QByteArray name = separators++ == 0 ? QByteArray(firstSeparator) : QByteArray(prefix) + "Sep" + preset.Name;
+      AddSeparator(menu, name.constData());
+    }
+    items.push_back(AddItem(menu, preset.MenuCaption, (QByteArray(prefix) + preset.Name).constData()));
+  }
+  AddSeparator(menu, lastSeparator);
+  items.push_back(AddItem(menu, Text("その他(&O)..."), (QByteArray(prefix) + "000").constData()));
+  for (QAction* item : items) {
+    item->setCheckable(true);
+    group->addAction(item);
+  }
+  return items;
+}
+
+}  // namespace
+
+void TCutPage::BuildMenus() {
+  mmCut = NewPageMenuBar(Owner(), "mmCut");
+  mnuCutFile = AddMenu(mmCut, Text("ファイル(&F)"), "mnuCutFile");
+  mnuCutOpen = AddItem(mnuCutFile, Text("開く(&O)..."), "mnuCutOpen", QKeySequence(Qt::CTRL | Qt::Key_O));
+  AddSeparator(mnuCutFile, "N7");
+  mnuCut = AddItem(mnuCutFile, Text("実行(&G)..."), "mnuCut", QKeySequence(Qt::CTRL | Qt::Key_G));
+  AddSeparator(mnuCutFile, "N2");
+  Exit2 = AddItem(mnuCutFile, Text("終了(&X)"), "Exit2", QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+  mnuCutSize = AddMenu(mmCut, Text("分割サイズ(&C)"), "mnuCutSize");
+  popSize = new QMenu(this);
+  popSize->setObjectName("popSize");
+  const std::vector<QAction*> menuItems = AddSizeItems(mnuCutSize, "mnu", "N3", "N10");
+  const std::vector<QAction*> popItems = AddSizeItems(popSize, "pop", "N8", "N11");
+  const std::vector<TSizePreset>& presets = SizePresets();
+  for (std::size_t i = 0; i < menuItems.size(); ++i)
+    FSizeChoices.push_back({i < presets.size() ? presets[i].Size : 0, menuItems[i], popItems[i]});
+
+  const THelpItems help = AddHelpMenu(mmCut, "Help2", "SearchforHelpOn2", "N4", "About2");
+  Help2 = help.Menu;
+  SearchforHelpOn2 = help.SearchforHelpOn;
+  About2 = help.About;
+
+  connect(mnuCutOpen, &QAction::triggered, this, &TCutPage::btnCutOpenClick);
+  connect(mnuCut, &QAction::triggered, this, &TCutPage::btnCutClick);
+  connect(Exit2, &QAction::triggered, this, &TCutPage::ExitRequested);
+  connect(mnuCutSize, &QMenu::aboutToShow, this, &TCutPage::mnuCutSizeClick);
+  connect(popSize, &QMenu::aboutToShow, this, &TCutPage::mnuCutSizeClick);
+  for (const TSizeChoice& choice : FSizeChoices) {
+    for (QAction* item : {choice.MenuItem, choice.PopItem}) {
+      if (choice.Size == 0)
+        connect(item, &QAction::triggered, this, &TCutPage::mnu000Click);
+      else
+        connect(item, &QAction::triggered, this, [this, size = choice.Size] { mnuPresetClick(size); });
+    }
+  }
+  connect(SearchforHelpOn2, &QAction::triggered, this, &TCutPage::HelpRequested);
+  connect(About2, &QAction::triggered, this, &TCutPage::AboutRequested);
+}
+
+// ---- the page's status ------------------------------------------------------
+
+void TCutPage::ShowStatus(TStatusBar& bar) const {
+  bar.SetPanelWidth(1, 150);
+  bar.SetPanelText(1, SizeStatusText(FSplitSize));
+  // Panel 2 is built at each paint (StatusDetail); what a reader gets until then:
+  const QString source = FromNative(FSourceFile);
+  bar.Panel(2)->setAccessibleName(source.isEmpty() ? Text(kNoSource) : Text(kSourcePrefix) + source);
+  bar.Panel(2)->setAccessibleDescription(source);
+}
+
+QString TCutPage::StatusDetail(const QFontMetrics& metrics, int width) const {
+  if (FSourceFile.empty()) return Text(kNoSource);
+  const QString prefix = Text(kSourcePrefix);
+  const int available = width - metrics.horizontalAdvance(prefix);
+  const std::string fitted = FitPathToWidth(FSourceFile, available, [&metrics](const std::string& s) {
+    return metrics.horizontalAdvance(FromNative(s));
+  });
+  return prefix + FromNative(fitted);
+}
+
+void TCutPage::TakeFiles(const std::vector<std::string>& paths) {
+  if (!paths.empty()) SetCutSource(paths.front());
 }
 
 // ---- source and preview ---------------------------------------------------
 
-void TfrmMain::SetCutSource(const std::string& path) {
+void TCutPage::SetCutSource(const std::string& path) {
   // FileSizeOf gives 0 for an empty file, a folder and a vanished name alike.
   if (FileSizeOf(path) == 0) {
     ShowMessageBox(Text("ファイルサイズが0バイトなので分割することができません。"),
@@ -64,7 +186,7 @@ void TfrmMain::SetCutSource(const std::string& path) {
   UpdateStatusBar();
 }
 
-void TfrmMain::UpdateCutList() {
+void TCutPage::UpdateCutList() {
   if (FSplitSize <= 0) return;
   FCutModel->Clear();
   const std::int64_t count = PieceCount(FileSizeOf(FSourceFile), FSplitSize);
@@ -92,7 +214,7 @@ void TfrmMain::UpdateCutList() {
   FCutModel->SetItemSize(size);
 }
 
-void TfrmMain::btnCutOpenClick() {
+void TCutPage::btnCutOpenClick() {
   TFileDialogOptions dlgCut;
   dlgCut.Title = Text("分割するファイルを選択する");
   dlgCut.Filter = Text("すべてのファイル(*.*)|*.*");
@@ -107,43 +229,30 @@ void TfrmMain::btnCutOpenClick() {
 
 // ---- piece size -------------------------------------------------------------
 
-void TfrmMain::btnCutSizeClick() {
+void TCutPage::btnCutSizeClick() {
   // Pops up under the button, at its lower-left corner; aboutToShow sets the marks.
   popSize->popup(btnCutSize->mapToGlobal(QPoint(0, btnCutSize->height())));
 }
 
-void TfrmMain::mnuCutSizeClick() {
-  const int preset = PresetIndex(FSplitSize);
-  QAction* const menuItems[] = {mnu144, mnu125, mnu720, mnu000};
-  QAction* const popItems[] = {pop144, pop125, pop720, pop000};
-  const int marked = preset >= 0 ? preset : 3;
-  for (int i = 0; i < 4; ++i) {
-    menuItems[i]->setChecked(i == marked);
-    popItems[i]->setChecked(i == marked);
+void TCutPage::mnuCutSizeClick() {
+  // The one place the marks are set: the preset of the size, else the custom item.
+  const int preset = SizePresetIndex(FSplitSize);
+  const std::size_t marked = preset >= 0 ? static_cast<std::size_t>(preset) : FSizeChoices.size() - 1;
+  for (std::size_t i = 0; i < FSizeChoices.size(); ++i) {
+    FSizeChoices[i].MenuItem->setChecked(i == marked);
+    FSizeChoices[i].PopItem->setChecked(i == marked);
   }
 }
 
-void TfrmMain::mnu144Click() {
-  FSplitSize = Presets[0].Size;
+void TCutPage::mnuPresetClick(std::int64_t size) {
+  FSplitSize = size;
   UpdateStatusBar();
   UpdateCutList();
 }
 
-void TfrmMain::mnu125Click() {
-  FSplitSize = Presets[1].Size;
-  UpdateStatusBar();
-  UpdateCutList();
-}
-
-void TfrmMain::mnu720Click() {
-  FSplitSize = Presets[2].Size;
-  UpdateStatusBar();
-  UpdateCutList();
-}
-
-void TfrmMain::mnu000Click() {
+void TCutPage::mnu000Click() {
   // Freed on every path, also when an exception passes.
-  auto dialog = std::make_unique<TdlgFileSize>(this);
+  auto dialog = std::make_unique<TdlgFileSize>(Owner());
 
   const TRank rank = SizeToRank(FSplitSize);
   dialog->cmbRank->setCurrentIndex(rank.Unit);
@@ -158,7 +267,8 @@ void TfrmMain::mnu000Click() {
 // ---- the split job ----------------------------------------------------------
 
 // The lock set, in the order it is disabled and enabled again.
-void TfrmMain::SetCutCommandsEnabled(bool enabled) {
+void TCutPage::SetCutCommandsEnabled(bool enabled) {
+  SetBusy(!enabled);
   mnuCutOpen->setEnabled(enabled);
   mnuCut->setEnabled(enabled);
   mnuCutSize->menuAction()->setEnabled(enabled);
@@ -167,7 +277,7 @@ void TfrmMain::SetCutCommandsEnabled(bool enabled) {
   btnCutSize->setEnabled(enabled);
 }
 
-void TfrmMain::btnCutClick() {
+void TCutPage::btnCutClick() {
   const TJobCheck source = CheckCutSource(FSourceFile, *FSystem);
   if (source != TJobCheck::Ready) {
     ShowJobCheck(source);
@@ -195,7 +305,7 @@ void TfrmMain::btnCutClick() {
   });
 }
 
-void TfrmMain::CutThreadTerminate(TThread* sender) {
+void TCutPage::CutThreadTerminate(TThread* sender) {
   const auto* worker = static_cast<const TCutThread*>(sender);
   EndJob(FCutJob, [this, worker] {
     if (worker->FSucceeded) {
@@ -226,7 +336,7 @@ void TfrmMain::CutThreadTerminate(TThread* sender) {
 
 // ---- the join batch file ------------------------------------------------------
 
-void TfrmMain::MakeBatchFile(const std::string& folder, const std::vector<std::string>& pieces,
+void TCutPage::MakeBatchFile(const std::string& folder, const std::vector<std::string>& pieces,
                              const std::string& sourceFile) {
   // A name the command processor would misread gets no batch file at all.
   const TBatchText batch = BuildBatchText(pieces, FileNamePart(sourceFile));

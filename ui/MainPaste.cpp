@@ -1,5 +1,7 @@
 // The join page: the join list and the join job.
 
+#include "MainPaste.h"
+
 #include <algorithm>
 
 #include <QAction>
@@ -7,9 +9,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelection>
 #include <QItemSelectionModel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPalette>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -19,17 +24,21 @@
 
 #include "Dialogs.h"
 #include "JobChecks.h"
-#include "Main.h"
 #include "MyData.h"
 #include "MyThread.h"
 #include "NativePath.h"
-#include "NumberOrder.h"
+#include "NowPaste.h"
 #include "NumberedSet.h"
-#include "PathScan.h"
-#include "platform/Os.h"
+#include "NumberOrder.h"
+#include "PageParts.h"
 #include "PasteList.h"
 #include "PasteListModel.h"
+#include "PasteListView.h"
+#include "PathScan.h"
+#include "Pictures.h"
+#include "platform/Os.h"
 #include "ProgressDialog.h"
+#include "StatusBar.h"
 #include "WindowThread.h"
 
 using namespace tavrin;
@@ -43,6 +52,12 @@ QCollator ListCollator() {
   QCollator collator;
   collator.setCaseSensitivity(Qt::CaseInsensitive);
   return collator;
+}
+
+bool IsIdentityOrder(const std::vector<std::size_t>& order) {
+  for (std::size_t i = 0; i < order.size(); ++i)
+    if (order[i] != i) return false;
+  return true;
 }
 
 std::u16string_view View(QStringView text) { return {text.utf16(), static_cast<std::size_t>(text.size())}; }
@@ -59,9 +74,100 @@ int CompareByValue(const QCollator& collator, const QString& text1, const QStrin
 
 bool IsJoinablePath(const std::string& path) { return IsJoinable(os::KindOf(path)); }
 
+// The columns' widths as designed: name, extension, folder, size. They are
+// the starting widths; the folder column gives way down to FolderLeast.
+constexpr int DesignedWidths[TPasteListModel::ColumnCount] = {110, 50, 180, 70};
+constexpr int FolderLeast = 40;
+
 }  // namespace
 
-void TfrmMain::InitPastePage() {
+TPastePage::TPastePage(QWidget* owner) : TPage(owner, PicturePaste) {
+  setObjectName("tabPaste");
+  BuildControls();
+  BuildMenus();
+  InitPasteList();
+  FPasteJob = MakeJobPage(owner, dlgNowPaste, [this](bool enabled) { SetPasteCommandsEnabled(enabled); },
+                          [this](TThread* sender) { PasteThreadTerminate(sender); });
+}
+
+void TPastePage::BuildControls() {
+  QHBoxLayout* layout = NewPageLayout(this);
+  lvPaste = AddPageList<TPasteListView>(*layout, "lvPaste", QStringLiteral("結合するファイル"));
+  auto* panel = AddButtonPanel(*layout, "pnlPaste");
+  pnlPaste = panel;
+  btnAdd = panel->AddButton(QStringLiteral("追加(&A)..."), "btnAdd", 0, this, &TPastePage::btnAddClick);
+  btnDel = panel->AddButton(QStringLiteral("削除(&E)"), "btnDel", 28, this, &TPastePage::btnDelClick);
+  btnUp = panel->AddButton(QStringLiteral("上へ移動(&U)"), "btnUp", 56, this, &TPastePage::btnUpClick);
+  btnDown = panel->AddButton(QStringLiteral("下へ移動(&D)"), "btnDown", 84, this, &TPastePage::btnDownClick);
+  btnPaste = panel->AddButton(QStringLiteral("実行(&G)..."), "btnPaste", ExecuteTop, this, &TPastePage::btnPasteClick);
+  SetTabOrder({lvPaste, btnAdd, btnDel, btnUp, btnDown, btnPaste});
+  connect(lvPaste->header(), &QHeaderView::sectionClicked, this, &TPastePage::lvPasteColumnClick);
+  connect(lvPaste, &TPasteListView::SelectionDropped, this, &TPastePage::lvPasteDragDrop);
+}
+
+void TPastePage::BuildMenus() {
+  mmPaste = NewPageMenuBar(Owner(), "mmPaste");
+  mnuFilePaste = AddMenu(mmPaste, QStringLiteral("ファイル(&F)"), "mnuFilePaste");
+  mnuAdd = AddItem(mnuFilePaste, QStringLiteral("追加(&A)..."), "mnuAdd", QKeySequence(Qt::CTRL | Qt::Key_A));
+  mnuAddSet = AddItem(mnuFilePaste, QStringLiteral("連番ファイルを追加(&S)..."), "mnuAddSet");
+  mnuDel = AddItem(mnuFilePaste, QStringLiteral("削除(&D)"), "mnuDel", QKeySequence(Qt::Key_Delete));
+  AddSeparator(mnuFilePaste, "N5");
+  mnuPaste = AddItem(mnuFilePaste, QStringLiteral("実行(&G)..."), "mnuPaste", QKeySequence(Qt::CTRL | Qt::Key_G));
+  AddSeparator(mnuFilePaste, "N1");
+  mnuCutExit = AddItem(mnuFilePaste, QStringLiteral("終了(&X)"), "mnuCutExit", QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+  KS4 = AddMenu(mmPaste, QStringLiteral("並び換え(&R)"), "KS4");
+  mnuUp = AddItem(KS4, QStringLiteral("上へ移動(&F)"), "mnuUp", QKeySequence(Qt::CTRL | Qt::Key_Up));
+  mnuDown = AddItem(KS4, QStringLiteral("下へ移動(&B)"), "mnuDown", QKeySequence(Qt::CTRL | Qt::Key_Down));
+
+  const THelpItems help = AddHelpMenu(mmPaste, "Help1", "SearchforHelpOn1", "N6", "About1");
+  Help1 = help.Menu;
+  SearchforHelpOn1 = help.SearchforHelpOn;
+  About1 = help.About;
+
+  // The join list's context menu shares the menu's commands (and so their
+  // lock); a hidden pop-up adds no shortcut of its own.
+  popPaste = new QMenu(this);
+  popPaste->setObjectName("popPaste");
+  popPaste->setAccessibleName(QStringLiteral("結合するファイルのメニュー"));
+  popPaste->addAction(mnuAdd);
+  popPaste->addAction(mnuAddSet);
+  AddSeparator(popPaste, "N9");
+  popPaste->addAction(mnuDel);
+
+  connect(mnuAdd, &QAction::triggered, this, &TPastePage::btnAddClick);
+  connect(mnuAddSet, &QAction::triggered, this, &TPastePage::mnuAddSetClick);
+  lvPaste->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(lvPaste, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& where) { popPaste->popup(lvPaste->viewport()->mapToGlobal(where)); });
+  connect(mnuDel, &QAction::triggered, this, &TPastePage::btnDelClick);
+  connect(mnuPaste, &QAction::triggered, this, &TPastePage::btnPasteClick);
+  connect(mnuCutExit, &QAction::triggered, this, &TPastePage::ExitRequested);
+  connect(mnuUp, &QAction::triggered, this, &TPastePage::btnUpClick);
+  connect(mnuDown, &QAction::triggered, this, &TPastePage::btnDownClick);
+  connect(SearchforHelpOn1, &QAction::triggered, this, &TPastePage::HelpRequested);
+  connect(About1, &QAction::triggered, this, &TPastePage::AboutRequested);
+}
+
+// ---- the page's status ------------------------------------------------------
+
+void TPastePage::ShowStatus(TStatusBar& bar) const {
+  bar.SetPanelWidth(1, 80);
+  bar.SetPanelText(1, QString::fromStdString(CommaStr(PasteCount())) + QStringLiteral(" ファイル"));
+  const QString total = StatusDetail(QFontMetrics(bar.font()), bar.Panel(2)->width());
+  bar.SetPanelText(2, total);
+  bar.Panel(2)->setAccessibleName(total);
+  bar.Panel(2)->setAccessibleDescription(QString());
+}
+
+// The total as it is, whatever the room: the panel clips it.
+QString TPastePage::StatusDetail(const QFontMetrics&, int) const {
+  return QStringLiteral("ファイルサイズ : ") + QString::fromStdString(CommaStr(FPasteTotal)) + QStringLiteral("バイト");
+}
+
+void TPastePage::TakeFiles(const std::vector<std::string>& paths) { DropPasteFiles(paths); }
+
+void TPastePage::InitPasteList() {
   FPasteModel = new TPasteListModel(this);
   lvPaste->setModel(FPasteModel);
   lvPaste->setRootIsDecorated(false);
@@ -74,6 +180,8 @@ void TfrmMain::InitPastePage() {
   // The name column is edited in place: a click on a selected row, or F2.
   lvPaste->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
   lvPaste->setIconSize(QSize(16, 16));
+  // A folder column that gives way shows both ends of its paths.
+  lvPaste->setTextElideMode(Qt::ElideMiddle);
 
   // The selection stays marked while a button has the focus.
   QPalette palette = lvPaste->palette();
@@ -87,18 +195,20 @@ void TfrmMain::InitPastePage() {
   header->setSortIndicatorShown(false);
   // The size column is fitted to its texts whenever the rows change
   // (FitPasteSizeColumn); as the last column it stretches over any room left.
-  const int widths[TPasteListModel::ColumnCount] = {110, 50, 180, 70};
   for (int column = 0; column < TPasteListModel::ColumnCount; ++column)
-    header->resizeSection(column, widths[column]);
+    header->resizeSection(column, DesignedWidths[column]);
   header->setStretchLastSection(true);
   FitPasteSizeColumn();
-  // Main.cpp connects the header's clicks to lvPasteColumnClick and the
-  // buttons and menu items to their handlers.
+  connect(lvPaste, &TPasteListView::ViewportResized, this, [this] { FitPasteFolderColumn(); });
+  // A name edited in place may stand out of the name column's order.
+  connect(FPasteModel, &QAbstractItemModel::dataChanged, this, [this] {
+    if (lvPaste->header()->sortIndicatorSection() == TPasteListModel::ColName) ShowPasteSortArrow(false);
+  });
 }
 
-void TfrmMain::AddPasteFile(const std::string& path) { AddPasteFiles({path}); }
+void TPastePage::AddPasteFile(const std::string& path) { AddPasteFiles({path}); }
 
-void TfrmMain::DropPasteFiles(const std::vector<std::string>& paths) {
+void TPastePage::DropPasteFiles(const std::vector<std::string>& paths) {
   if (paths.size() == 1 && PasteCount() == 0 && IsJoinablePath(paths.front())) {
     const std::vector<std::string> set = NumberedSet(paths.front(), IsJoinablePath);
     if (set.size() > 1) {
@@ -113,30 +223,44 @@ void TfrmMain::DropPasteFiles(const std::vector<std::string>& paths) {
   AddPasteFiles(paths);
 }
 
-void TfrmMain::AddPasteFiles(const std::vector<std::string>& paths) {
+void TPastePage::AddPasteFiles(const std::vector<std::string>& paths) {
   std::vector<TPasteRow> rows;
   for (const std::string& path : paths) {
     if (!IsJoinablePath(path)) continue;  // folders and vanished paths, silently
     rows.push_back(MakePasteRow(MakePasteFile(path)));
   }
+  if (rows.empty()) return;
   FPasteModel->Append(std::move(rows));  // at the bottom, whatever the sort state
+  ShowPasteSortArrow(false);
   UpdatePasteTotal();
 }
 
-int TfrmMain::PasteCount() const { return FPasteModel ? FPasteModel->Count() : 0; }
+int TPastePage::PasteCount() const { return FPasteModel ? FPasteModel->Count() : 0; }
 
-void TfrmMain::ClearPasteList() {
+void TPastePage::ClearPasteList() {
   if (!FPasteModel) return;
   FPasteModel->Clear();
   UpdatePasteTotal();
 }
 
-void TfrmMain::UpdatePasteTotal() {
+void TPastePage::UpdatePasteTotal() {
   FPasteTotal = PasteTotal(FPasteModel->Rows());
+  if (FPasteModel->Tag == 0) ShowPasteSortArrow(false);  // emptied: no sort state left
   FitPasteSizeColumn();
 }
 
-void TfrmMain::FitPasteSizeColumn() {
+void TPastePage::ShowPasteSortArrow(bool inSortOrder) {
+  QHeaderView* header = lvPaste->header();
+  const int state = FPasteModel->Tag;
+  if (!inSortOrder || state == 0) {
+    header->setSortIndicatorShown(false);
+    return;
+  }
+  header->setSortIndicator(state > 0 ? state - 1 : ~state, state > 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
+  header->setSortIndicatorShown(true);
+}
+
+void TPastePage::FitPasteSizeColumn() {
   std::int64_t largest = 0;
   for (const auto& row : FPasteModel->Rows()) largest = std::max(largest, row->File.Size);
   // Every digit is measured as the font's widest one, so that any size with
@@ -162,16 +286,25 @@ void TfrmMain::FitPasteSizeColumn() {
     FPasteSizeWidth = width;
     header->resizeSection(TPasteListModel::ColSize, width);
   }
+  FitPasteFolderColumn();
 }
 
-std::vector<std::string> TfrmMain::PastePaths() const {
+void TPastePage::FitPasteFolderColumn() {
+  const int others = DesignedWidths[TPasteListModel::ColName] + DesignedWidths[TPasteListModel::ColExt];
+  const int room = lvPaste->viewport()->width() - others - FPasteSizeWidth;
+  const int width = std::clamp(room, FolderLeast, DesignedWidths[TPasteListModel::ColFolder]);
+  QHeaderView* header = lvPaste->header();
+  if (header->sectionSize(TPasteListModel::ColFolder) != width) header->resizeSection(TPasteListModel::ColFolder, width);
+}
+
+std::vector<std::string> TPastePage::PastePaths() const {
   std::vector<std::string> paths;
   paths.reserve(static_cast<std::size_t>(PasteCount()));
   for (const auto& row : FPasteModel->Rows()) paths.push_back(row->File.Path);
   return paths;
 }
 
-std::vector<bool> TfrmMain::SelectedPasteRows() const {
+std::vector<bool> TPastePage::SelectedPasteRows() const {
   std::vector<bool> selected(static_cast<std::size_t>(PasteCount()), false);
   const QItemSelectionModel* selection = lvPaste->selectionModel();
   if (!selection) return selected;
@@ -181,7 +314,7 @@ std::vector<bool> TfrmMain::SelectedPasteRows() const {
   return selected;
 }
 
-void TfrmMain::btnAddClick() {
+void TPastePage::btnAddClick() {
   TFileDialogOptions options;
   options.Title = QStringLiteral("結合するファイルを追加する");
   options.Filter = QString::fromUtf8(AllFilesFilter);
@@ -208,7 +341,7 @@ void TfrmMain::btnAddClick() {
   UpdateStatusBar();
 }
 
-void TfrmMain::mnuAddSetClick() {
+void TPastePage::mnuAddSetClick() {
   TFileDialogOptions options;
   options.Title = QStringLiteral("連番ファイルを一つ選択する");
   options.Filter = QString::fromUtf8(AllFilesFilter);
@@ -224,7 +357,7 @@ void TfrmMain::mnuAddSetClick() {
   UpdateStatusBar();
 }
 
-void TfrmMain::btnDelClick() {
+void TPastePage::btnDelClick() {
   // The status bar is refreshed even when nothing was selected or a step failed.
   auto refresh = qScopeGuard([this] { UpdateStatusBar(); });
   const std::vector<bool> selected = SelectedPasteRows();
@@ -251,39 +384,57 @@ static QItemSelection RowSelection(const TPasteListModel& model, const std::vect
   return selection;
 }
 
-void TfrmMain::MovePasteSelection(bool up) {
-  std::vector<bool> selected = SelectedPasteRows();
-  const auto firstSelected = std::find(selected.begin(), selected.end(), true);
-  if (firstSelected == selected.end()) return;  // nothing selected: nothing at all
-
-  // The selection follows the moved rows and the focus mark keeps its place.
+void TPastePage::ReorderPasteRows(const std::vector<std::size_t>& order, std::vector<bool> selected) {
   // The selection is taken off while the rows move and put back afterwards:
   // carried through the move, thousands of scattered ranges cost a visible pause.
   QItemSelectionModel* selection = lvPaste->selectionModel();
   const QModelIndex current = selection->currentIndex();
   selection->clearSelection();
-  FPasteModel->Reorder(up ? MoveUpOrder(selected) : MoveDownOrder(selected));
+  FPasteModel->Reorder(order);
+  ApplyOrder(selected, order);
   selection->select(RowSelection(*FPasteModel, selected), QItemSelectionModel::Select);
   if (current.isValid())
     selection->setCurrentIndex(FPasteModel->index(current.row(), current.column()), QItemSelectionModel::NoUpdate);
-
   const auto top = std::find(selected.begin(), selected.end(), true);
-  const int topRow = static_cast<int>(top - selected.begin());
-  lvPaste->scrollTo(FPasteModel->index(topRow, 0), QAbstractItemView::EnsureVisible);
+  if (top != selected.end())
+    lvPaste->scrollTo(FPasteModel->index(static_cast<int>(top - selected.begin()), 0), QAbstractItemView::EnsureVisible);
 }
 
-void TfrmMain::btnUpClick() { MovePasteSelection(true); }
+void TPastePage::MovePasteSelection(bool up) {
+  const std::vector<bool> selected = SelectedPasteRows();
+  if (std::find(selected.begin(), selected.end(), true) == selected.end()) return;  // nothing selected: nothing at all
+  std::vector<bool> flags = selected;
+  const std::vector<std::size_t> order = up ? MoveUpOrder(flags) : MoveDownOrder(flags);
+  if (!IsIdentityOrder(order)) ShowPasteSortArrow(false);
+  ReorderPasteRows(order, selected);
+}
 
-void TfrmMain::btnDownClick() { MovePasteSelection(false); }
+void TPastePage::lvPasteDragDrop(int position) {
+  const std::vector<bool> selected = SelectedPasteRows();
+  if (std::find(selected.begin(), selected.end(), true) == selected.end()) return;
+  const std::vector<std::size_t> order = MoveSelectionOrder(selected, static_cast<std::size_t>(std::max(position, 0)));
+  if (IsIdentityOrder(order)) return;
+  ShowPasteSortArrow(false);
+  ReorderPasteRows(order, selected);
+}
 
-int TfrmMain::lvPasteCompare(const QCollator& collator, bool byValue, const QString& text1,
+void TPastePage::btnUpClick() { MovePasteSelection(true); }
+
+void TPastePage::btnDownClick() { MovePasteSelection(false); }
+
+int TPastePage::lvPasteCompare(const QCollator& collator, bool byValue, const QString& text1,
                              const QString& text2) const {
   const int result = byValue ? CompareByValue(collator, text1, text2) : collator.compare(text1, text2);
   return CompareForSortState(result, FPasteModel->Tag);
 }
 
-void TfrmMain::lvPasteColumnClick(int column) {
+void TPastePage::lvPasteColumnClick(int column) {
   if (column < 0 || column >= TPasteListModel::ColumnCount) return;
+  // An empty list has no order, and keeps no sort state for the next one.
+  if (PasteCount() == 0) {
+    ShowPasteSortArrow(false);
+    return;
+  }
   FPasteModel->Tag = NextSortState(FPasteModel->Tag, column);
 
   // The user's locale, without regard to case; numbers by value in the name
@@ -307,15 +458,18 @@ void TfrmMain::lvPasteColumnClick(int column) {
   selection->clearSelection();
   FPasteModel->Reorder(order);
   selection->select(RowSelection(*FPasteModel, selected), QItemSelectionModel::Select);
+  ShowPasteSortArrow(true);
 }
 
 // The lock set, in the order it is disabled and enabled again.
-void TfrmMain::SetPasteCommandsEnabled(bool enabled) {
+void TPastePage::SetPasteCommandsEnabled(bool enabled) {
   for (QAction* action : {mnuAdd, mnuAddSet, mnuDel, mnuUp, mnuDown, mnuPaste}) action->setEnabled(enabled);
   for (QPushButton* button : {btnAdd, btnDel, btnUp, btnDown, btnPaste}) button->setEnabled(enabled);
+  SetBusy(!enabled);
+  lvPaste->setDragEnabled(enabled);  // rows are not dragged while a join runs
 }
 
-void TfrmMain::btnPasteClick() {
+void TPastePage::btnPasteClick() {
   // The rows as they are now: the boxes and the save dialog below are modal,
   // so the list cannot change before the worker takes its copy.
   std::vector<std::string> paths = PastePaths();
@@ -357,7 +511,7 @@ void TfrmMain::btnPasteClick() {
   });
 }
 
-void TfrmMain::PasteThreadTerminate(TThread* sender) {
+void TPastePage::PasteThreadTerminate(TThread* sender) {
   const auto* worker = static_cast<const TPasteThread*>(sender);
   EndJob(FPasteJob, [this, worker] {
     if (worker->FSucceeded) {

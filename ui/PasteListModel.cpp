@@ -3,6 +3,7 @@
 
 #include <QFile>
 
+#include "PasteListView.h"
 #include "Pictures.h"
 
 namespace tavrin {
@@ -36,6 +37,7 @@ void TPasteListModel::RemoveRows(const std::vector<bool>& remove) {
       if (!remove[row]) FRows[kept++] = std::move(FRows[row]);
     }
     FRows.resize(kept);
+    if (FRows.empty()) Tag = 0;
     endResetModel();
     return;
   }
@@ -47,11 +49,13 @@ void TPasteListModel::RemoveRows(const std::vector<bool>& remove) {
                 FRows.begin() + static_cast<std::ptrdiff_t>(run->Last) + 1);
     endRemoveRows();
   }
+  if (FRows.empty()) Tag = 0;
 }
 
 void TPasteListModel::Clear() {
   beginResetModel();
   FRows.clear();
+  Tag = 0;
   endResetModel();
 }
 
@@ -116,10 +120,14 @@ QVariant TPasteListModel::headerData(int section, Qt::Orientation orientation, i
 }
 
 Qt::ItemFlags TPasteListModel::flags(const QModelIndex& index) const {
-  if (!index.isValid()) return Qt::NoItemFlags;
-  Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+  if (!index.isValid()) return Qt::ItemIsDropEnabled;  // between rows and below the last
+  Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren | Qt::ItemIsDragEnabled;
   if (index.column() == ColName) f |= Qt::ItemIsEditable;
   return f;
 }
+
+QStringList TPasteListModel::mimeTypes() const { return {QString::fromLatin1(TPasteListView::RowsFormat)}; }
+
+Qt::DropActions TPasteListModel::supportedDropActions() const { return Qt::MoveAction; }
 
 }  // namespace tavrin

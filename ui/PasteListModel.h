@@ -23,8 +23,9 @@ public:
 
   explicit TPasteListModel(QObject* parent = nullptr);
 
-  // The sort state of the list: 0 never sorted, c + 1 ascending by column c,
-  // ~c descending by column c. Only a column click changes it.
+  // The sort state of the list: 0 not sorted, c + 1 ascending by column c,
+  // ~c descending by column c. A column click changes it, and it goes back to
+  // 0 whenever the list becomes empty: a new list's first sort is ascending.
   int Tag = 0;
 
   int Count() const { return static_cast<int>(FRows.size()); }
@@ -53,6 +54,10 @@ public:
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
+  // Rows are dragged only within their list (TPasteListView), and dropped
+  // between rows.
+  QStringList mimeTypes() const override;
+  Qt::DropActions supportedDropActions() const override;
 
 private:
   TPasteRows FRows;

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPolygonF>
 #include <functional>
 
 namespace tavrin {
@@ -30,17 +31,19 @@ QIcon MakeIcon(int size, const TDraw& draw) {
   return icon;
 }
 
+// The closed outline through `corners`, in order.
+QPainterPath Outline(std::initializer_list<QPointF> corners) {
+  QPainterPath path;
+  path.addPolygon(QPolygonF(QList<QPointF>(corners)));
+  path.closeSubpath();
+  return path;
+}
+
 // A sheet with a folded top-right corner inside a 16 x 16 square.
 void DrawPage(QPainter& p, qreal scale) {
   p.save();
   p.scale(scale, scale);
-  QPainterPath sheet;
-  sheet.moveTo(3.5, 1.5);
-  sheet.lineTo(10.0, 1.5);
-  sheet.lineTo(13.5, 5.0);
-  sheet.lineTo(13.5, 14.5);
-  sheet.lineTo(3.5, 14.5);
-  sheet.closeSubpath();
+  const QPainterPath sheet = Outline({{3.5, 1.5}, {10.0, 1.5}, {13.5, 5.0}, {13.5, 14.5}, {3.5, 14.5}});
   p.setPen(QPen(QColor(64, 64, 64), 1.0));
   p.setBrush(Qt::white);
   p.drawPath(sheet);
@@ -57,13 +60,7 @@ void DrawPage(QPainter& p, qreal scale) {
 
 void DrawCutter(QPainter& p) {
   // A yellow blade lying from the lower left to the upper right.
-  QPainterPath blade;
-  blade.moveTo(1.0, 9.0);
-  blade.lineTo(8.5, 1.5);
-  blade.lineTo(11.0, 1.0);
-  blade.lineTo(10.5, 3.5);
-  blade.lineTo(3.0, 11.0);
-  blade.closeSubpath();
+  const QPainterPath blade = Outline({{1.0, 9.0}, {8.5, 1.5}, {11.0, 1.0}, {10.5, 3.5}, {3.0, 11.0}});
   p.setPen(QPen(QColor(120, 90, 0), 0.8));
   p.setBrush(QColor(250, 210, 30));
   p.drawPath(blade);

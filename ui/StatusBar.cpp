@@ -1,11 +1,11 @@
 #include "StatusBar.h"
 
-#include <QApplication>
 #include <QPainter>
 #include <QSizeGrip>
 #include <QStyle>
-#include <QStringList>
 #include <QStyleOptionFrame>
+
+#include "Fonts.h"
 
 namespace tavrin {
 
@@ -60,17 +60,9 @@ TStatusBar::TStatusBar(QWidget* parent) : QWidget(parent) {
   setFixedHeight(BarHeight);
   setAutoFillBackground(true);
   setBackgroundRole(QPalette::Button);
-  // The bar has a font of its own, "MS UI Gothic" at 12 pixels, not the
-  // window's; where that face is missing, a narrow Japanese face, then the
-  // desktop's own font. Set explicitly so that the window's font does not
-  // reach the bar.
-  QFont barFont(QStringLiteral("MS UI Gothic"));
-  QFont::insertSubstitutions(QStringLiteral("MS UI Gothic"),
-                             QStringList() << QStringLiteral("IPAPGothic") << QStringLiteral("Noto Sans CJK JP")
-                                           << QApplication::font().family());
-  barFont.setPixelSize(12);
-  barFont.setWeight(QFont::Normal);
-  setFont(barFont);
+  // The bar has a font of its own, not the window's; set explicitly so that
+  // the window's font does not reach the bar.
+  setFont(StatusBarFont());
 
   static const char* const names[PanelCount] = {"ページ", "概要", "詳細"};
   for (int i = 0; i < PanelCount; ++i) {

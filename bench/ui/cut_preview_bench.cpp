@@ -36,24 +36,24 @@ int main(int argc, char** argv) {
   TfrmMain window;
   window.show();
   if (!QTest::qWaitForWindowExposed(&window)) return 1;
-  window.SetCutSource(QFile::encodeName(source.fileName()).toStdString());
+  window.tabCut->SetCutSource(QFile::encodeName(source.fileName()).toStdString());
 
   std::vector<double> times;
   for (int i = 0; i < 21; ++i) {
-    window.FSplitSize = 2;
-    window.UpdateCutList();
+    window.tabCut->FSplitSize = 2;
+    window.tabCut->UpdateCutList();
     QApplication::processEvents();
     QElapsedTimer timer;
     timer.start();
-    window.FSplitSize = 1;  // as the size commands do
+    window.tabCut->FSplitSize = 1;  // as the size commands do
     window.UpdateStatusBar();
-    window.UpdateCutList();
-    window.lvCut->viewport()->repaint();
+    window.tabCut->UpdateCutList();
+    window.tabCut->lvCut->viewport()->repaint();
     QApplication::processEvents();
     times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
   }
   std::sort(times.begin(), times.end());
-  std::printf("rows %d, median %.2f ms, min %.2f ms, max %.2f ms\n", window.lvCut->model()->rowCount(),
+  std::printf("rows %d, median %.2f ms, min %.2f ms, max %.2f ms\n", window.tabCut->lvCut->model()->rowCount(),
               times[times.size() / 2], times.front(), times.back());
   return 0;
 }

@@ -39,7 +39,7 @@ double MedianMs(std::vector<double> times) {
 }
 
 void Repaint(TfrmMain& w) {
-  w.lvPaste->viewport()->repaint();
+  w.tabPaste->lvPaste->viewport()->repaint();
   QCoreApplication::processEvents();
 }
 
@@ -91,15 +91,15 @@ void Drop(TfrmMain& w, const QStringList& paths) {
 
 void Select(TfrmMain& w, const std::function<bool(int)>& selected) {
   QItemSelection selection;
-  const int count = w.PasteCount();
+  const int count = w.tabPaste->PasteCount();
   for (int row = 0; row < count; ++row) {
     if (!selected(row)) continue;
     int last = row;
     while (last + 1 < count && selected(last + 1)) ++last;
-    selection.select(w.FPasteModel->index(row, 0), w.FPasteModel->index(last, 3));
+    selection.select(w.tabPaste->FPasteModel->index(row, 0), w.tabPaste->FPasteModel->index(last, 3));
     row = last;
   }
-  w.lvPaste->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+  w.tabPaste->lvPaste->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
 }  // namespace
@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
           },
           [&] {
             Drop(*w, paths);
-            while (w->PasteCount() < paths.size()) QCoreApplication::processEvents();
+            while (w->tabPaste->PasteCount() < paths.size()) QCoreApplication::processEvents();
           });
 
   const char* columns[] = {"name", "extension", "folder", "size"};
@@ -131,10 +131,10 @@ int main(int argc, char** argv) {
       Measure(label.constData(), w,
               [&] {
                 // Put the list in another order first, so that every sort has work.
-                w->lvPasteColumnClick((column + 1) % 4);
-                w->FPasteModel->Tag = way[0] == 'd' ? ascending : 0;
+                w->tabPaste->lvPasteColumnClick((column + 1) % 4);
+                w->tabPaste->FPasteModel->Tag = way[0] == 'd' ? ascending : 0;
               },
-              [&] { w->lvPasteColumnClick(column); });
+              [&] { w->tabPaste->lvPasteColumnClick(column); });
     }
   }
 
@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
     const char* Label;
     std::function<bool(int)> Selected;
   };
-  const int count = w->PasteCount();
+  const int count = w->tabPaste->PasteCount();
   const std::vector<TSelection> selections = {
       {"one row at the bottom", [&](int row) { return row == count - 1; }},
       {"every other row", [](int row) { return row % 2 == 1; }},
@@ -153,19 +153,19 @@ int main(int argc, char** argv) {
     for (bool up : {true, false}) {
       const QByteArray label = QByteArray(up ? "move up: " : "move down: ") + s.Label;
       Measure(label.constData(), w, [&] { Select(*w, s.Selected); },
-              [&] { (up ? w->btnUp : w->btnDown)->click(); });
+              [&] { (up ? w->tabPaste->btnUp : w->tabPaste->btnDown)->click(); });
     }
   }
 
   Measure("delete every other row (fresh list each time)", w,
           [&] {
-            w->ClearPasteList();
+            w->tabPaste->ClearPasteList();
             std::vector<std::string> native;
             native.reserve(static_cast<std::size_t>(paths.size()));
             for (const QString& path : paths) native.push_back(QFile::encodeName(path).toStdString());
-            w->AddPasteFiles(native);
+            w->tabPaste->AddPasteFiles(native);
             Select(*w, [](int row) { return row % 2 == 1; });
           },
-          [&] { w->btnDel->click(); });
+          [&] { w->tabPaste->btnDel->click(); });
   return 0;
 }

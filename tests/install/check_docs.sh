@@ -1,28 +1,38 @@
 #!/usr/bin/env bash
-# Checks the package's documents as the build leaves them for installing:
-#   - the manual page and the changelog are gzip files made with -9 and -n
+# Checks the package's documents as the build leaves them for installing, and
+# the claims of the documents that a script can check against the sources:
+#   - the manual pages and the changelog are gzip files made with -9 and -n
 #     (maximum compression flag, no stored name, no time), so lintian takes
 #     them and two builds give the same bytes;
-#   - the manual page renders with man -l (the way lintian runs it) without a
-#     single groff or man warning, at 80 columns no line is wider than 80
-#     (a Japanese character takes two columns), lexgrog finds its whatis line,
-#     its footer names this version, and it has both its Japanese and its
-#     English part;
+#   - both manual pages (English for man1, Japanese for ja/man1) render with
+#     man -l (the way lintian runs it) without a single groff or man warning,
+#     at 80 columns no line is wider than 80 (a Japanese character takes two
+#     columns), lexgrog finds their whatis lines, their footers name this
+#     version, and they have their sections; the English page is plain ASCII
+#     (readable under LC_ALL=C) and its whatis line holds "split" and "join"
+#     (apropos finds it); the Japanese page is filled by the formatter (no
+#     hand-broken .nf paragraphs);
 #   - the changelog parses without a warning, its newest entry is this
 #     version (the package's), and the compressed copy holds the source's
-#     bytes.
+#     bytes;
+#   - the help file lists every size preset of the program and every
+#     character that keeps a name out of a batch file, no longer tells users
+#     to set TMPDIR for a small /tmp, and ./run.sh builds what the package
+#     needs (the program and the compressed documents).
 # Usage:
-#   check_docs.sh MANUAL_PAGE_GZ CHANGELOG_GZ CHANGELOG_SOURCE VERSION
+#   check_docs.sh MANUAL_PAGE_GZ JA_MANUAL_PAGE_GZ CHANGELOG_GZ CHANGELOG_SOURCE VERSION SOURCE_DIR
 set -uo pipefail
 
-if [ $# -ne 4 ]; then
-  echo "usage: $0 MANUAL_PAGE_GZ CHANGELOG_GZ CHANGELOG_SOURCE VERSION" >&2
+if [ $# -ne 6 ]; then
+  echo "usage: $0 MANUAL_PAGE_GZ JA_MANUAL_PAGE_GZ CHANGELOG_GZ CHANGELOG_SOURCE VERSION SOURCE_DIR" >&2
   exit 2
 fi
 page=$1
-changelog=$2
-changelog_source=$3
-version=$4
+ja_page=$2
+changelog=$3
+changelog_source=$4
+version=$5
+source_dir=$6
 
 for tool in man lexgrog dpkg-parsechangelog; do
   if ! command -v "$tool" >/dev/null; then
@@ -42,7 +52,7 @@ fail() {
 # ---- gzip -9n --------------------------------------------------------------------
 # The header: ID1 ID2 CM FLG MTIME(4) XFL OS. FLG bit 3 is a stored name;
 # XFL 2 is "maximum compression".
-for gz in "$page" "$changelog"; do
+for gz in "$page" "$ja_page" "$changelog"; do
   if ! gzip -t "$gz" 2>"$scratch/gzip.log"; then
     fail "$gz is no valid gzip file: $(cat "$scratch/gzip.log")"
     continue
@@ -54,34 +64,55 @@ for gz in "$page" "$changelog"; do
   [ "$xfl" = 2 ] || fail "$gz is not compressed with -9 (XFL $xfl)"
 done
 
-# ---- the manual page ---------------------------------------------------------------
+# ---- the manual pages --------------------------------------------------------------
 export LC_ALL=C.UTF-8 MANWIDTH=80 MANPAGER=cat PAGER=cat
-man --warnings=all -E UTF-8 -l -Tutf8 -Z "$page" >/dev/null 2>"$scratch/warnings.log"
-rc=$?
-if [ "$rc" -ne 0 ] || [ -s "$scratch/warnings.log" ]; then
-  cat "$scratch/warnings.log" >&2
-  fail "man -l $page gave warnings or failed (exit status $rc)"
-fi
-if ! man -l "$page" >"$scratch/page.txt" 2>"$scratch/render.log" || [ -s "$scratch/render.log" ]; then
-  cat "$scratch/render.log" >&2
-  fail "man -l $page did not render cleanly"
-fi
-widest=$(wc -L <"$scratch/page.txt")
-if [ "$widest" -gt 80 ]; then
-  while IFS= read -r line; do
-    [ "$(printf '%s\n' "$line" | wc -L)" -gt 80 ] && echo "  too wide: $line" >&2
-  done <"$scratch/page.txt"
-  fail "the manual page has lines of $widest columns at MANWIDTH=80"
-fi
-whatis=$(lexgrog "$page" 2>&1)
-[[ "$whatis" == *'"tavrin - '* ]] || fail "lexgrog finds no whatis line for tavrin: $whatis"
-grep -q "Tavrin $version" "$scratch/page.txt" || fail "the manual page's footer does not name Tavrin $version"
-for heading in 名前 書式 説明 コマンドライン ファイル 環境変数 ENGLISH; do
-  grep -qx "$heading" "$scratch/page.txt" || fail "the manual page has no section \"$heading\""
+# check_page GZ TEXT_FILE: renders the page cleanly into TEXT_FILE.
+check_page() {
+  local gz=$1 text=$2 rc widest whatis
+  man --warnings=all -E UTF-8 -l -Tutf8 -Z "$gz" >/dev/null 2>"$scratch/warnings.log"
+  rc=$?
+  if [ "$rc" -ne 0 ] || [ -s "$scratch/warnings.log" ]; then
+    cat "$scratch/warnings.log" >&2
+    fail "man -l $gz gave warnings or failed (exit status $rc)"
+  fi
+  if ! man -l "$gz" >"$text" 2>"$scratch/render.log" || [ -s "$scratch/render.log" ]; then
+    cat "$scratch/render.log" >&2
+    fail "man -l $gz did not render cleanly"
+  fi
+  widest=$(wc -L <"$text")
+  if [ "$widest" -gt 80 ]; then
+    while IFS= read -r line; do
+      [ "$(printf '%s\n' "$line" | wc -L)" -gt 80 ] && echo "  too wide: $line" >&2
+    done <"$text"
+    fail "$gz has lines of $widest columns at MANWIDTH=80"
+  fi
+  whatis=$(lexgrog "$gz" 2>&1)
+  [[ "$whatis" == *'"tavrin - '* ]] || fail "lexgrog finds no whatis line for tavrin in $gz: $whatis"
+  grep -q "Tavrin $version" "$text" || fail "the footer of $gz does not name Tavrin $version"
+  printf '%s\n' "$whatis" >"$text.whatis"
+}
+
+check_page "$page" "$scratch/page.txt"
+for heading in NAME SYNOPSIS DESCRIPTION OPTIONS ARGUMENTS 'EXIT STATUS' ENVIRONMENT FILES 'SEE ALSO'; do
+  grep -qx "$heading" "$scratch/page.txt" || fail "the English manual page has no section \"$heading\""
 done
-for subsection in Description 'Command line' Files Environment; do
-  grep -qx "   $subsection" "$scratch/page.txt" || fail "the English part has no \"$subsection\""
+for word in split join; do
+  grep -qw "$word" "$scratch/page.txt.whatis" || fail "the English whatis line lacks \"$word\": apropos $word would miss it"
 done
+if gzip -dc "$page" | LC_ALL=C grep -q '[^[:print:][:space:]]'; then
+  fail "the English manual page has characters outside ASCII (shown as ? under LC_ALL=C)"
+fi
+for option in --help --version; do
+  grep -q -- "$option" "$scratch/page.txt" || fail "the English manual page does not describe $option"
+done
+
+check_page "$ja_page" "$scratch/ja.txt"
+for heading in 名前 書式 説明 オプション 引数 終了状態 環境変数 ファイル 関連項目; do
+  grep -qx "$heading" "$scratch/ja.txt" || fail "the Japanese manual page has no section \"$heading\""
+done
+if gzip -dc "$ja_page" | grep -q '^\.nf'; then
+  fail "the Japanese manual page has hand-broken (.nf) paragraphs"
+fi
 
 # ---- the changelog -------------------------------------------------------------------
 newest=$(dpkg-parsechangelog -l "$changelog_source" -S Version 2>"$scratch/parse.log")
@@ -92,8 +123,45 @@ fi
 [ "$newest" = "$version" ] || fail "the changelog's newest entry is $newest, the package is $version"
 gzip -dc "$changelog" | cmp -s - "$changelog_source" || fail "$changelog does not hold the bytes of $changelog_source"
 
+# ---- claims of the help file and the README ------------------------------------------
+help=$source_dir/data/tavrin.hlp
+# Every preset caption of the size menus, with its size.
+while IFS='|' read -r caption size; do
+  grep -q "<td>$caption</td><td align=\"right\">$size バイト</td>" "$help" ||
+    fail "the help's size table lacks $caption ($size bytes)"
+done <<'PRESETS'
+2HD(1.44MB)|1,457,664
+2HD(1.25MB)|1,250,304
+2DD(720KB)|730,112
+CD-R 700MB(C)|737,280,000
+DVD±R 4.7GB(D)|4,700,372,992
+FAT32 最大(F)|4,294,967,295
+PRESETS
+# Every character the batch text refuses (core/BatchText.cpp, IsForbiddenByte),
+# in the help's list of names that get no batch file.
+limits=$(sed -n '/name="batch-limits"/,/<\/ul>/p' "$help")
+forbidden=$(grep -A2 'bool IsForbiddenByte' "$source_dir/core/BatchText.cpp" | grep -o "case '[^']*'" | sed "s/case '//; s/'\$//")
+[ -n "$forbidden" ] || fail "no forbidden characters found in core/BatchText.cpp (IsForbiddenByte moved?)"
+set -f  # the characters hold * and ?
+for c in $forbidden; do
+  c=${c#\\}  # the source writes '\\'
+  case "$c" in
+    '<') c='&lt;' ;;
+    '>') c='&gt;' ;;
+    '"') c='(")' ;;
+  esac
+  grep -qF -- "$c" <<<"$limits" || fail "the help's batch-limits list lacks the character $c"
+done
+set +f
+grep -qF '¥' <<<"$limits" || fail "the help's batch-limits list lacks ¥"
+grep -qF 'UTF-8 でない' <<<"$limits" || fail "the help's batch-limits list lacks names that are not UTF-8"
+! grep -q 'tmpfs) で大きなファイルが入らないときは' "$help" || fail "the help still tells users to set TMPDIR for a small /tmp"
+! grep -q 'copy コマンドが上書きしてよいかを尋ねます' "$help" || fail "the help still says copy asks before it overwrites"
+# The README's package commands need the program and the compressed documents.
+grep -q -- '--target tavrin tavrin_docs' "$source_dir/run.sh" || fail "./run.sh does not build tavrin_docs, which the package needs"
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed" >&2
   exit 1
 fi
-echo "manual page and changelog: all checks passed"
+echo "manual pages, changelog and documents: all checks passed"

@@ -17,9 +17,11 @@
 #     clipboard: Tab to the text, Ctrl+A, Ctrl+C), and its caption is exactly
 #     "バージョン情報" (no program name added by Qt);
 #   - under Xvfb, a file on the command line reaches the split page: an empty
-#     one, after Qt's own options, brings the warning box "注意"; one whose
-#     name is no UTF-8 opens without it (a name changed on the way would be
-#     a missing file, which warns).
+#     one, after Qt's own options, brings the warning box "注意"; a missing one
+#     the error box "エラー"; one whose name is no UTF-8 opens without a box (a
+#     name changed on the way would be a missing file);
+#   - without a display, `tavrin --help` and `tavrin --version` answer on
+#     standard output with exit status 0, and an unknown option gets status 2.
 # Usage:
 #   check_install.sh BUILD_DIR SOURCE_DIR CLIPBOARD_TOOL
 #       install BUILD_DIR into a scratch prefix and check it all
@@ -95,7 +97,7 @@ share=$prefix/share
 [ -f "$share/metainfo/io.github.tavrin.Tavrin.metainfo.xml" ] || fail "no metainfo in $share/metainfo"
 [ -f "$share/icons/hicolor/scalable/apps/tavrin.svg" ] || fail "no scalable icon"
 # The manual page and the package documents (their content: check_docs.sh).
-for f in man/man1/tavrin.1.gz doc/tavrin/copyright doc/tavrin/changelog.gz; do
+for f in man/man1/tavrin.1.gz man/ja/man1/tavrin.1.gz doc/tavrin/copyright doc/tavrin/changelog.gz; do
   [ -f "$share/$f" ] || fail "no $share/$f"
 done
 grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' "$share/doc/tavrin/copyright" 2>/dev/null ||
@@ -206,8 +208,9 @@ try_help_command() {
 }
 
 # Starts the installed program on the Xvfb display with the arguments given and
-# prints "warned" when the box captioned "注意" comes up, "quiet" when none
-# has come 3 s after the main window, "no-window" without a main window.
+# prints "warned" when the box captioned "注意" comes up, "error" for one
+# captioned "エラー", "quiet" when none has come 3 s after the main window,
+# "no-window" without a main window.
 # --all: a window must be the program's and have the name (xdotool's default
 # takes either).
 try_command_line() {
@@ -217,14 +220,24 @@ try_command_line() {
   main=$(timeout 20 xdotool search --all --sync --onlyvisible --pid "$app_pid" --name '^Tavrin$' | head -n 1)
   if [ -z "$main" ]; then
     answer=no-window
-  elif timeout 3 xdotool search --all --sync --onlyvisible --pid "$app_pid" --name '^注意$' >/dev/null; then
-    answer=warned
+  elif box=$(timeout 3 xdotool search --all --sync --onlyvisible --pid "$app_pid" --name '^(注意|エラー)$' | head -n 1) &&
+    [ -n "$box" ]; then
+    answer=$([ "$(xdotool getwindowname "$box")" = 注意 ] && echo warned || echo error)
   fi
   echo "$answer"
   kill "$app_pid" 2>/dev/null
   wait "$app_pid" 2>/dev/null
   app_pid=
 }
+
+# The answers that need no display at all.
+help_text=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LC_ALL=C.UTF-8 "$link" --help 2>&1)
+[ $? -eq 0 ] && [[ "$help_text" == "Usage: tavrin "* ]] || fail "tavrin --help without a display gave: $help_text"
+version_text=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$link" --version 2>&1)
+[ $? -eq 0 ] && [[ "$version_text" == "Tavrin "* ]] || fail "tavrin --version without a display gave: $version_text"
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$link" --no-such-option >/dev/null 2>&1
+rc=$?
+[ "$rc" -eq 2 ] || fail "tavrin --no-such-option ended with status $rc (wanted 2)"
 
 if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
   fail "Xvfb and xdotool are needed for the help command check (see scripts/deps.sh)"
@@ -242,6 +255,9 @@ else
     result=$(try_command_line -style fusion "$scratch/files/empty.dat")
     [ "$result" = "warned" ] ||
       fail "tavrin -style fusion EMPTY-FILE gave: $result (wanted: warned, the zero-byte warning of the split page)"
+    result=$(try_command_line "$scratch/files/does-not-exist.mp4")
+    [ "$result" = "error" ] ||
+      fail "tavrin MISSING-FILE gave: $result (wanted: error, the box naming the file)"
     odd=$(printf '%s/files/odd\377name.dat' "$scratch")
     printf 'some bytes' >"$odd"
     result=$(try_command_line "$odd")

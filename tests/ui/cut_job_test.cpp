@@ -34,6 +34,9 @@ using tavrin::test::TShownBox;
 
 namespace {
 
+// A menu item of the window, by its name.
+QAction* Item(const TfrmMain& w, const char* name) { return w.findChild<QAction*>(name); }
+
 const char* const kQuestion =
     "ファイルの分割か完了しました。\r\n分割したファイルを結合するためにバッチファイルを作成しますか。";
 const char* const kNotSplit = "ファイルの分割を行いませんでした。";
@@ -42,15 +45,15 @@ QByteArray ReadAll(const QString& path) { return TScratch::ReadFile(path); }
 
 // The six commands that a split locks, in their order.
 QList<bool> LockSet(const TfrmMain& w) {
-  return {w.mnuCutOpen->isEnabled(), w.mnuCut->isEnabled(),
-          w.mnuCutSize->menuAction()->isEnabled(), w.btnCutOpen->isEnabled(),
-          w.btnCut->isEnabled(), w.btnCutSize->isEnabled()};
+  return {w.tabCut->mnuCutOpen->isEnabled(), w.tabCut->mnuCut->isEnabled(),
+          w.tabCut->mnuCutSize->menuAction()->isEnabled(), w.tabCut->btnCutOpen->isEnabled(),
+          w.tabCut->btnCut->isEnabled(), w.tabCut->btnCutSize->isEnabled()};
 }
 const QList<bool> kUnlocked(6, true);
 const QList<bool> kLocked(6, false);
 
 // Waits until the split's end handler has unlocked the page.
-#define WAIT_FOR_END() QTRY_VERIFY_WITH_TIMEOUT(FWindow->btnCut->isEnabled(), 25000)
+#define WAIT_FOR_END() QTRY_VERIFY_WITH_TIMEOUT(FWindow->tabCut->btnCut->isEnabled(), 25000)
 
 }  // namespace
 
@@ -89,14 +92,14 @@ private slots:
     FWindow = std::make_unique<TfrmMain>();
     frmMain = FWindow.get();
     FRoom.Free = std::int64_t(1) << 40;
-    FWindow->FSystem = &FRoom;
+    FWindow->tabCut->FSystem = &FRoom;
   }
 
   void cleanup() {
     // A test that failed half-way must not leave a worker behind.
-    if (FWindow && !FWindow->btnCut->isEnabled()) {
+    if (FWindow && !FWindow->tabCut->btnCut->isEnabled()) {
       if (dlgNowCut && dlgNowCut->FThread) dlgNowCut->FThread->Terminate();
-      QTRY_VERIFY_WITH_TIMEOUT(FWindow->btnCut->isEnabled(), 25000);
+      QTRY_VERIFY_WITH_TIMEOUT(FWindow->tabCut->btnCut->isEnabled(), 25000);
     }
     frmMain = nullptr;
     FWindow.reset();
@@ -107,17 +110,17 @@ private slots:
   void wholeRoad() {
     TfrmMain& w = *FWindow;
     const QString source = Sample("data.bin", 3000000);
-    w.SetCutSource(Native(source));
-    QCOMPARE(w.lvCut->model()->rowCount(), 3);
-    w.mnu720->trigger();
-    QCOMPARE(w.lvCut->model()->rowCount(), 5);
-    w.mnu144->trigger();
+    w.tabCut->SetCutSource(Native(source));
+    QCOMPARE(w.tabCut->lvCut->model()->rowCount(), 3);
+    Item(w, "mnu720")->trigger();
+    QCOMPARE(w.tabCut->lvCut->model()->rowCount(), 5);
+    Item(w, "mnu144")->trigger();
 
-    // Exactly as many free bytes as the source has are enough (one byte
-    // less is refused: the "space" row of the refusals below).
+    // Exactly as many free bytes as the source has are enough.
+    // (one byte less is refused: the "space" row of the refusals below)
     FRoom.Free = 3000000;
     FScript->SaveFiles = {FDest + "/data.bat"};
-    w.btnCut->click();
+    w.tabCut->btnCut->click();
     QCOMPARE(FScript->FolderTitles(), QStringList({"分割先のフォルダを指定してください。"}));
     QCOMPARE(LockSet(w), kLocked);
     QVERIFY(dlgNowCut != nullptr);
@@ -150,9 +153,9 @@ private slots:
     QCOMPARE(ReadAll(FDest + "/data.001"), whole.mid(1457664, 1457664));
     QCOMPARE(ReadAll(FDest + "/data.002"), whole.mid(2 * 1457664));
 
-    QVERIFY(w.FSourceFile.empty());
-    QCOMPARE(w.lvCut->model()->rowCount(), 0);
-    QCOMPARE(w.FSplitSize, 1457664);
+    QVERIFY(w.tabCut->FSourceFile.empty());
+    QCOMPARE(w.tabCut->lvCut->model()->rowCount(), 0);
+    QCOMPARE(w.tabCut->FSplitSize, 1457664);
     QCOMPARE(LockSet(w), kUnlocked);
   }
 
@@ -167,7 +170,7 @@ private slots:
     QFETCH(int, answer);
     QFETCH(QString, savedAs);
     TfrmMain& w = *FWindow;
-    w.SetCutSource(Native(Sample("data.bin", 100)));
+    w.tabCut->SetCutSource(Native(Sample("data.bin", 100)));
     FScript->Boxes.Answer = [answer](const TShownBox& box) {
       return (box.Flags & 0x0Fu) == MB_YESNO ? answer : int(IDOK);
     };
@@ -175,7 +178,7 @@ private slots:
       QVERIFY(QDir(FDest).mkdir(savedAs));
       FScript->SaveFiles = {FDest + "/" + savedAs};
     }
-    w.btnCut->click();
+    w.tabCut->btnCut->click();
     WAIT_FOR_END();
     QCOMPARE(SaveDialogs().size(), std::size_t(answer == IDYES ? 1 : 0));
     // A batch file that can't be written gets an error box, and the page is
@@ -185,21 +188,21 @@ private slots:
       QCOMPARE(FScript->Boxes.Shown[1].Caption, QString("エラー"));
       QCOMPARE(FScript->Boxes.Shown[1].Flags, unsigned(MB_ICONERROR | MB_OK));
     }
-    QVERIFY(w.FSourceFile.empty());
-    QCOMPARE(w.lvCut->model()->rowCount(), 0);
+    QVERIFY(w.tabCut->FSourceFile.empty());
+    QCOMPARE(w.tabCut->lvCut->model()->rowCount(), 0);
     QCOMPARE(LockSet(w), kUnlocked);
   }
 
   void unsafeNameGetsNoBatchFile() {
     TfrmMain& w = *FWindow;
-    w.SetCutSource(Native(Sample("say \"hi\".txt", 100)));
-    w.btnCut->click();
+    w.tabCut->SetCutSource(Native(Sample("say \"hi\".txt", 100)));
+    w.tabCut->btnCut->click();
     WAIT_FOR_END();
     QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(2));
     QCOMPARE(FScript->Boxes.Shown[1].Caption, QString("エラー"));
     QVERIFY(SaveDialogs().empty());
     QCOMPARE(DestFiles(), QStringList({"say \"hi\".000"}));
-    QVERIFY(w.FSourceFile.empty());
+    QVERIFY(w.tabCut->FSourceFile.empty());
     QCOMPARE(LockSet(w), kUnlocked);
   }
 
@@ -220,14 +223,14 @@ private slots:
     TfrmMain& w = *FWindow;
     if (situation != "none") {
       const QString source = Sample("data.bin", 3000000);
-      w.SetCutSource(Native(source));
+      w.tabCut->SetCutSource(Native(source));
       if (situation == "vanished") QVERIFY(QFile::remove(source));
     }
     if (situation == "cancel") FScript->Folders.clear();
     if (situation == "missing") FScript->Folders = {FDest + "/gone"};
     if (situation == "space") FRoom.Free = 3000000 - 1;
 
-    w.mnuCut->trigger();
+    w.tabCut->mnuCut->trigger();
     QCOMPARE(FScript->FolderTitles().size(), browsed);
     if (box.isEmpty()) {
       QVERIFY2(FScript->Boxes.Shown.empty(), qPrintable(FScript->BoxLog().join(" / ")));
@@ -245,8 +248,8 @@ private slots:
   void abortedSplitKeepsPage() {
     TfrmMain& w = *FWindow;
     const QString source = Sample("data.bin", 3000000);
-    w.SetCutSource(Native(source));
-    w.btnCut->click();
+    w.tabCut->SetCutSource(Native(source));
+    w.tabCut->btnCut->click();
     QVERIFY(dlgNowCut != nullptr);
     // The worker waits for the window to take its first report, so it can't
     // have finished yet.
@@ -256,40 +259,40 @@ private slots:
     QCOMPARE(FScript->Boxes.Shown[0].Text, QString(kNotSplit));
     QCOMPARE(FScript->Boxes.Shown[0].Caption, QString("注意"));
     QCOMPARE(FScript->Boxes.Shown[0].Flags, unsigned(MB_ICONWARNING | MB_OK));
-    QCOMPARE(w.FSourceFile, Native(source));
-    QCOMPARE(w.lvCut->model()->rowCount(), 3);
+    QCOMPARE(w.tabCut->FSourceFile, Native(source));
+    QCOMPARE(w.tabCut->lvCut->model()->rowCount(), 3);
     QCOMPARE(LockSet(w), kUnlocked);
     QCOMPARE(dlgNowCut, nullptr);
   }
 
   void overwriteRefusedIsNotDone() {
     TfrmMain& w = *FWindow;
-    w.SetCutSource(Native(Sample("data.bin", 3000000)));
+    w.tabCut->SetCutSource(Native(Sample("data.bin", 3000000)));
     QVERIFY(WriteSample(FDest + "/data.001", 10));
     FScript->Boxes.Answer = [](const TShownBox& box) {
       return (box.Flags & 0x0Fu) == MB_YESNO ? int(IDNO) : int(IDOK);
     };
-    w.btnCut->click();
+    w.tabCut->btnCut->click();
     WAIT_FOR_END();
     QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(2));
     QCOMPARE(FScript->Boxes.Shown[0].Text,
              QString("data.001と同じ名前のファイルが既に存在しています。上書きしてもよろしいですか。"));
     QCOMPARE(FScript->Boxes.Shown[1].Text, QString(kNotSplit));
-    QVERIFY(!w.FSourceFile.empty());
+    QVERIFY(!w.tabCut->FSourceFile.empty());
     QCOMPARE(LockSet(w), kUnlocked);
   }
 
   void refusedPreviewStillSplits() {
     TfrmMain& w = *FWindow;
     const QString source = Sample("data.bin", 32768);
-    w.FSplitSize = 1;
-    w.SetCutSource(Native(source));
+    w.tabCut->FSplitSize = 1;
+    w.tabCut->SetCutSource(Native(source));
     QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(1));
     QCOMPARE(FScript->Boxes.Shown[0].Text, QString("32768以上には分割できません。"));
-    QCOMPARE(w.lvCut->model()->rowCount(), 0);
+    QCOMPARE(w.tabCut->lvCut->model()->rowCount(), 0);
     // Execute starts the split all the same; 32768 one-byte pieces take long,
     // so it is stopped once it runs.
-    w.btnCut->click();
+    w.tabCut->btnCut->click();
     QCOMPARE(FScript->FolderTitles().size(), 1);
     QVERIFY(dlgNowCut != nullptr);
     QCOMPARE(LockSet(w), kLocked);
@@ -301,13 +304,44 @@ private slots:
       QVERIFY2(QFileInfo(FDest + "/" + piece).size() == 1, qPrintable(piece));
   }
 
+  // A split that ends while another window is in front asks for attention;
+  // one that ends in front of the user (the window or its progress dialog)
+  // does not.
+  void jobEndAsksForAttentionOnlyFromBehind_data() {
+    QTest::addColumn<bool>("behind");
+    QTest::newRow("another window in front") << true;
+    QTest::newRow("the progress dialog in front") << false;
+  }
+  void jobEndAsksForAttentionOnlyFromBehind() {
+    QFETCH(bool, behind);
+    TfrmMain& w = *FWindow;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QWidget other;  // another program's window
+    other.resize(100, 100);
+    // Many pieces: the split reports in step, so it is still running below.
+    w.tabCut->SetCutSource(Native(Sample("data.bin", 30000000)));
+    FScript->Boxes.Answers = {IDNO};
+    w.tabCut->btnCut->click();
+    QVERIFY(dlgNowCut != nullptr);
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(dlgNowCut));
+    QVERIFY(!w.tabCut->btnCut->isEnabled());
+    if (behind) {
+      other.show();
+      QApplication::setActiveWindow(&other);
+    }
+    WAIT_FOR_END();
+    QCOMPARE(FScript->Attention.size(), behind ? std::size_t(1) : std::size_t(0));
+    if (behind) QCOMPARE(FScript->Attention.front(), static_cast<QWidget*>(&w));
+  }
+
   void whileSplitRuns() {
     TfrmMain& w = *FWindow;
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     const QString source = Sample("data.bin", 3000000);
     const QString dropped = Sample("other.dat", 5000);
-    w.SetCutSource(Native(source));
+    w.tabCut->SetCutSource(Native(source));
     FScript->SaveFiles = {FDest + "/data.bat"};
     // Ctrl+G starts the split, and does nothing more while it runs.
     QTest::keyClick(&w, Qt::Key_G, Qt::ControlModifier);
@@ -319,10 +353,10 @@ private slots:
     // first report, so the split is still running for all of this.
     QTest::keyClick(&w, Qt::Key_G, Qt::ControlModifier);
     QCOMPARE(FScript->FolderTitles().size(), 1);
-    QVERIFY(w.btnAdd->isEnabled());
-    QVERIFY(w.btnPaste->isEnabled());
-    QVERIFY(w.mnuAdd->isEnabled());
-    QVERIFY(w.mnuPaste->isEnabled());
+    QVERIFY(w.tabPaste->btnAdd->isEnabled());
+    QVERIFY(w.tabPaste->btnPaste->isEnabled());
+    QVERIFY(w.tabPaste->mnuAdd->isEnabled());
+    QVERIFY(w.tabPaste->mnuPaste->isEnabled());
     QVERIFY(!w.close());
     QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(1));
     QCOMPARE(FScript->Boxes.Shown[0].Text, QString("処理を行っている間は終了できません。"));
@@ -333,14 +367,14 @@ private slots:
     tavrin::test::SendDrop(&w, mime);
     // The window takes the drop from its queue; deliver only that.
     QCoreApplication::sendPostedEvents(&w, QEvent::MetaCall);
-    QVERIFY2(w.FSourceFile == Native(dropped), qPrintable(FScript->BoxLog().join(" / ") + " src=" + QString::fromStdString(w.FSourceFile)));
-    QCOMPARE(w.lvCut->model()->rowCount(), 1);
+    QVERIFY2(w.tabCut->FSourceFile == Native(dropped), qPrintable(FScript->BoxLog().join(" / ") + " src=" + QString::fromStdString(w.tabCut->FSourceFile)));
+    QCOMPARE(w.tabCut->lvCut->model()->rowCount(), 1);
 
     WAIT_FOR_END();
     QCOMPARE(ReadAll(FDest + "/data.bat"),
              QByteArray("copy /b \"data.000\"+\"data.001\"+\"data.002\" \"data.bin\"\r\n"));
     QCOMPARE(SaveDialogs().at(0).FileName, QString("data.bat"));
-    QVERIFY(w.FSourceFile.empty());
+    QVERIFY(w.tabCut->FSourceFile.empty());
     QCOMPARE(LockSet(w), kUnlocked);
     QVERIFY(w.close());
   }

@@ -17,6 +17,7 @@
 #include "FileSize.h"
 #include "Main.h"
 #include "NativePath.h"
+#include "StatusBar.h"
 #include "WorkerPorts.h"
 #include "support/DialogScript.h"
 #include "support/Scratch.h"
@@ -30,9 +31,12 @@ Q_DECLARE_METATYPE(std::function<void(TdlgFileSize&)>)
 
 namespace {
 
+// A menu item of the window, by its name.
+QAction* Item(const TfrmMain& w, const char* name) { return w.findChild<QAction*>(name); }
+
 QStringList PreviewNames(const TfrmMain& w) {
   QStringList names;
-  const auto* model = w.lvCut->model();
+  const auto* model = w.tabCut->lvCut->model();
   for (int row = 0; row < model->rowCount(); ++row)
     names << model->index(row, 0).data(Qt::DisplayRole).toString();
   return names;
@@ -71,31 +75,31 @@ private slots:
   void previewFollowsSourceAndSize() {
     TfrmMain& w = *FWindow;
     const QString source = Sample("data.bin", 3000000);
-    w.SetCutSource(Native(source));
-    QCOMPARE(w.FSourceFile, Native(source));
+    w.tabCut->SetCutSource(Native(source));
+    QCOMPARE(w.tabCut->FSourceFile, Native(source));
     QCOMPARE(PreviewNames(w), QStringList({"data.000", "data.001", "data.002"}));
-    QVERIFY(!w.lvCut->model()->index(0, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
+    QVERIFY(!w.tabCut->lvCut->model()->index(0, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
 
-    w.mnu720->trigger();
-    QCOMPARE(w.FSplitSize, 730112);
+    Item(w, "mnu720")->trigger();
+    QCOMPARE(w.tabCut->FSplitSize, 730112);
     QCOMPARE(PreviewNames(w),
              QStringList({"data.000", "data.001", "data.002", "data.003", "data.004"}));
-    w.pop125->trigger();
-    QCOMPARE(w.FSplitSize, 1250304);
+    Item(w, "pop125")->trigger();
+    QCOMPARE(w.tabCut->FSplitSize, 1250304);
     QCOMPARE(PreviewNames(w).size(), 3);
     QVERIFY(FScript->Boxes.Shown.empty());
 
     // The row is as wide as the longest name needs.
     const QString last = PreviewNames(w).back();
-    const int rowWidth = w.lvCut->sizeHintForIndex(w.lvCut->model()->index(2, 0)).width();
-    QVERIFY(rowWidth >= QFontMetrics(w.lvCut->font()).horizontalAdvance(last) + 16);
+    const int rowWidth = w.tabCut->lvCut->sizeHintForIndex(w.tabCut->lvCut->model()->index(2, 0)).width();
+    QVERIFY(rowWidth >= QFontMetrics(w.tabCut->lvCut->font()).horizontalAdvance(last) + 16);
   }
 
   void presetWithoutSourceKeepsPreviewEmpty() {
     TfrmMain& w = *FWindow;
-    w.mnu720->trigger();
-    QCOMPARE(w.FSplitSize, 730112);
-    QCOMPARE(w.lvCut->model()->rowCount(), 0);
+    Item(w, "mnu720")->trigger();
+    QCOMPARE(w.tabCut->FSplitSize, 730112);
+    QCOMPARE(w.tabCut->lvCut->model()->rowCount(), 0);
     QVERIFY(FScript->Boxes.Shown.empty());
   }
 
@@ -109,18 +113,18 @@ private slots:
     QFETCH(QString, kind);
     TfrmMain& w = *FWindow;
     const QString good = Sample("good.dat", 100);
-    w.SetCutSource(Native(good));
+    w.tabCut->SetCutSource(Native(good));
 
     QString refused = PathOf("refused");
     if (kind == "empty") refused = Sample("empty.dat", 0);
     if (kind == "folder") QVERIFY(!FDir->MakeFolder("refused").isEmpty());
-    w.SetCutSource(Native(refused));
+    w.tabCut->SetCutSource(Native(refused));
 
     QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(1));
     QCOMPARE(FScript->Boxes.Shown[0].Text, QString("ファイルサイズが0バイトなので分割することができません。"));
     QCOMPARE(FScript->Boxes.Shown[0].Caption, QString("注意"));
     QCOMPARE(FScript->Boxes.Shown[0].Flags, unsigned(MB_ICONWARNING | MB_OK));
-    QCOMPARE(w.FSourceFile, Native(good));
+    QCOMPARE(w.tabCut->FSourceFile, Native(good));
     QCOMPARE(PreviewNames(w), QStringList({"good.000"}));
   }
 
@@ -128,20 +132,20 @@ private slots:
     TfrmMain& w = *FWindow;
     const QString first = Sample("movie.avi", 2000000);
     FScript->OpenFiles = {{first}};
-    w.mnuCutOpen->trigger();
+    w.tabCut->mnuCutOpen->trigger();
     const auto opened = [this] { return FScript->Dialogs(test::TFileDialogKind::Open); };
     QCOMPARE(opened().size(), std::size_t(1));
     QCOMPARE(opened()[0].Title, QString("分割するファイルを選択する"));
     QCOMPARE(opened()[0].Filter, QString("すべてのファイル(*.*)|*.*"));
     QVERIFY(!opened()[0].MultiSelect);
-    QCOMPARE(w.FSourceFile, Native(first));
+    QCOMPARE(w.tabCut->FSourceFile, Native(first));
     QCOMPARE(PreviewNames(w), QStringList({"movie.000", "movie.001"}));
 
     // Cancel: the dialog starts at the last name, and nothing changes.
-    w.btnCutOpen->click();
+    w.tabCut->btnCutOpen->click();
     QCOMPARE(opened().size(), std::size_t(2));
     QCOMPARE(opened()[1].FileName, first);
-    QCOMPARE(w.FSourceFile, Native(first));
+    QCOMPARE(w.tabCut->FSourceFile, Native(first));
     QCOMPARE(PreviewNames(w).size(), 2);
     QVERIFY(FScript->Boxes.Shown.empty());
   }
@@ -158,14 +162,14 @@ private slots:
     QFETCH(int, rows);
     TfrmMain& w = *FWindow;
     const QString source = Sample("big.dat", sourceSize);
-    w.FSplitSize = 1;
-    w.SetCutSource(Native(source));
-    QCOMPARE(w.lvCut->model()->rowCount(), rows);
+    w.tabCut->FSplitSize = 1;
+    w.tabCut->SetCutSource(Native(source));
+    QCOMPARE(w.tabCut->lvCut->model()->rowCount(), rows);
     // The source stays, so Execute can still split it.
-    QCOMPARE(w.FSourceFile, Native(source));
+    QCOMPARE(w.tabCut->FSourceFile, Native(source));
     if (rows > 0) {
       QVERIFY(FScript->Boxes.Shown.empty());
-      QCOMPARE(w.lvCut->model()->index(rows - 1, 0).data().toString(), QString("big.32766"));
+      QCOMPARE(w.tabCut->lvCut->model()->index(rows - 1, 0).data().toString(), QString("big.32766"));
     } else {
       QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(1));
       QCOMPARE(FScript->Boxes.Shown[0].Text, QString("32768以上には分割できません。"));
@@ -180,36 +184,69 @@ private slots:
     QTest::newRow("1457664") << qint64(1457664) << 0;
     QTest::newRow("1250304") << qint64(1250304) << 1;
     QTest::newRow("730112") << qint64(730112) << 2;
-    QTest::newRow("1457152, custom") << qint64(1457152) << 3;
-    QTest::newRow("1 byte") << qint64(1) << 3;
-    QTest::newRow("4 GiB") << qint64(4) * 1024 * 1024 * 1024 << 3;
+    QTest::newRow("CD-R") << qint64(737280000) << 3;
+    QTest::newRow("DVD") << qint64(4700372992) << 4;
+    QTest::newRow("FAT32") << qint64(4294967295) << 5;
+    QTest::newRow("1457152, custom") << qint64(1457152) << 6;
+    QTest::newRow("1 byte") << qint64(1) << 6;
+    QTest::newRow("4 GiB") << qint64(4) * 1024 * 1024 * 1024 << 6;
+    QTest::newRow("700 MiB is no CD-R") << qint64(700) * 1024 * 1024 << 6;
   }
   void sizeMarks() {
     QFETCH(qint64, size);
     QFETCH(int, marked);
     TfrmMain& w = *FWindow;
-    w.FSplitSize = size;
+    w.tabCut->FSplitSize = size;
     // Opening either menu sets the marks of both.
-    emit w.mnuCutSize->aboutToShow();
-    const QAction* menuItems[] = {w.mnu144, w.mnu125, w.mnu720, w.mnu000};
-    const QAction* popItems[] = {w.pop144, w.pop125, w.pop720, w.pop000};
-    for (int i = 0; i < 4; ++i) {
-      QVERIFY2(menuItems[i]->isChecked() == (i == marked), qPrintable(QString::number(i)));
-      QVERIFY2(popItems[i]->isChecked() == (i == marked), qPrintable(QString::number(i)));
+    emit w.tabCut->mnuCutSize->aboutToShow();
+    const char* const names[] = {"144", "125", "720", "CD", "DVD", "FAT32", "000"};
+    for (int i = 0; i < 7; ++i) {
+      QVERIFY2(Item(w, (std::string("mnu") + names[i]).c_str())->isChecked() == (i == marked), names[i]);
+      QVERIFY2(Item(w, (std::string("pop") + names[i]).c_str())->isChecked() == (i == marked), names[i]);
     }
+  }
+
+  // Both size menus: the floppies as they were, the discs and FAT32 after a
+  // separator, the custom size last; each preset sets its size and its text.
+  void sizeMenusOfferTheDiscPresets() {
+    TfrmMain& w = *FWindow;
+    const QStringList expected{"2HD(1.&44MB)", "2HD(1.&25MB)", "2DD(&720KB)", "-", "CD-R 700MB(&C)", "DVD±R 4.7GB(&D)",
+                               "FAT32 最大(&F)", "-", "その他(&O)..."};
+    for (const QMenu* menu : {w.tabCut->mnuCutSize, w.tabCut->popSize}) {
+      QStringList captions;
+      for (const QAction* item : menu->actions()) captions << (item->isSeparator() ? QString("-") : item->text());
+      QCOMPARE(captions, expected);
+    }
+    const QString source = Sample("video.bin", 3000);
+    w.tabCut->SetCutSource(Native(source));
+    const struct {
+      const char* Item;
+      qint64 Size;
+      const char* Status;
+    } rows[] = {{"mnuCD", 737280000, "分割サイズ : CD-R(700MB)"},
+                {"popDVD", 4700372992, "分割サイズ : DVD±R(4.7GB)"},
+                {"mnuFAT32", 4294967295, "分割サイズ : FAT32(4GB-1)"},
+                {"pop144", 1457664, "分割サイズ : 2HD(1.44MB)"}};
+    for (const auto& row : rows) {
+      Item(w, row.Item)->trigger();
+      QCOMPARE(w.tabCut->FSplitSize, row.Size);
+      QCOMPARE(w.StatusBar->PanelText(1), QString::fromUtf8(row.Status));
+      QCOMPARE(PreviewNames(w), QStringList{"video.000"});
+    }
+    QVERIFY(FScript->Boxes.Shown.empty());
   }
 
   void sizeButtonPopsMenuUnderItself() {
     TfrmMain& w = *FWindow;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.FSplitSize = 730112;
-    w.btnCutSize->click();
-    QTRY_VERIFY(w.popSize->isVisible());
-    QCOMPARE(w.popSize->pos(), w.btnCutSize->mapToGlobal(QPoint(0, w.btnCutSize->height())));
-    QVERIFY(w.pop720->isChecked());
-    QVERIFY(w.mnu720->isChecked());
-    w.popSize->close();
+    w.tabCut->FSplitSize = 730112;
+    w.tabCut->btnCutSize->click();
+    QTRY_VERIFY(w.tabCut->popSize->isVisible());
+    QCOMPARE(w.tabCut->popSize->pos(), w.tabCut->btnCutSize->mapToGlobal(QPoint(0, w.tabCut->btnCutSize->height())));
+    QVERIFY(Item(w, "pop720")->isChecked());
+    QVERIFY(Item(w, "mnu720")->isChecked());
+    w.tabCut->popSize->close();
   }
 
   void customSizeDialog_data() {
@@ -265,7 +302,7 @@ private slots:
     QFETCH(TAct, act);
     QFETCH(qint64, after);
     TfrmMain& w = *FWindow;
-    w.FSplitSize = before;
+    w.tabCut->FSplitSize = before;
 
     QString seenNumber, seenUnit;
     bool focusOnOk = false;
@@ -275,19 +312,19 @@ private slots:
       focusOnOk = d.focusWidget() == d.OKBtn;
       act(d);
     });
-    w.mnu000->trigger();
+    Item(w, "mnu000")->trigger();
     QVERIFY(script.Done());
     QCOMPARE(seenNumber, shownNumber);
     QCOMPARE(seenUnit, shownUnit);
     QVERIFY(focusOnOk);
-    QCOMPARE(w.FSplitSize, after);
+    QCOMPARE(w.tabCut->FSplitSize, after);
     // The dialog is gone on every path.
     QVERIFY(w.findChildren<TdlgFileSize*>().isEmpty());
 
-    emit w.popSize->aboutToShow();
-    const bool preset = after == 1457664 || after == 1250304 || after == 730112;
-    QCOMPARE(w.mnu000->isChecked(), !preset);
-    QCOMPARE(w.pop000->isChecked(), !preset);
+    emit w.tabCut->popSize->aboutToShow();
+    const bool preset = after == 1457664 || after == 1250304 || after == 730112;  // no disc size is typed here
+    QCOMPARE(Item(w, "mnu000")->isChecked(), !preset);
+    QCOMPARE(Item(w, "pop000")->isChecked(), !preset);
   }
 
   void customSizeDialogLooks() {
@@ -303,7 +340,7 @@ private slots:
       caption = d.windowTitle();
       d.CancelBtn->click();
     });
-    w.pop000->trigger();
+    Item(w, "pop000")->trigger();
     QVERIFY(script.Done());
     QCOMPARE(caption, QString("分割サイズ指定"));
     QCOMPARE(client, QSize(280, 197));

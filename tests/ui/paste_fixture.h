@@ -40,10 +40,10 @@ public:
   // A test that failed while a join ran stops the worker and waits for its
   // end here: its next report would otherwise reach the next test's window.
   ~TPasteFixture() {
-    if (!Window || Window->btnPaste->isEnabled()) return;
+    if (!Window || !Window->tabPaste->IsBusy()) return;
     if (dlgNowPaste != nullptr && dlgNowPaste->FThread != nullptr) dlgNowPaste->FThread->Terminate();
     QDeadlineTimer deadline(25000);
-    while (!Window->btnPaste->isEnabled() && !deadline.hasExpired()) QTest::qWait(10);
+    while (Window->tabPaste->IsBusy() && !deadline.hasExpired()) QTest::qWait(10);
   }
 
   // Shows the window and makes it the active one (shortcuts go there).
@@ -60,7 +60,7 @@ public:
   // The add command with `paths` chosen in its dialog.
   void AddByDialog(const QStringList& paths) {
     Script.OpenFiles.push_back(paths);
-    Window->btnAdd->click();
+    Window->tabPaste->btnAdd->click();
   }
 
   // Files dropped on the window, as the shell hands them over.
@@ -73,7 +73,7 @@ public:
     tavrin::test::SendDrop(Window.get(), mime);
   }
 
-  tavrin::TPasteListModel& Model() const { return *Window->FPasteModel; }
+  tavrin::TPasteListModel& Model() const { return *Window->tabPaste->FPasteModel; }
 
   QStringList Column(int column) const {
     QStringList texts;
@@ -85,14 +85,14 @@ public:
   // Selected rows as a mask: "x.xx".
   QString SelectedMask() const {
     QString mask;
-    const QItemSelectionModel* selection = Window->lvPaste->selectionModel();
+    const QItemSelectionModel* selection = Window->tabPaste->lvPaste->selectionModel();
     for (int row = 0; row < Model().Count(); ++row)
       mask += selection->isRowSelected(row, QModelIndex()) ? 'x' : '.';
     return mask;
   }
 
   void Select(const QString& mask) {
-    QItemSelectionModel* selection = Window->lvPaste->selectionModel();
+    QItemSelectionModel* selection = Window->tabPaste->lvPaste->selectionModel();
     selection->clearSelection();
     for (int row = 0; row < mask.size(); ++row) {
       if (mask[row] == 'x')

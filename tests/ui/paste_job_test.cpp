@@ -13,19 +13,20 @@ const QString NotDoneBox = QStringLiteral("注意: ファイルの結合を行�
 const QString MissingBox = QStringLiteral("エラー: 結合しようとしているファイルで、存在しないファイルがあります。");
 
 QList<QObject*> PasteMenuItems(const TfrmMain& w) {
-  return {w.mnuAdd, w.mnuAddSet, w.mnuDel, w.mnuUp, w.mnuDown, w.mnuPaste};
+  return {w.tabPaste->mnuAdd, w.tabPaste->mnuAddSet, w.tabPaste->mnuDel, w.tabPaste->mnuUp, w.tabPaste->mnuDown, w.tabPaste->mnuPaste};
 }
 
-// "11111111111" when all eleven join commands are enabled, in their lock order.
+// "111111111111" when all eleven join commands are enabled, in their lock order.
 QString CommandState(const TfrmMain& w) {
   QString state;
   for (QObject* command : PasteMenuItems(w)) state += command->property("enabled").toBool() ? '1' : '0';
-  for (QPushButton* button : {w.btnAdd, w.btnDel, w.btnUp, w.btnDown, w.btnPaste})
+  for (QPushButton* button : {w.tabPaste->btnAdd, w.tabPaste->btnDel, w.tabPaste->btnUp, w.tabPaste->btnDown, w.tabPaste->btnPaste})
     state += button->isEnabled() ? '1' : '0';
+  state += w.tabPaste->lvPaste->dragEnabled() ? '1' : '0';  // rows dragged within the list
   return state;
 }
 
-bool JoinIdle(const TfrmMain& w) { return w.btnPaste->isEnabled() && dlgNowPaste == nullptr; }
+bool JoinIdle(const TfrmMain& w) { return w.tabPaste->btnPaste->isEnabled() && dlgNowPaste == nullptr; }
 
 // Temporary files of the worker land in a folder of the test's own.
 class TTempFolder {
@@ -71,35 +72,37 @@ void TPasteJobTest::wholeRoad() {
   QCOMPARE(f.StatusText(1), QStringLiteral("4 ファイル"));
   QCOMPARE(f.StatusText(2), QStringLiteral("ファイルサイズ : 3,350バイト"));
 
-  f.Window->lvPasteColumnClick(0);  // sorted by name; the state outlives the join
+  f.Window->tabPaste->lvPasteColumnClick(0);  // sorted by name; the state outlives the join
   f.Select("...x");
-  f.Window->btnUp->click();  // a b d c
+  f.Window->tabPaste->btnUp->click();  // a b d c
   f.Select("x...");
-  f.Window->btnDown->click();  // b a d c
+  f.Window->tabPaste->btnDown->click();  // b a d c
   QCOMPARE(f.Captions(), QStringLiteral("b,a,d,c"));
 
   const QString target = f.PathOf("joined.bin");
   f.Script.SaveFiles.push_back(target);
-  f.Window->btnPaste->click();
-  QCOMPARE(CommandState(*f.Window), QStringLiteral("00000000000"));
+  f.Window->tabPaste->btnPaste->click();
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("000000000000"));
   QVERIFY(dlgNowPaste != nullptr);
   QTRY_VERIFY(JoinIdle(*f.Window));
 
   QCOMPARE(f.Script.BoxLog(), QStringList{DoneBox});
   QCOMPARE(TPasteFixture::ReadFile(target), b + a + d + c);
   QCOMPARE(f.Model().Count(), 0);
-  QCOMPARE(f.Window->FPasteTotal, 0);
+  QCOMPARE(f.Window->tabPaste->FPasteTotal, 0);
   QCOMPARE(f.StatusText(1), QStringLiteral("0 ファイル"));
   QCOMPARE(f.StatusText(2), QStringLiteral("ファイルサイズ : 0バイト"));
-  QCOMPARE(CommandState(*f.Window), QStringLiteral("11111111111"));
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("111111111111"));
   QVERIFY(IsEmptyFolder(f.PathOf("tmp")));
 
-  // The next join asks again with an empty name; the sort state went on.
-  QCOMPARE(f.Model().Tag, 1);
+  // The next join asks again with an empty name; the emptied list has no
+  // sort state left, so its first sort is ascending.
+  QCOMPARE(f.Model().Tag, 0);
   f.AddByDialog({f.PathOf("a.001"), f.PathOf("c.003")});
-  f.Window->lvPasteColumnClick(0);
-  QCOMPARE(f.Captions(), QStringLiteral("c,a"));
-  f.Window->btnPaste->click();  // cancelled
+  f.Window->tabPaste->lvPasteColumnClick(1);
+  f.Window->tabPaste->lvPasteColumnClick(1);
+  QCOMPARE(f.Captions(), QStringLiteral("c,a"));  // by extension, descending
+  f.Window->tabPaste->btnPaste->click();  // cancelled
   // add, save, add, save
   QCOMPARE(f.Script.FileDialogs.size(), 4u);
   for (std::size_t i : {std::size_t{1}, std::size_t{3}}) {
@@ -111,15 +114,15 @@ void TPasteJobTest::wholeRoad() {
     QVERIFY(options.OverwritePrompt);
     QCOMPARE(options.Filter, QStringLiteral("すべてのファイル(*.*)|*.*"));
   }
-  QCOMPARE(CommandState(*f.Window), QStringLiteral("11111111111"));
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("111111111111"));
 }
 
 void TPasteJobTest::emptyListDoesNothing() {
   TPasteFixture f;
-  f.Window->btnPaste->click();
+  f.Window->tabPaste->btnPaste->click();
   QVERIFY(f.Script.Boxes.Shown.empty());
   QVERIFY(f.Script.FileDialogs.empty());
-  QCOMPARE(CommandState(*f.Window), QStringLiteral("11111111111"));
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("111111111111"));
   QVERIFY(dlgNowPaste == nullptr);
 }
 
@@ -132,25 +135,25 @@ void TPasteJobTest::missingFileStopsBeforeTheSaveDialog() {
   QVERIFY(QFile::remove(c));               // a second one gives no second box
   f.Select(".x.");
 
-  f.Window->btnPaste->click();
+  f.Window->tabPaste->btnPaste->click();
 
   QCOMPARE(f.Script.BoxLog(), QStringList{MissingBox});
   QCOMPARE(f.Script.Boxes.Shown.front().Flags, unsigned(tavrin::MB_ICONERROR | tavrin::MB_OK));
   QCOMPARE(f.Script.FileDialogs.size(), 1u);  // only the add dialog
   QCOMPARE(f.Captions(), QStringLiteral("a,b,c"));
   QCOMPARE(f.SelectedMask(), QStringLiteral(".x."));
-  QCOMPARE(f.Window->FPasteTotal, 3);
-  QCOMPARE(CommandState(*f.Window), QStringLiteral("11111111111"));
+  QCOMPARE(f.Window->tabPaste->FPasteTotal, 3);
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("111111111111"));
 }
 
 void TPasteJobTest::cancelledSaveDialogChangesNothing() {
   TPasteFixture f;
   f.AddByDialog({f.MakeFile("a", "a")});
-  f.Window->btnPaste->click();
+  f.Window->tabPaste->btnPaste->click();
   QCOMPARE(f.Script.FileDialogs.size(), 2u);
   QVERIFY(f.Script.Boxes.Shown.empty());
   QVERIFY(dlgNowPaste == nullptr);
-  QCOMPARE(CommandState(*f.Window), QStringLiteral("11111111111"));
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("111111111111"));
   QCOMPARE(f.Model().Count(), 1);
 }
 
@@ -162,12 +165,12 @@ void TPasteJobTest::failedJoinKeepsListAndTarget() {
   // Root may write anything whatever the permission bits; an immutable file it may not.
   if (QProcess::execute("chattr", {"+i", target}) != 0) QSKIP("chattr +i does not work on this file system");
   auto undo = qScopeGuard([&] { QProcess::execute("chattr", {"-i", target}); });
-  f.Window->lvPasteColumnClick(0);
-  f.Window->lvPasteColumnClick(0);  // c, b, a
+  f.Window->tabPaste->lvPasteColumnClick(0);
+  f.Window->tabPaste->lvPasteColumnClick(0);  // c, b, a
   f.Select("x.x");
 
   f.Script.SaveFiles.push_back(target);
-  f.Window->btnPaste->click();
+  f.Window->tabPaste->btnPaste->click();
   QTRY_VERIFY(JoinIdle(*f.Window));
 
   // The reason first, naming the target, then the result.
@@ -180,9 +183,9 @@ void TPasteJobTest::failedJoinKeepsListAndTarget() {
   QCOMPARE(TPasteFixture::ReadFile(target), QByteArray("old bytes"));
   QCOMPARE(f.Captions(), QStringLiteral("c,b,a"));
   QCOMPARE(f.SelectedMask(), QStringLiteral("x.x"));
-  QCOMPARE(f.Window->FPasteTotal, 6);
+  QCOMPARE(f.Window->tabPaste->FPasteTotal, 6);
   QCOMPARE(f.Model().Tag, ~0);
-  QCOMPARE(CommandState(*f.Window), QStringLiteral("11111111111"));
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("111111111111"));
   QVERIFY(IsEmptyFolder(f.PathOf("tmp")));
 }
 
@@ -193,7 +196,7 @@ void TPasteJobTest::abortedJoinKeepsListAndTarget() {
   const QString target = f.MakeFile("target", "old bytes");
   f.Script.SaveFiles.push_back(target);
 
-  f.Window->btnPaste->click();
+  f.Window->tabPaste->btnPaste->click();
   // The worker waits for its first report until this thread runs its
   // events again, so the stop request comes before it has finished a file.
   QVERIFY(dlgNowPaste != nullptr);
@@ -203,8 +206,8 @@ void TPasteJobTest::abortedJoinKeepsListAndTarget() {
   QCOMPARE(f.Script.BoxLog(), QStringList{NotDoneBox});
   QCOMPARE(TPasteFixture::ReadFile(target), QByteArray("old bytes"));
   QCOMPARE(f.Captions(), QStringLiteral("a,b"));
-  QCOMPARE(f.Window->FPasteTotal, 5);
-  QCOMPARE(CommandState(*f.Window), QStringLiteral("11111111111"));
+  QCOMPARE(f.Window->tabPaste->FPasteTotal, 5);
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("111111111111"));
   QVERIFY(IsEmptyFolder(f.PathOf("tmp")));
 }
 
@@ -214,34 +217,34 @@ void TPasteJobTest::commandsLockedWhileSplitPageStaysUsable() {
   QVERIFY(f.Activate());
   f.Select(".x");
   // When idle the shortcuts work, also with the focus in the list.
-  f.Window->lvPaste->setFocus();
-  QTest::keyClick(f.Window->lvPaste, Qt::Key_Up, Qt::ControlModifier);
+  f.Window->tabPaste->lvPaste->setFocus();
+  QTest::keyClick(f.Window->tabPaste->lvPaste, Qt::Key_Up, Qt::ControlModifier);
   QCOMPARE(f.Captions(), QStringLiteral("b,a"));
-  QTest::keyClick(f.Window->lvPaste, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(f.Window->tabPaste->lvPaste, Qt::Key_A, Qt::ControlModifier);
   QCOMPARE(f.Script.FileDialogs.size(), 2u);
   QCOMPARE(f.Script.FileDialogs.back().Kind, tavrin::test::TFileDialogKind::Open);
 
   f.Script.SaveFiles.push_back(f.PathOf("target"));
-  f.Window->btnPaste->click();
+  f.Window->tabPaste->btnPaste->click();
   // Until this thread runs its events again the join cannot end.
-  QCOMPARE(CommandState(*f.Window), QStringLiteral("00000000000"));
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("000000000000"));
   const std::size_t dialogs = f.Script.FileDialogs.size();
   for (int key : {Qt::Key_A, Qt::Key_G, Qt::Key_Down})
-    QTest::keyClick(f.Window->lvPaste, Qt::Key(key), Qt::ControlModifier);
-  QTest::keyClick(f.Window->lvPaste, Qt::Key_Delete);
+    QTest::keyClick(f.Window->tabPaste->lvPaste, Qt::Key(key), Qt::ControlModifier);
+  QTest::keyClick(f.Window->tabPaste->lvPaste, Qt::Key_Delete);
   QCOMPARE(f.Script.FileDialogs.size(), dialogs);
   QCOMPARE(f.Captions(), QStringLiteral("b,a"));
   QVERIFY(!f.Window->close());  // the close guard reads the lock
 
   f.Window->PageControl->setCurrentWidget(f.Window->tabCut);
-  QVERIFY(f.Window->btnCutOpen->isEnabled());
-  QVERIFY(f.Window->btnCut->isEnabled());
+  QVERIFY(f.Window->tabCut->btnCutOpen->isEnabled());
+  QVERIFY(f.Window->tabCut->btnCut->isEnabled());
   QTest::keyClick(f.Window.get(), Qt::Key_O, Qt::ControlModifier);
   QCOMPARE(f.Script.FileDialogs.size(), dialogs + 1);
   QCOMPARE(f.Script.FileDialogs.back().Options.Title, QStringLiteral("分割するファイルを選択する"));
 
   QTRY_VERIFY(JoinIdle(*f.Window));
-  QCOMPARE(CommandState(*f.Window), QStringLiteral("11111111111"));
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("111111111111"));
   QCOMPARE(TPasteFixture::ReadFile(f.PathOf("target")), QByteArray("ba"));
 }
 
@@ -249,11 +252,11 @@ void TPasteJobTest::listStaysLiveDuringAJoin() {
   TPasteFixture f;
   f.AddByDialog({f.MakeFile("a", "a"), f.MakeFile("b", "bb"), f.MakeFile("c", "ccc")});
   f.Script.SaveFiles.push_back(f.PathOf("target"));
-  f.Window->btnPaste->click();
+  f.Window->tabPaste->btnPaste->click();
 
   // While the join runs: sort, select, edit and drop. None of it reaches the join.
-  f.Window->lvPasteColumnClick(3);
-  f.Window->lvPasteColumnClick(3);
+  f.Window->tabPaste->lvPasteColumnClick(3);
+  f.Window->tabPaste->lvPasteColumnClick(3);
   f.Select("x..");
   QVERIFY(f.Model().setData(f.Model().index(0, 0), "edited"));
   f.Drop({f.MakeFile("d", "dddd")});
@@ -264,8 +267,8 @@ void TPasteJobTest::listStaysLiveDuringAJoin() {
   QCOMPARE(f.Script.BoxLog(), QStringList{DoneBox});
   QCOMPARE(TPasteFixture::ReadFile(f.PathOf("target")), QByteArray("abbccc"));
   QCOMPARE(f.Model().Count(), 0);  // the dropped row went too
-  QCOMPARE(f.Window->FPasteTotal, 0);
-  QCOMPARE(f.Model().Tag, ~3);
+  QCOMPARE(f.Window->tabPaste->FPasteTotal, 0);
+  QCOMPARE(f.Model().Tag, 0);  // an empty list keeps no sort state
 }
 
 void TPasteJobTest::saveDialogProposesTheSetsName_data() {
@@ -293,7 +296,7 @@ void TPasteJobTest::saveDialogProposesTheSetsName() {
   for (int row = 0; row < rows.size(); ++row)
     QCOMPARE(QString::fromStdString(f.Model().Row(row).File.Path), f.PathOf(rows[row]));
 
-  f.Window->btnPaste->click();  // cancelled
+  f.Window->tabPaste->btnPaste->click();  // cancelled
 
   const auto saves = f.Script.Dialogs(tavrin::test::TFileDialogKind::Save);
   QCOMPARE(saves.size(), 1u);
@@ -301,7 +304,7 @@ void TPasteJobTest::saveDialogProposesTheSetsName() {
   QCOMPARE(saves[0].InitialDir, name.isEmpty() ? QString() : f.Dir.Path());
   QVERIFY(saves[0].Title.isEmpty());
   QVERIFY(saves[0].OverwritePrompt);
-  QCOMPARE(CommandState(*f.Window), QStringLiteral("11111111111"));
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("111111111111"));
 }
 
 QTEST_MAIN(TPasteJobTest)

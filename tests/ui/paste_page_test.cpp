@@ -2,9 +2,11 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QMenu>
+#include <QScrollBar>
 #include <QStyle>
 #include <QtTest>
 
+#include "PasteListView.h"
 #include "WorkerPorts.h"
 #include "paste_fixture.h"
 
@@ -28,6 +30,11 @@ private slots:
   void droppedPieceOffersItsSet_data();
   void droppedPieceOffersItsSet();
   void sizeColumnFitsItsText();
+  void sortArrowShowsWhileTheRowsStandInItsOrder();
+  void emptiedListSortsAscendingFirst();
+  void draggedRowsMoveAsOneBlock_data();
+  void draggedRowsMoveAsOneBlock();
+  void aSplitSetsSizesAreReadableAtTheFirstSize();
 };
 
 namespace {
@@ -67,7 +74,7 @@ void TPastePageTest::addSplitsTheNameAndSkipsWhatIsNoFile() {
   QCOMPARE(f.Column(2).front(), QDir(f.Dir.Path()).absolutePath());  // no trailing "/"
   QCOMPARE(f.Column(3).front(), QStringLiteral("1,234バイト"));
   QCOMPARE(f.Model().Row(0).File.Path, QFile::encodeName(path).toStdString());
-  QCOMPARE(f.Window->FPasteTotal, 1234);
+  QCOMPARE(f.Window->tabPaste->FPasteTotal, 1234);
   QCOMPARE(f.StatusText(1), QStringLiteral("1 ファイル"));
   QCOMPARE(f.StatusText(2), QStringLiteral("ファイルサイズ : 1,234バイト"));
   QVERIFY2(f.Script.Boxes.Shown.empty(), qPrintable(f.Script.BoxLog().join('\n')));
@@ -98,14 +105,14 @@ void TPastePageTest::dropAddsFilesInOrderAndCountsDuplicates() {
   const QString a = f.MakeFile("a", QByteArray(10, 'a'));
   const QString b = f.MakeFile("b", QByteArray(200, 'b'));
   QVERIFY(QDir(f.Dir.Path()).mkdir("sub"));
-  f.Window->lvPasteColumnClick(0);  // sorted: new rows still go to the bottom
+  f.Window->tabPaste->lvPasteColumnClick(0);  // sorted: new rows still go to the bottom
   f.AddByDialog({b});
   f.Drop({a, f.PathOf("sub"), b, a});
 
   QTRY_COMPARE(f.Model().Count(), 4);
   QCOMPARE(f.Captions(), QStringLiteral("b,a,b,a"));
   QCOMPARE(f.SelectedMask(), QStringLiteral("...."));
-  QCOMPARE(f.Window->FPasteTotal, 420);
+  QCOMPARE(f.Window->tabPaste->FPasteTotal, 420);
   QCOMPARE(f.StatusText(1), QStringLiteral("4 ファイル"));
   QCOMPARE(f.StatusText(2), QStringLiteral("ファイルサイズ : 420バイト"));
 }
@@ -117,14 +124,14 @@ void TPastePageTest::deleteRemovesEverySelectedRow() {
   f.AddByDialog(paths);
 
   f.Window->StatusBar->SetPanelText(1, "stale");
-  f.Window->btnDel->click();  // no selection: nothing goes, the bar is refreshed
+  f.Window->tabPaste->btnDel->click();  // no selection: nothing goes, the bar is refreshed
   QCOMPARE(f.Model().Count(), 6);
   QCOMPARE(f.StatusText(1), QStringLiteral("6 ファイル"));
 
   f.Select("xx.x.x");
-  f.Window->btnDel->click();
+  f.Window->tabPaste->btnDel->click();
   QCOMPARE(f.Captions(), QStringLiteral("f2,f4"));
-  QCOMPARE(f.Window->FPasteTotal, 3 + 5);
+  QCOMPARE(f.Window->tabPaste->FPasteTotal, 3 + 5);
   QCOMPARE(f.StatusText(1), QStringLiteral("2 ファイル"));
   QCOMPARE(f.StatusText(2), QStringLiteral("ファイルサイズ : 8バイト"));
 }
@@ -145,14 +152,14 @@ void TPastePageTest::deleteOfManyScatteredRowsKeepsTheRest() {
     }
   }
   f.Select(mask);
-  f.Window->lvPaste->selectionModel()->setCurrentIndex(f.Model().index(50, 0), QItemSelectionModel::NoUpdate);
+  f.Window->tabPaste->lvPaste->selectionModel()->setCurrentIndex(f.Model().index(50, 0), QItemSelectionModel::NoUpdate);
 
-  f.Window->btnDel->click();
+  f.Window->tabPaste->btnDel->click();
 
   QCOMPARE(f.Captions(), kept.join(','));
-  QCOMPARE(f.Window->FPasteTotal, keptTotal);
+  QCOMPARE(f.Window->tabPaste->FPasteTotal, keptTotal);
   QCOMPARE(f.SelectedMask(), QString(kept.size(), '.'));
-  QVERIFY(f.Window->lvPaste->selectionModel()->currentIndex().isValid());
+  QVERIFY(f.Window->tabPaste->lvPaste->selectionModel()->currentIndex().isValid());
 }
 
 void TPastePageTest::movesFollowTheRules_data() {
@@ -180,7 +187,7 @@ void TPastePageTest::movesFollowTheRules() {
   f.Select(selected);
   const int tag = f.Model().Tag;
 
-  (up ? f.Window->btnUp : f.Window->btnDown)->click();
+  (up ? f.Window->tabPaste->btnUp : f.Window->tabPaste->btnDown)->click();
 
   QCOMPARE(f.Captions(), wantRows);
   QCOMPARE(f.SelectedMask(), wantSelected);
@@ -188,7 +195,7 @@ void TPastePageTest::movesFollowTheRules() {
   for (int row = 0; row < f.Model().Count(); ++row)
     QCOMPARE(QString::fromStdString(f.Model().Row(row).File.Name), f.Column(0)[row]);
   QCOMPARE(f.Model().Tag, tag);
-  QCOMPARE(f.Window->FPasteTotal, 4);
+  QCOMPARE(f.Window->tabPaste->FPasteTotal, 4);
 }
 
 void TPastePageTest::moveKeepsTheFocusMarkAndShortcutsMove() {
@@ -197,7 +204,7 @@ void TPastePageTest::moveKeepsTheFocusMarkAndShortcutsMove() {
   for (int i = 0; i < 300; ++i) paths << f.MakeFile(QString("r%1").arg(i, 3, 10, QChar('0')), "x");
   f.AddByDialog(paths);
   QVERIFY(f.Activate());
-  QTreeView* view = f.Window->lvPaste;
+  QTreeView* view = f.Window->tabPaste->lvPaste;
   QItemSelectionModel* selection = view->selectionModel();
   selection->setCurrentIndex(f.Model().index(298, 0), QItemSelectionModel::NoUpdate);
   selection->select(f.Model().index(298, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -223,19 +230,19 @@ void TPastePageTest::headerClicksSortAscendingThenDescending() {
   for (const char* name : {"b.2", "C.1", "a.3"}) f.AddByDialog({f.MakeFile(name, "x")});
   QCOMPARE(f.Captions(), QStringLiteral("b,C,a"));
   QVERIFY(f.Activate());
-  QHeaderView* header = f.Window->lvPaste->header();
+  QHeaderView* header = f.Window->tabPaste->lvPaste->header();
   auto clickColumn = [&](int column) {
     QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
                       QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
   };
 
   f.Select("x..");  // b.2
-  f.Window->lvPaste->selectionModel()->setCurrentIndex(f.Model().index(1, 0), QItemSelectionModel::NoUpdate);
+  f.Window->tabPaste->lvPaste->selectionModel()->setCurrentIndex(f.Model().index(1, 0), QItemSelectionModel::NoUpdate);
   clickColumn(0);
   QCOMPARE(f.Captions(), QStringLiteral("a,b,C"));  // case does not count
   QCOMPARE(f.Model().Tag, 1);
   QCOMPARE(f.SelectedMask(), QStringLiteral(".x."));  // the selection goes with its row
-  QCOMPARE(f.Window->lvPaste->selectionModel()->currentIndex().row(), 2);  // C.1, and so does the focus
+  QCOMPARE(f.Window->tabPaste->lvPaste->selectionModel()->currentIndex().row(), 2);  // C.1, and so does the focus
   clickColumn(0);
   QCOMPARE(f.Captions(), QStringLiteral("C,b,a"));
   QCOMPARE(f.Model().Tag, ~0);
@@ -257,11 +264,11 @@ void TPastePageTest::sizesSortAsTheirText() {
   TPasteFixture f;
   f.AddByDialog({f.MakeFile("nine", QByteArray(9, 'x')), f.MakeFile("tenthousand", QByteArray(10000, 'x')),
                  f.MakeFile("hundred", QByteArray(100, 'x'))});
-  f.Window->lvPasteColumnClick(3);
+  f.Window->tabPaste->lvPasteColumnClick(3);
   QCOMPARE(f.Column(3).join(','), QStringLiteral("10,000バイト,100バイト,9バイト"));
-  f.Window->lvPasteColumnClick(3);
+  f.Window->tabPaste->lvPasteColumnClick(3);
   QCOMPARE(f.Captions(), QStringLiteral("nine,hundred,tenthousand"));
-  QCOMPARE(f.Window->FPasteTotal, 10109);
+  QCOMPARE(f.Window->tabPaste->FPasteTotal, 10109);
 }
 
 void TPastePageTest::anEditedCaptionChangesOnlyWhatIsShown() {
@@ -273,7 +280,7 @@ void TPastePageTest::anEditedCaptionChangesOnlyWhatIsShown() {
   QVERIFY(f.Model().setData(f.Model().index(0, 0), "zzz"));
 
   QCOMPARE(f.Captions(), QStringLiteral("zzz,b"));
-  f.Window->lvPasteColumnClick(0);  // column 0 sorts by what is shown
+  f.Window->tabPaste->lvPasteColumnClick(0);  // column 0 sorts by what is shown
   QCOMPARE(f.Captions(), QStringLiteral("b,zzz"));
   QCOMPARE(f.Model().Row(1).File.Path, QFile::encodeName(a).toStdString());
   QCOMPARE(f.Model().Row(1).File.Name, std::string("a"));
@@ -295,10 +302,10 @@ void TPastePageTest::numbersSortByValuePastAThousand() {
   for (const QString& name : names) extensions << name.mid(4);  // ".000"
   QCOMPARE(f.Column(1), extensions);  // appended in numeric order
 
-  f.Window->lvPasteColumnClick(1);
-  f.Window->lvPasteColumnClick(1);  // descending
+  f.Window->tabPaste->lvPasteColumnClick(1);
+  f.Window->tabPaste->lvPasteColumnClick(1);  // descending
   QCOMPARE(f.Column(1).mid(0, 3), QStringList({".1000", ".999", ".998"}));
-  f.Window->lvPasteColumnClick(1);  // ascending again
+  f.Window->tabPaste->lvPasteColumnClick(1);  // ascending again
   QCOMPARE(f.Column(1), extensions);
 
   // Names too, case not counting; a number in the folder or size sorts as text.
@@ -306,10 +313,10 @@ void TPastePageTest::numbersSortByValuePastAThousand() {
   g.AddByDialog({g.MakeFile("P10.bin", "x"), g.MakeFile("p9.bin", "x"), g.MakeFile("p100.bin", "x"),
                  g.MakeFile("P1.bin", "x")});
   QCOMPARE(g.Captions(), QStringLiteral("P1,p9,P10,p100"));
-  g.Window->lvPasteColumnClick(0);
-  g.Window->lvPasteColumnClick(0);
+  g.Window->tabPaste->lvPasteColumnClick(0);
+  g.Window->tabPaste->lvPasteColumnClick(0);
   QCOMPARE(g.Captions(), QStringLiteral("p100,P10,p9,P1"));
-  g.Window->lvPasteColumnClick(3);
+  g.Window->tabPaste->lvPasteColumnClick(3);
   QCOMPARE(g.Captions(), QStringLiteral("p100,P10,p9,P1"));  // equal sizes keep their order
 }
 
@@ -320,13 +327,13 @@ void TPastePageTest::addSetCommandAppendsTheWholeRun() {
   f.MakeFile("big.014", "after the gap");
   f.MakeFile("bag.000", "another set");
   f.AddByDialog({other});
-  QCOMPARE(f.Window->mnuAddSet->text(), QStringLiteral("連番ファイルを追加(&S)..."));
-  QVERIFY(f.Window->mnuFilePaste->actions().contains(f.Window->mnuAddSet));
-  QVERIFY(f.Window->popPaste->actions().contains(f.Window->mnuAddSet));
-  QVERIFY(!f.Window->popPaste->accessibleName().isEmpty());
+  QCOMPARE(f.Window->tabPaste->mnuAddSet->text(), QStringLiteral("連番ファイルを追加(&S)..."));
+  QVERIFY(f.Window->tabPaste->mnuFilePaste->actions().contains(f.Window->tabPaste->mnuAddSet));
+  QVERIFY(f.Window->tabPaste->popPaste->actions().contains(f.Window->tabPaste->mnuAddSet));
+  QVERIFY(!f.Window->tabPaste->popPaste->accessibleName().isEmpty());
 
   f.Script.OpenFiles.push_back({f.PathOf("big.007")});
-  f.Window->mnuAddSet->trigger();
+  f.Window->tabPaste->mnuAddSet->trigger();
 
   QStringList want = {"other"};
   for (int i = 0; i <= 12; ++i) want << "big";
@@ -342,8 +349,8 @@ void TPastePageTest::addSetCommandAppendsTheWholeRun() {
 
   // A file that is no numbered piece goes in alone; Cancel changes nothing.
   f.Script.OpenFiles.push_back({other});
-  f.Window->mnuAddSet->trigger();
-  f.Window->mnuAddSet->trigger();
+  f.Window->tabPaste->mnuAddSet->trigger();
+  f.Window->tabPaste->mnuAddSet->trigger();
   QCOMPARE(f.Model().Count(), 15);
   QCOMPARE(f.Captions().section(',', -1), QStringLiteral("other"));
 }
@@ -399,7 +406,7 @@ void TPastePageTest::sizeColumnFitsItsText() {
   TPasteFixture f;
   f.AddByDialog({f.MakeFile("three", QByteArray(3000000, 'x'))});
   QVERIFY(f.Activate());
-  QTreeView* view = f.Window->lvPaste;
+  QTreeView* view = f.Window->tabPaste->lvPaste;
   QHeaderView* header = view->header();
   QCOMPARE(header->sectionSize(0), 110);
   QCOMPARE(header->sectionSize(1), 50);
@@ -433,7 +440,7 @@ void TPastePageTest::sizeColumnFitsItsText() {
   QCOMPARE(f.Model().CellText(1, tavrin::TPasteListModel::ColSize), QStringLiteral("3,000,000,000バイト"));
   QVERIFY(header->sectionSize(3) >= metrics.horizontalAdvance(QStringLiteral("3,000,000,000バイト")) + 2 * margin);
   f.Select(".x");
-  f.Window->btnDel->click();
+  f.Window->tabPaste->btnDel->click();
   QVERIFY(cellShowsWhole(0));  // narrow again
 
   // A wider window: the last column takes the room, the others keep theirs.
@@ -441,6 +448,157 @@ void TPastePageTest::sizeColumnFitsItsText() {
   f.Window->resize(f.Window->width() + 300, f.Window->height());
   QTRY_VERIFY(header->sectionSize(3) >= before + 250);
   QCOMPARE(header->sectionSize(2), 180);
+}
+
+namespace {
+
+// The sort arrow as the header shows it: "" without one, else "0+" for
+// column 0 ascending, "1-" for column 1 descending...
+QString SortArrow(const TPasteFixture& f) {
+  const QHeaderView* header = f.Window->tabPaste->lvPaste->header();
+  if (!header->isSortIndicatorShown()) return {};
+  return QString::number(header->sortIndicatorSection()) +
+         (header->sortIndicatorOrder() == Qt::AscendingOrder ? '+' : '-');
+}
+
+// The user's drag of the selected rows in the join list, released at `where`
+// in its viewport.
+void DragSelectionTo(QTreeView* view, QPoint where) {
+  QMimeData mime;
+  mime.setData(tavrin::TPasteListView::RowsFormat, QByteArray::number(QCoreApplication::applicationPid()));
+  QDragEnterEvent enter(where, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(view->viewport(), &enter);
+  QDragMoveEvent move(where, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(view->viewport(), &move);
+  QDropEvent drop(QPointF(where), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(view->viewport(), &drop);
+}
+
+}  // namespace
+
+void TPastePageTest::sortArrowShowsWhileTheRowsStandInItsOrder() {
+  TPasteFixture f;
+  for (const char* name : {"b.2", "c.1", "a.3"}) f.AddByDialog({f.MakeFile(name, "x")});
+  QCOMPARE(SortArrow(f), QString());
+  f.Window->tabPaste->lvPasteColumnClick(0);
+  QCOMPARE(SortArrow(f), QStringLiteral("0+"));
+  f.Window->tabPaste->lvPasteColumnClick(0);
+  QCOMPARE(SortArrow(f), QStringLiteral("0-"));
+  f.Window->tabPaste->lvPasteColumnClick(1);
+  QCOMPARE(SortArrow(f), QStringLiteral("1+"));
+
+  f.Select("x..");
+  f.Window->tabPaste->btnDel->click();  // what is left stays in order
+  QCOMPARE(SortArrow(f), QStringLiteral("1+"));
+  f.Select("x.");
+  f.Window->tabPaste->btnUp->click();  // the top row can't move: still in order
+  QCOMPARE(SortArrow(f), QStringLiteral("1+"));
+  f.Window->tabPaste->btnDown->click();
+  QCOMPARE(SortArrow(f), QString());
+
+  f.Window->tabPaste->lvPasteColumnClick(0);
+  QCOMPARE(SortArrow(f), QStringLiteral("0+"));
+  f.AddByDialog({f.MakeFile("d.0", "x")});  // at the bottom, out of order
+  QCOMPARE(SortArrow(f), QString());
+  f.Window->tabPaste->lvPasteColumnClick(0);
+  QVERIFY(f.Model().setData(f.Model().index(0, 0), "zz"));  // an edited name leaves the name order
+  QCOMPARE(SortArrow(f), QString());
+}
+
+void TPastePageTest::emptiedListSortsAscendingFirst() {
+  TPasteFixture f;
+  for (const char* name : {"b", "a"}) f.AddByDialog({f.MakeFile(name, "x")});
+  f.Window->tabPaste->lvPasteColumnClick(0);
+  QCOMPARE(f.Model().Tag, 1);
+  f.Select("xx");
+  f.Window->tabPaste->btnDel->click();
+  QCOMPARE(f.Model().Tag, 0);
+  QCOMPARE(SortArrow(f), QString());
+  f.Window->tabPaste->lvPasteColumnClick(0);  // an empty list: nothing to sort, no state
+  QCOMPARE(f.Model().Tag, 0);
+
+  f.AddByDialog({f.PathOf("b")});  // the files are still there
+  f.AddByDialog({f.PathOf("a")});
+  f.AddByDialog({f.MakeFile("c", "x")});
+  f.Window->tabPaste->lvPasteColumnClick(0);
+  QCOMPARE(f.Captions(), QStringLiteral("a,b,c"));
+  QCOMPARE(SortArrow(f), QStringLiteral("0+"));
+}
+
+void TPastePageTest::draggedRowsMoveAsOneBlock_data() {
+  QTest::addColumn<QString>("selected");
+  QTest::addColumn<int>("onRow");      // the row the drop lands on
+  QTest::addColumn<bool>("upperHalf");  // in its upper half: before it, else after it
+  QTest::addColumn<QString>("wantRows");
+  QTest::addColumn<QString>("wantSelected");
+  QTest::newRow("two scattered rows before the last") << ".x.x." << 4 << true << "A,C,B,D,E" << "..xx.";
+  QTest::newRow("to the top, order kept") << "..x.x" << 0 << true << "C,E,A,B,D" << "xx...";
+  QTest::newRow("to the bottom") << "xx..." << 4 << false << "C,D,E,A,B" << "...xx";
+  QTest::newRow("onto itself: nothing moves") << "..x.." << 2 << true << "A,B,C,D,E" << "..x..";
+  QTest::newRow("below the rows") << "x...." << -1 << false << "B,C,D,E,A" << "....x";
+  QTest::newRow("nothing selected") << "....." << 0 << true << "A,B,C,D,E" << ".....";
+}
+
+void TPastePageTest::draggedRowsMoveAsOneBlock() {
+  QFETCH(QString, selected);
+  QFETCH(int, onRow);
+  QFETCH(bool, upperHalf);
+  QFETCH(QString, wantRows);
+  QFETCH(QString, wantSelected);
+  TPasteFixture f;
+  QStringList paths;
+  for (const char* name : {"A", "B", "C", "D", "E"}) paths << f.MakeFile(name, QByteArray(name));
+  f.AddByDialog(paths);
+  f.Window->tabPaste->lvPasteColumnClick(0);
+  QVERIFY(f.Activate());
+  f.Select(selected);
+  QTreeView* view = f.Window->tabPaste->lvPaste;
+  QPoint where(20, view->viewport()->height() - 2);  // below the last row
+  if (onRow >= 0) {
+    const QRect row = view->visualRect(f.Model().index(onRow, 0));
+    where = QPoint(row.left() + 20, upperHalf ? row.top() + 1 : row.bottom() - 1);
+  }
+  DragSelectionTo(view, where);
+  QCOMPARE(f.Captions(), wantRows);
+  QCOMPARE(f.SelectedMask(), wantSelected);
+  for (int row = 0; row < f.Model().Count(); ++row)  // each entry with its row
+    QCOMPARE(QString::fromStdString(f.Model().Row(row).File.Name), f.Column(0)[row]);
+  QCOMPARE(SortArrow(f), wantRows == "A,B,C,D,E" ? QStringLiteral("0+") : QString());
+}
+
+void TPastePageTest::aSplitSetsSizesAreReadableAtTheFirstSize() {
+  // A CD-sized set: 734,003,200-byte pieces (sparse files) in a folder with a
+  // long path, in the window at its first size.
+  TPasteFixture f;
+  const QString folder = f.Dir.MakeFolder("a folder with a rather long name for a set of pieces");
+  QStringList paths;
+  for (int i = 0; i < 3; ++i) {
+    QFile piece(folder + QStringLiteral("/movie.avi.%1").arg(i, 3, 10, QChar('0')));
+    QVERIFY(piece.open(QIODevice::WriteOnly) && piece.resize(734003200));
+    paths << piece.fileName();
+  }
+  f.AddByDialog(paths);
+  QVERIFY(f.Activate());
+  QTreeView* view = f.Window->tabPaste->lvPaste;
+  QHeaderView* header = view->header();
+  QCOMPARE(f.Model().CellText(0, 3), QStringLiteral("734,003,200バイト"));
+  // Every column within the view: no scrolling to read the sizes.
+  QVERIFY2(header->length() <= view->viewport()->width(),
+           qPrintable(QString("%1 > %2").arg(header->length()).arg(view->viewport()->width())));
+  QVERIFY(!view->horizontalScrollBar()->isVisible());
+  const QFontMetrics metrics(view->font());
+  const QRect cell = view->visualRect(f.Model().index(0, 3));
+  QVERIFY(cell.width() >= metrics.horizontalAdvance(QStringLiteral("734,003,200バイト")));
+  QVERIFY(cell.right() < view->viewport()->width());
+  // The folder column gave way, and shows both ends of its path.
+  QVERIFY(header->sectionSize(2) < 180);
+  QCOMPARE(header->sectionSize(0), 110);
+  QCOMPARE(header->sectionSize(1), 50);
+  QCOMPARE(view->textElideMode(), Qt::ElideMiddle);
+
+  // Room again: the folder column takes its designed width back.
+  f.Window->resize(f.Window->width() + 200, f.Window->height());
+  QTRY_COMPARE(header->sectionSize(2), 180);
 }
 
 QTEST_MAIN(TPastePageTest)

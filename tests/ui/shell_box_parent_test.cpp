@@ -34,8 +34,8 @@ const QString BatchDone = QStringLiteral(
     "実行すればファイルを結合できます。");
 const QString JoinDone = QStringLiteral("確認: ファイルの結合か完了しました。");
 
-bool SplitIdle(const TfrmMain& w) { return w.btnCut->isEnabled() && dlgNowCut == nullptr; }
-bool JoinIdle(const TfrmMain& w) { return w.btnPaste->isEnabled() && dlgNowPaste == nullptr; }
+bool SplitIdle(const TfrmMain& w) { return w.tabCut->btnCut->isEnabled() && dlgNowCut == nullptr; }
+bool JoinIdle(const TfrmMain& w) { return w.tabPaste->btnPaste->isEnabled() && dlgNowPaste == nullptr; }
 
 }  // namespace
 
@@ -55,10 +55,10 @@ class ShellBoxParentTest : public QObject {
     TfrmMain& w = *FWindow;
     FOut = FDir->MakeFolder("out");
     FSource = TScratch::SampleBytes(3000);
-    w.SetCutSource(FDir->MakeFile("source.bin", FSource).toStdString());
+    w.tabCut->SetCutSource(FDir->MakeFile("source.bin", FSource).toStdString());
     const QByteArray a(700, 'a'), b(300, 'b');
     FPieces = a + b;
-    w.AddPasteFiles({FDir->MakeFile("a.000", a).toStdString(), FDir->MakeFile("a.001", b).toStdString()});
+    w.tabPaste->AddPasteFiles({FDir->MakeFile("a.000", a).toStdString(), FDir->MakeFile("a.001", b).toStdString()});
     FTarget = FDir->PathOf("joined.bin");
     FBatch = FOut + "/source.bat";
     FScript->Folders = {FOut};
@@ -70,8 +70,8 @@ class ShellBoxParentTest : public QObject {
     QCOMPARE(TScratch::ReadFile(FTarget), FPieces);
     QCOMPARE(TScratch::ReadFile(FOut + "/source.000"), FSource);
     QCOMPARE(TScratch::ReadFile(FBatch), QByteArray("copy /b \"source.000\" \"source.bin\"\r\n"));
-    QVERIFY(w.FSourceFile.empty());
-    QCOMPARE(w.PasteCount(), 0);
+    QVERIFY(w.tabCut->FSourceFile.empty());
+    QCOMPARE(w.tabPaste->PasteCount(), 0);
     // Every box belonged to the main window, never to a progress dialog.
     for (const TShownBox& box : FScript->Boxes.Shown)
       QVERIFY2(box.ParentName == w.objectName(), qPrintable(box.Text + " had the parent " + box.ParentName));
@@ -107,11 +107,11 @@ private slots:
     };
     bool joinStarted = false;
 
-    w.btnCut->click();
+    w.tabCut->btnCut->click();
     QVERIFY(dlgNowCut != nullptr);
     connect(dlgNowCut, &QObject::destroyed, &w, [&] {
       w.PageControl->setCurrentWidget(w.tabPaste);
-      w.btnPaste->click();
+      w.tabPaste->btnPaste->click();
       QVERIFY(dlgNowPaste != nullptr);
       QApplication::setActiveWindow(dlgNowPaste);
       joinStarted = true;
@@ -134,11 +134,11 @@ private slots:
     bool splitStarted = false;
 
     w.PageControl->setCurrentWidget(w.tabPaste);
-    w.btnPaste->click();
+    w.tabPaste->btnPaste->click();
     QVERIFY(dlgNowPaste != nullptr);
     connect(dlgNowPaste, &QObject::destroyed, &w, [&] {
       w.PageControl->setCurrentWidget(w.tabCut);
-      w.btnCut->click();
+      w.tabCut->btnCut->click();
       QVERIFY(dlgNowCut != nullptr);
       QApplication::setActiveWindow(dlgNowCut);
       splitStarted = true;

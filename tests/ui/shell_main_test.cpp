@@ -21,21 +21,21 @@
 #include <QTextBrowser>
 #include <QUrl>
 #include <QtTest>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "CommandLine.h"
 #include "Fonts.h"
 #include "HelpWindow.h"
 #include "Main.h"
+#include "NativePath.h"
 #include "PasteListModel.h"
 #include "StatusBar.h"
 #include "WorkerPorts.h"
 #include "support/DialogScript.h"
 #include "support/Drops.h"
+#include "support/ReportsInStep.h"
 #include "support/Scratch.h"
 
 using tavrin::test::TDialogScript;
@@ -43,6 +43,9 @@ using tavrin::test::SendDrop;
 using tavrin::test::TScratch;
 
 namespace {
+
+// A menu item of the window, by its name.
+QAction* Item(const TfrmMain& w, const char* name) { return w.findChild<QAction*>(name); }
 
 int Rows(QAbstractItemView* view) { return view->model() ? view->model()->rowCount() : 0; }
 
@@ -124,17 +127,17 @@ private slots:
     QCOMPARE(frmMain, &w);
     QCOMPARE(w.windowTitle(), QString("Tavrin"));
     QCOMPARE(w.PageControl->currentWidget(), w.tabCut);
-    QCOMPARE(w.menuBar(), w.mmCut);
-    QVERIFY(w.mmCut->isVisible());
-    QVERIFY(!w.mmPaste->isVisible());
-    QCOMPARE(Rows(w.lvCut), 0);
-    QCOMPARE(Rows(w.lvPaste), 0);
-    QCOMPARE(w.PasteCount(), 0);
-    QCOMPARE(w.FSplitSize, std::int64_t{1457664});
-    QCOMPARE(w.FPasteTotal, std::int64_t{0});
-    QVERIFY(w.FSourceFile.empty());
-    QVERIFY(w.mnu144->isChecked());
-    QVERIFY(w.pop144->isChecked());
+    QCOMPARE(w.menuBar(), w.tabCut->mmCut);
+    QVERIFY(w.tabCut->mmCut->isVisible());
+    QVERIFY(!w.tabPaste->mmPaste->isVisible());
+    QCOMPARE(Rows(w.tabCut->lvCut), 0);
+    QCOMPARE(Rows(w.tabPaste->lvPaste), 0);
+    QCOMPARE(w.tabPaste->PasteCount(), 0);
+    QCOMPARE(w.tabCut->FSplitSize, std::int64_t{1457664});
+    QCOMPARE(w.tabPaste->FPasteTotal, std::int64_t{0});
+    QVERIFY(w.tabCut->FSourceFile.empty());
+    QVERIFY(Item(w, "mnu144")->isChecked());
+    QVERIFY(Item(w, "pop144")->isChecked());
     QCOMPARE(w.StatusBar->PanelWidth(1), 150);
     QCOMPARE(w.StatusBar->PanelText(1), QString("分割サイズ : 2HD(1.44MB)"));
     QCOMPARE(Panel2Text(), QString("指定なし"));
@@ -150,36 +153,36 @@ private slots:
     TfrmMain& w = *FWindow;
     TScratch dir;
     const QString source = MakeFile(dir, "movie.avi", 3000000);
-    w.SetCutSource(source.toStdString());
-    w.AddPasteFile(MakeFile(dir, "a.bin", 1000).toStdString());
-    w.AddPasteFile(MakeFile(dir, "b.bin", 234).toStdString());
-    const int previewRows = Rows(w.lvCut);
+    w.tabCut->SetCutSource(source.toStdString());
+    w.tabPaste->AddPasteFile(MakeFile(dir, "a.bin", 1000).toStdString());
+    w.tabPaste->AddPasteFile(MakeFile(dir, "b.bin", 234).toStdString());
+    const int previewRows = Rows(w.tabCut->lvCut);
     QVERIFY(previewRows > 0);
 
     ShowPage(w.tabPaste);
-    QCOMPARE(w.menuBar(), w.mmPaste);
-    QVERIFY(w.mmPaste->isVisible());
-    QVERIFY(!w.mmCut->isVisible());
+    QCOMPARE(w.menuBar(), w.tabPaste->mmPaste);
+    QVERIFY(w.tabPaste->mmPaste->isVisible());
+    QVERIFY(!w.tabCut->mmCut->isVisible());
     QCOMPARE(w.StatusBar->PanelWidth(1), 80);
     QCOMPARE(w.StatusBar->PanelText(1), QString("2 ファイル"));
     QCOMPARE(Panel2Text(), QString("ファイルサイズ : 1,234バイト"));
     QCOMPARE(w.StatusBar->Panel(0)->accessibleName(), QString("結合"));
 
     ShowPage(w.tabCut);
-    QCOMPARE(w.menuBar(), w.mmCut);
-    QVERIFY(w.mmCut->isVisible());
-    QVERIFY(!w.mmPaste->isVisible());
+    QCOMPARE(w.menuBar(), w.tabCut->mmCut);
+    QVERIFY(w.tabCut->mmCut->isVisible());
+    QVERIFY(!w.tabPaste->mmPaste->isVisible());
     QCOMPARE(w.StatusBar->PanelWidth(1), 150);
-    QCOMPARE(Rows(w.lvCut), previewRows);
-    QCOMPARE(Rows(w.lvPaste), 2);
+    QCOMPARE(Rows(w.tabCut->lvCut), previewRows);
+    QCOMPARE(Rows(w.tabPaste->lvPaste), 2);
     QVERIFY(Panel2Text().startsWith("元ファイル : "));
     QVERIFY(Panel2Text().endsWith("movie.avi"));
 
     // Both bars are still alive after several swaps.
     ShowPage(w.tabPaste);
     ShowPage(w.tabCut);
-    QCOMPARE(w.mmPaste->actions().size(), 3);
-    QCOMPARE(w.mmCut->actions().size(), 3);
+    QCOMPARE(w.tabPaste->mmPaste->actions().size(), 3);
+    QCOMPARE(w.tabCut->mmCut->actions().size(), 3);
   }
 
   void emptyJoinPageTexts() {
@@ -218,10 +221,10 @@ private slots:
     TfrmMain& w = *FWindow;
     if (joinPage) ShowPage(w.tabPaste);
     std::map<QString, std::unique_ptr<QSignalSpy>> spies;
-    for (QAction* item : {w.mnuCutOpen, w.mnuCut, w.mnuAdd, w.mnuDel, w.mnuPaste, w.mnuUp, w.mnuDown,
-                          w.SearchforHelpOn2, w.SearchforHelpOn1})
+    for (QAction* item : {w.tabCut->mnuCutOpen, w.tabCut->mnuCut, w.tabPaste->mnuAdd, w.tabPaste->mnuDel, w.tabPaste->mnuPaste, w.tabPaste->mnuUp, w.tabPaste->mnuDown,
+                          w.tabCut->SearchforHelpOn2, w.tabPaste->SearchforHelpOn1})
       spies[item->objectName()] = std::make_unique<QSignalSpy>(item, &QAction::triggered);
-    (joinPage ? static_cast<QWidget*>(w.lvPaste) : w.lvCut)->setFocus();
+    (joinPage ? static_cast<QWidget*>(w.tabPaste->lvPaste) : w.tabCut->lvCut)->setFocus();
 
     QVERIFY(Activate());
     QTest::keySequence(&w, keys);
@@ -258,29 +261,57 @@ private slots:
     QVERIFY(FScript->FileDialogs.empty());
   }
 
+  // Starts a real job on the split page (or the join page) that stays at its
+  // first progress reports until the test runs the events (TReportsInStep);
+  // its end answers the split's batch question with No.
+  tavrin::TPage* StartHeldJob(bool join, const TScratch& dir) {
+    TfrmMain& w = *FWindow;
+    const std::string source = tavrin::ToNative(dir.MakeSample("data.bin", 30000000));
+    FScript->Boxes.Answer = [](const tavrin::test::TShownBox&) { return tavrin::IDNO; };
+    if (join) {
+      ShowPage(w.tabPaste);
+      w.tabPaste->AddPasteFiles({source});
+      FScript->SaveFiles = {dir.PathOf("joined.bin")};
+      w.tabPaste->btnPaste->click();
+      return w.tabPaste;
+    }
+    w.tabCut->SetCutSource(source);
+    FScript->Folders = {dir.MakeFolder("out")};
+    w.tabCut->btnCut->click();
+    return w.tabCut;
+  }
+  int RefusalBoxes() const {
+    return static_cast<int>(FScript->BoxLog().count(QStringLiteral("エラー: 処理を行っている間は終了できません。")));
+  }
+
   void closeGuard_data() {
-    QTest::addColumn<QString>("busyButton");
-    QTest::addColumn<bool>("byExitItem");
-    QTest::newRow("split runs, close box") << "btnCut" << false;
-    QTest::newRow("split runs, exit item") << "btnCut" << true;
-    QTest::newRow("join runs, close box") << "btnPaste" << false;
-    QTest::newRow("join runs, exit item") << "btnPaste" << true;
+    QTest::addColumn<bool>("join");
+    QTest::addColumn<QString>("how");
+    for (bool join : {false, true}) {
+      for (const char* how : {"close box", "exit item", "Ctrl+Q"})
+        QTest::addRow("%s runs, %s", join ? "join" : "split", how) << join << how;
+    }
   }
 
   void closeGuard() {
-    QFETCH(QString, busyButton);
-    QFETCH(bool, byExitItem);
+    QFETCH(bool, join);
+    QFETCH(QString, how);
     TfrmMain& w = *FWindow;
-    if (busyButton == "btnPaste") ShowPage(w.tabPaste);
+    TScratch dir;
+    tavrin::test::TReportsInStep inStep;
     const auto tryClose = [&] {
-      if (byExitItem)
-        (w.PageControl->currentWidget() == w.tabPaste ? w.mnuCutExit : w.Exit2)->trigger();
-      else
+      if (how == "exit item") {
+        (w.PageControl->currentWidget() == w.tabPaste ? w.tabPaste->mnuCutExit : w.tabCut->Exit2)->trigger();
+      } else if (how == "Ctrl+Q") {
+        w.activateWindow();  // the progress dialog came in front
+        QTest::keySequence(&w, QKeySequence(Qt::CTRL | Qt::Key_Q));
+      } else {
         w.close();
+      }
     };
-    // A job locks its Execute button from start to end.
-    auto* execute = w.findChild<QPushButton*>(busyButton);
-    execute->setEnabled(false);
+    tavrin::TPage* page = StartHeldJob(join, dir);
+    QVERIFY(page->IsBusy());
+    QVERIFY(!(join ? static_cast<tavrin::TPage*>(w.tabCut) : w.tabPaste)->IsBusy());
     tryClose();
     QVERIFY(w.isVisible());
     QVERIFY(w.acceptDrops());
@@ -289,27 +320,30 @@ private slots:
     QCOMPARE(FScript->Boxes.Shown[0].Caption, QString("エラー"));
     QCOMPARE(FScript->Boxes.Shown[0].Flags, unsigned{tavrin::MB_ICONERROR | tavrin::MB_OK});
 
-    execute->setEnabled(true);  // the job has ended
+    QTRY_VERIFY_WITH_TIMEOUT(!page->IsBusy(), 25000);  // the job has ended
+    QVERIFY(Activate());
     tryClose();
     QVERIFY(!w.isVisible());
     QVERIFY(!w.acceptDrops());
-    QCOMPARE(FScript->Boxes.Shown.size(), std::size_t{1});
+    QCOMPARE(RefusalBoxes(), 1);
   }
 
   void logOffIsRefusedWhileAJobRuns() {
     TfrmMain& w = *FWindow;
-    w.btnPaste->setEnabled(false);
+    TScratch dir;
+    tavrin::test::TReportsInStep inStep;
+    tavrin::TPage* page = StartHeldJob(true, dir);
     QVERIFY(!w.SessionEndQuery(true));
     QCOMPARE(FScript->BoxLog(), QStringList{"エラー: 処理を行っている間は終了できません。"});
     QVERIFY(!w.SessionEndQuery(false));  // no box when the session may not ask
     QCOMPARE(FScript->Boxes.Shown.size(), std::size_t{1});
     QVERIFY(w.acceptDrops());
 
-    w.btnPaste->setEnabled(true);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->IsBusy(), 25000);
     QVERIFY(w.SessionEndQuery(true));
     QVERIFY(w.isVisible());
     QVERIFY(!w.acceptDrops());
-    QCOMPARE(FScript->Boxes.Shown.size(), std::size_t{1});
+    QCOMPARE(RefusalBoxes(), 1);
   }
 
   void splitSizeTexts_data() {
@@ -318,6 +352,10 @@ private slots:
     QTest::newRow("1.44MB") << qint64{1457664} << "分割サイズ : 2HD(1.44MB)";
     QTest::newRow("1.25MB") << qint64{1250304} << "分割サイズ : 2HD(1.25MB)";
     QTest::newRow("720KB") << qint64{730112} << "分割サイズ : 2DD(720KB)";
+    QTest::newRow("CD-R") << qint64{737280000} << "分割サイズ : CD-R(700MB)";
+    QTest::newRow("DVD") << qint64{4700372992} << "分割サイズ : DVD±R(4.7GB)";
+    QTest::newRow("FAT32") << qint64{4294967295} << "分割サイズ : FAT32(4GB-1)";
+    QTest::newRow("FAT32 less one is custom") << qint64{4294967294} << "分割サイズ : 4,294,967,294バイト";
     QTest::newRow("713 KB custom equals 720KB") << qint64{713 * 1024} << "分割サイズ : 2DD(720KB)";
     QTest::newRow("1000 bytes") << qint64{1000} << "分割サイズ : 1,000バイト";
     QTest::newRow("1 byte") << qint64{1} << "分割サイズ : 1バイト";
@@ -327,7 +365,7 @@ private slots:
   void splitSizeTexts() {
     QFETCH(qint64, size);
     QFETCH(QString, text);
-    FWindow->FSplitSize = size;
+    FWindow->tabCut->FSplitSize = size;
     FWindow->UpdateStatusBar();
     QCOMPARE(FWindow->StatusBar->PanelText(1), text);
     QCOMPARE(FWindow->StatusBar->Panel(1)->accessibleName(), text);
@@ -337,7 +375,7 @@ private slots:
     TfrmMain& w = *FWindow;
     const std::string path =
         "/home/someone/a-rather-long-folder-name/another-long-folder-name/yet-another-folder/big.iso";
-    w.FSourceFile = path;
+    w.tabCut->FSourceFile = path;
     w.UpdateStatusBar();
     QCOMPARE(w.StatusBar->Panel(2)->accessibleDescription(), QString::fromStdString(path));
 
@@ -358,9 +396,9 @@ private slots:
     const QStringList files = {MakeFile(dir, "c1.bin", 100), dir.Path(), MakeFile(dir, "a2.bin", 20),
                                MakeFile(dir, "b3.bin", 3)};
     Drop(&w, files);
-    QTRY_COMPARE(w.PasteCount(), 3);  // the folder is skipped
-    QCOMPARE(w.FPasteTotal, std::int64_t{123});
-    const QAbstractItemModel* model = w.lvPaste->model();
+    QTRY_COMPARE(w.tabPaste->PasteCount(), 3);  // the folder is skipped
+    QCOMPARE(w.tabPaste->FPasteTotal, std::int64_t{123});
+    const QAbstractItemModel* model = w.tabPaste->lvPaste->model();
     QCOMPARE(model->index(0, 0).data().toString(), QString("c1"));
     QCOMPARE(model->index(1, 0).data().toString(), QString("a2"));
     QCOMPARE(model->index(2, 0).data().toString(), QString("b3"));
@@ -376,10 +414,10 @@ private slots:
     const QStringList files = {MakeFile(dir, "first.dat", 5000), MakeFile(dir, "second.dat", 10),
                                MakeFile(dir, "third.dat", 10)};
     Drop(&w, files);
-    QTRY_COMPARE(QString::fromStdString(w.FSourceFile), files[0]);
-    QVERIFY(Rows(w.lvCut) > 0);
+    QTRY_COMPARE(QString::fromStdString(w.tabCut->FSourceFile), files[0]);
+    QVERIFY(Rows(w.tabCut->lvCut) > 0);
     QVERIFY(Panel2Text().endsWith("first.dat"));
-    QCOMPARE(w.PasteCount(), 0);
+    QCOMPARE(w.tabPaste->PasteCount(), 0);
     QVERIFY(FScript->Boxes.Shown.empty());
   }
 
@@ -392,7 +430,7 @@ private slots:
     QTRY_COMPARE(FScript->Boxes.Shown.size(), std::size_t{1});
     QCOMPARE(FScript->Boxes.Shown[0].Text, QString("ファイルサイズが0バイトなので分割することができません。"));
     QCOMPARE(FScript->Boxes.Shown[0].Caption, QString("注意"));
-    QVERIFY(w.FSourceFile.empty());
+    QVERIFY(w.tabCut->FSourceFile.empty());
     QCOMPARE(Panel2Text(), QString("指定なし"));
   }
 
@@ -407,12 +445,12 @@ private slots:
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("<html><body><h1>分割</h1><p>x</p><h2>サイズ</h2><h1>結合</h1></body></html>");
     file.close();
-    FWindow->SearchforHelpOn2->trigger();
+    FWindow->tabCut->SearchforHelpOn2->trigger();
     QVERIFY(FWindow->FHelpWindow == nullptr);
 
     FWindow = std::make_unique<TfrmMain>();  // the next start
     QVERIFY(FWindow->FHelpExists);
-    FWindow->SearchforHelpOn1->trigger();
+    FWindow->tabPaste->SearchforHelpOn1->trigger();
     QVERIFY(file.remove());
     QVERIFY(FWindow->FHelpWindow != nullptr);
     QVERIFY(FWindow->FHelpWindow->isVisible());
@@ -445,7 +483,7 @@ private slots:
     };
     for (const TClose& close : closes) {
       const QString step = close.Keys.toString() + (close.JoinPage ? " on the join page" : " on the split page");
-      ShowPage(close.JoinPage ? FWindow->tabPaste : FWindow->tabCut);
+      ShowPage(close.JoinPage ? static_cast<QWidget*>(FWindow->tabPaste) : FWindow->tabCut);
       QVERIFY2(Activate(), qPrintable(step));
       QTest::keyClick(FWindow.get(), Qt::Key_F1);
       THelpWindow* help = FWindow->FHelpWindow;
@@ -492,34 +530,23 @@ private slots:
       QVERIFY(TScratch::WriteNative(paths.back(), QByteArray(sizes[i], 'x')));
     }
     w.OpenFiles(paths);
-    QCOMPARE(w.PageControl->currentWidget(), joinPage ? w.tabPaste : w.tabCut);
-    QCOMPARE(w.menuBar(), joinPage ? w.mmPaste : w.mmCut);
+    QCOMPARE(w.PageControl->currentWidget(), joinPage ? static_cast<QWidget*>(w.tabPaste) : w.tabCut);
+    QCOMPARE(w.menuBar(), joinPage ? w.tabPaste->mmPaste : w.tabCut->mmCut);
     QCOMPARE(FScript->BoxLog(), box.isEmpty() ? QStringList() : QStringList{box});
     if (joinPage) {
-      QCOMPARE(w.PasteCount(), int(paths.size()));
+      QCOMPARE(w.tabPaste->PasteCount(), int(paths.size()));
       std::vector<std::string> listed;
-      for (const auto& row : w.FPasteModel->Rows()) listed.push_back(row->File.Path);
+      for (const auto& row : w.tabPaste->FPasteModel->Rows()) listed.push_back(row->File.Path);
       QVERIFY(listed == paths);
-      QVERIFY(w.FSourceFile.empty());
+      QVERIFY(w.tabCut->FSourceFile.empty());
       QCOMPARE(w.StatusBar->PanelText(1), QString("%1 ファイル").arg(paths.size()));
     } else if (box.isEmpty()) {
-      QVERIFY(w.FSourceFile == paths.front());  // byte for byte
-      QVERIFY(Rows(w.lvCut) > 0);
-      QCOMPARE(w.PasteCount(), 0);
+      QVERIFY(w.tabCut->FSourceFile == paths.front());  // byte for byte
+      QVERIFY(Rows(w.tabCut->lvCut) > 0);
+      QCOMPARE(w.tabPaste->PasteCount(), 0);
     } else {
-      QVERIFY(w.FSourceFile.empty());
+      QVERIFY(w.tabCut->FSourceFile.empty());
     }
-  }
-
-  void commandLineNamesKeepTheirBytesAndBecomeAbsolute() {
-    const std::string here = std::filesystem::current_path().string();
-    const char* argv[] = {"tavrin", "rel/./a.bin", "/abs//x/./b.bin", "bad\xff.bin", "../up.bin", "./.hidden", ""};
-    const std::vector<std::string> files = tavrin::CommandLineFiles(7, argv);
-    const std::vector<std::string> expected = {here + "/rel/a.bin", "/abs/x/b.bin", here + "/bad\xff.bin",
-                                               here + "/../up.bin", here + "/.hidden"};
-    QCOMPARE(files.size(), expected.size());
-    for (std::size_t i = 0; i < files.size(); ++i) QCOMPARE(QByteArray::fromStdString(files[i]), QByteArray::fromStdString(expected[i]));
-    QVERIFY(tavrin::CommandLineFiles(1, argv).empty());  // the program's name alone
   }
 
   void panelTextsKeepAMarginInsideTheirFrames_data() {
@@ -547,7 +574,7 @@ private slots:
     w.StatusBar->setPalette(palette);
     if (joinPage) ShowPage(w.tabPaste);
     if (text == "source") {
-      w.FSourceFile = "/home/someone/a-rather-long-folder-name/another-long-folder-name/movies/big.iso";
+      w.tabCut->FSourceFile = "/home/someone/a-rather-long-folder-name/another-long-folder-name/movies/big.iso";
       w.UpdateStatusBar();
     } else if (!text.isEmpty()) {
       w.StatusBar->SetPanelText(panel, text);
@@ -573,14 +600,14 @@ private slots:
 
   void everyMenuItemAndControlHasAName() {
     TfrmMain& w = *FWindow;
-    for (QMenuBar* bar : {w.mmCut, w.mmPaste}) {
+    for (QMenuBar* bar : {w.tabCut->mmCut, w.tabPaste->mmPaste}) {
       for (QAction* top : bar->actions()) {
         QVERIFY(!top->text().isEmpty());
         for (QAction* item : top->menu()->actions())
           QVERIFY2(item->isSeparator() || !item->text().isEmpty(), qPrintable(item->objectName()));
       }
     }
-    for (QWidget* control : std::initializer_list<QWidget*>{w.lvCut, w.lvPaste, w.PageControl})
+    for (QWidget* control : std::initializer_list<QWidget*>{w.tabCut->lvCut, w.tabPaste->lvPaste, w.PageControl})
       QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
     for (int i = 0; i < tavrin::TStatusBar::PanelCount; ++i)
       QVERIFY(!w.StatusBar->Panel(i)->accessibleName().isEmpty());

@@ -88,7 +88,7 @@ private slots:
   }
 
   void cleanup() {
-    if (FWindow) QTRY_VERIFY_WITH_TIMEOUT(FWindow->btnCut->isEnabled() && FWindow->btnPaste->isEnabled(), 20000);
+    if (FWindow) QTRY_VERIFY_WITH_TIMEOUT(FWindow->tabCut->btnCut->isEnabled() && FWindow->tabPaste->btnPaste->isEnabled(), 20000);
     FWindow.reset();
     FScript.reset();
     FDir.reset();
@@ -97,10 +97,10 @@ private slots:
   void droppedOnTheSplitPageTheFileItself() {
     TfrmMain& w = *FWindow;
     DropNative(&w, {FBad});
-    QTRY_COMPARE(w.FSourceFile, FBad);
-    QCOMPARE(tavrin::FileSizeOf(w.FSourceFile), std::int64_t{3000000});
-    QCOMPARE(w.lvCut->model()->rowCount(), 3);  // 3,000,000 bytes at 1.44 MB, not the decoy's one piece
-    QCOMPARE(w.lvCut->model()->index(0, 0).data().toString(), QStringLiteral("bad\uFFFD.000"));
+    QTRY_COMPARE(w.tabCut->FSourceFile, FBad);
+    QCOMPARE(tavrin::FileSizeOf(w.tabCut->FSourceFile), std::int64_t{3000000});
+    QCOMPARE(w.tabCut->lvCut->model()->rowCount(), 3);  // 3,000,000 bytes at 1.44 MB, not the decoy's one piece
+    QCOMPARE(w.tabCut->lvCut->model()->index(0, 0).data().toString(), QStringLiteral("bad\uFFFD.000"));
     QVERIFY2(FScript->Boxes.Shown.empty(), qPrintable(FScript->BoxLog().join('\n')));
   }
 
@@ -109,8 +109,8 @@ private slots:
     w.PageControl->setCurrentWidget(w.tabPaste);
     const QString other = FDir->MakeFile("other.bin", "tail");
     DropNative(&w, {FBad, QFile::encodeName(other).toStdString()});
-    QTRY_COMPARE(w.PasteCount(), 2);
-    const tavrin::TPasteListModel& model = *w.FPasteModel;
+    QTRY_COMPARE(w.tabPaste->PasteCount(), 2);
+    const tavrin::TPasteListModel& model = *w.tabPaste->FPasteModel;
     QCOMPARE(model.Row(0).File.Path, FBad);
     QCOMPARE(model.CellText(0, 0), QStringLiteral("bad\uFFFD"));
     QCOMPARE(model.CellText(0, 3), QStringLiteral("3,000,000バイト"));
@@ -118,8 +118,8 @@ private slots:
 
     const QString target = FDir->PathOf("joined.bin");
     FScript->SaveFiles = {target};
-    w.btnPaste->click();
-    QTRY_VERIFY_WITH_TIMEOUT(w.btnPaste->isEnabled() && dlgNowPaste == nullptr, 20000);
+    w.tabPaste->btnPaste->click();
+    QTRY_VERIFY_WITH_TIMEOUT(w.tabPaste->btnPaste->isEnabled() && dlgNowPaste == nullptr, 20000);
     QCOMPARE(FScript->BoxLog(), QStringList{"確認: ファイルの結合か完了しました。"});
     QVERIFY(TScratch::ReadFile(target) == FBadBytes + "tail");
     QCOMPARE(TScratch::ReadFile(FLost), FDecoyBytes);
@@ -140,37 +140,37 @@ private slots:
     if (dialog == "add" || dialog == "numbered set") {
       w.PageControl->setCurrentWidget(w.tabPaste);
       FScript->OpenFiles = {dialog == "add" ? QStringList{FLost, good} : QStringList{FLost}};
-      (dialog == "add" ? w.mnuAdd : w.mnuAddSet)->trigger();
-      QCOMPARE(w.PasteCount(), dialog == "add" ? 1 : 0);  // the good one only, never the decoy
-      if (dialog == "add") QCOMPARE(w.FPasteModel->CellText(0, 0), QStringLiteral("good"));
+      (dialog == "add" ? w.tabPaste->mnuAdd : w.tabPaste->mnuAddSet)->trigger();
+      QCOMPARE(w.tabPaste->PasteCount(), dialog == "add" ? 1 : 0);  // the good one only, never the decoy
+      if (dialog == "add") QCOMPARE(w.tabPaste->FPasteModel->CellText(0, 0), QStringLiteral("good"));
     } else if (dialog == "open") {
       FScript->OpenFiles = {{FLost}};
-      w.btnCutOpen->click();
-      QVERIFY(w.FSourceFile.empty());
-      QCOMPARE(w.lvCut->model()->rowCount(), 0);
+      w.tabCut->btnCutOpen->click();
+      QVERIFY(w.tabCut->FSourceFile.empty());
+      QCOMPARE(w.tabCut->lvCut->model()->rowCount(), 0);
     } else if (dialog == "folder") {
       QVERIFY(::mkdir(BadName("out#").c_str(), 0700) == 0);
       lost = FDir->MakeFolder(QStringLiteral("out\uFFFD"));
-      w.SetCutSource(QFile::encodeName(good).toStdString());
+      w.tabCut->SetCutSource(QFile::encodeName(good).toStdString());
       FScript->Folders = {lost};
-      w.btnCut->click();
+      w.tabCut->btnCut->click();
       QVERIFY(dlgNowCut == nullptr);  // no split started
       QVERIFY(QDir(lost).isEmpty());
     } else if (dialog == "join target") {
       w.PageControl->setCurrentWidget(w.tabPaste);
-      w.AddPasteFile(QFile::encodeName(good).toStdString());
+      w.tabPaste->AddPasteFile(QFile::encodeName(good).toStdString());
       FScript->SaveFiles = {FLost};
-      w.btnPaste->click();
+      w.tabPaste->btnPaste->click();
       QVERIFY(dlgNowPaste == nullptr);  // no join started
     } else if (dialog == "batch file") {
       QVERIFY(TScratch::WriteNative(BadName("batch#.bat"), "old"));
       lost = FDir->MakeFile(QStringLiteral("batch\uFFFD.bat"), FDecoyBytes);
       const QString out = FDir->MakeFolder("out");
-      w.SetCutSource(QFile::encodeName(good).toStdString());
+      w.tabCut->SetCutSource(QFile::encodeName(good).toStdString());
       FScript->Folders = {out};
       FScript->SaveFiles = {lost};
-      w.btnCut->click();
-      QTRY_VERIFY_WITH_TIMEOUT(w.btnCut->isEnabled() && dlgNowCut == nullptr, 20000);
+      w.tabCut->btnCut->click();
+      QTRY_VERIFY_WITH_TIMEOUT(w.tabCut->btnCut->isEnabled() && dlgNowCut == nullptr, 20000);
       QCOMPARE(FScript->Boxes.Shown.size(), 2u);  // the split's question (Yes), then the refusal
       QCOMPARE(TScratch::ReadFile(lost), FDecoyBytes);
     }
@@ -178,7 +178,7 @@ private slots:
     QCOMPARE(FScript->BoxLog().value(FScript->BoxLog().size() - 1), Refusal(lost));
     QCOMPARE(FScript->Boxes.Shown.back().Flags, unsigned(tavrin::MB_ICONERROR | tavrin::MB_OK));
     QCOMPARE(TScratch::ReadFile(FLost), FDecoyBytes);  // the look-alike untouched
-    QVERIFY(w.btnCut->isEnabled() && w.btnPaste->isEnabled());
+    QVERIFY(w.tabCut->btnCut->isEnabled() && w.tabPaste->btnPaste->isEnabled());
   }
 
   void manyLostNamesInOneBox() {
@@ -186,13 +186,13 @@ private slots:
                                "g\uFFFD", "h\uFFFD", "i\uFFFD", "j\uFFFD", "k\uFFFD", "l\uFFFD"};
     FWindow->PageControl->setCurrentWidget(FWindow->tabPaste);
     FScript->OpenFiles = {names};
-    FWindow->btnAdd->click();
+    FWindow->tabPaste->btnAdd->click();
     QCOMPARE(FScript->Boxes.Shown.size(), 1u);
     const QStringList lines = FScript->Boxes.Shown[0].Text.split("\r\n");
     QCOMPARE(lines.size(), 11);  // ten names, then the count of the rest
     QVERIFY(lines[9].contains(QStringLiteral("「j\uFFFD」")));
     QCOMPARE(lines[10], QStringLiteral("ほか 2 個のファイル名も使用できません。"));
-    QCOMPARE(FWindow->PasteCount(), 0);
+    QCOMPARE(FWindow->tabPaste->PasteCount(), 0);
   }
 };
 

@@ -97,6 +97,7 @@ void TDialogScript::Install(bool realBoxes) {
     FileDialogs.push_back({TFileDialogKind::Folder, options});
     return Take(Folders, QString());
   };
+  hooks.Attention = [this](QWidget* window) { Attention.push_back(window); };
   SetDialogHooks(hooks);
 }
 

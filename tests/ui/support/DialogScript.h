@@ -83,6 +83,8 @@ public:
   std::deque<QString> SaveFiles;      // answers of the save dialogs
   std::deque<QString> Folders;        // answers of the folder browser
   std::vector<TShownFileDialog> FileDialogs;
+  // The windows that asked for the user's attention, one entry per time.
+  std::vector<QWidget*> Attention;
 
   // The captions and texts shown so far, one "caption: text" per box.
   QStringList BoxLog() const;

@@ -1,0 +1,97 @@
+#pragma once
+// The split page of the main window: the preview of the pieces' names, the
+// source, the piece sizes, the split job and its batch file. It owns its
+// controls, its menu bar mmCut and the size pop-up popSize.
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "JobRunner.h"
+#include "Page.h"
+#include "PiecePlan.h"
+
+class QAction;
+class QListView;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+
+namespace tavrin {
+class TCutPreviewModel;  // ui/CutPreviewModel.h
+class TThread;
+}  // namespace tavrin
+
+class TCutPage final : public tavrin::TPage {
+  Q_OBJECT
+public:
+  // `owner` is the main window: the owner of the page's dialogs.
+  explicit TCutPage(QWidget* owner);
+
+  // ---- state (window thread only) ----------------------------------------
+  std::string FSourceFile;  // native path; empty = none
+  std::int64_t FSplitSize = tavrin::DefaultSplitSize;
+  QString FLastCutName;  // dlgCut keeps its last name
+  tavrin::TCutPreviewModel* FCutModel = nullptr;
+
+  // ---- controls and menus ---------------------------------------------------
+  QListView* lvCut = nullptr;
+  QWidget* pnlCut = nullptr;
+  QPushButton* btnCutOpen = nullptr;
+  QPushButton* btnCutSize = nullptr;
+  QPushButton* btnCut = nullptr;
+
+  QMenuBar* mmCut = nullptr;
+  QMenu* mnuCutFile = nullptr;
+  QAction* mnuCutOpen = nullptr;
+  QAction* mnuCut = nullptr;
+  QAction* Exit2 = nullptr;
+  QMenu* mnuCutSize = nullptr;
+  QMenu* Help2 = nullptr;
+  QAction* SearchforHelpOn2 = nullptr;
+  QAction* About2 = nullptr;
+  QMenu* popSize = nullptr;  // under btnCutSize
+
+  // The size choices, in menu order: each preset of SizePresets (mnu144 and
+  // pop144 ...), then the custom size (mnu000, pop000, Size 0).
+  struct TSizeChoice {
+    std::int64_t Size;
+    QAction* MenuItem;
+    QAction* PopItem;
+  };
+  std::vector<TSizeChoice> FSizeChoices;
+
+  // ---- the page ---------------------------------------------------------------
+  QMenuBar* MenuBar() const override { return mmCut; }
+  void ShowStatus(tavrin::TStatusBar& bar) const override;
+  QString StatusDetail(const QFontMetrics& metrics, int width) const override;
+  // The first file becomes the source, as a drop on the page.
+  void TakeFiles(const std::vector<std::string>& paths) override;
+
+  void SetCutSource(const std::string& path);  // the set-source step (0-byte warning)
+  void UpdateCutList();
+  // Offers the batch file that joins `pieces` (in `folder`) again, named after
+  // `sourceFile`: the end of a split passes the split's own source, which a
+  // drop may since have replaced on the page.
+  void MakeBatchFile(const std::string& folder, const std::vector<std::string>& pieces,
+                     const std::string& sourceFile);
+  void CutThreadTerminate(tavrin::TThread* sender);
+
+public slots:
+  void btnCutOpenClick();
+  void btnCutSizeClick();
+  void mnuCutSizeClick();  // the check marks of both size menus, from FSplitSize
+  // Every preset item of both menus (mnu144Click, mnu125Click, mnu720Click
+  // and the others): the preset's size.
+  void mnuPresetClick(std::int64_t size);
+  void mnu000Click();
+  void btnCutClick();
+
+private:
+  void BuildControls();
+  void BuildMenus();
+  void SetCutCommandsEnabled(bool enabled);  // the six split commands, in their order
+  tavrin::TJobPage FCutJob;
+};
