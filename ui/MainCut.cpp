@@ -18,6 +18,8 @@
 #include <memory>
 
 #include "BatchText.h"
+#include "ChecksumFiles.h"
+#include "ShellScript.h"
 #include "CutPreviewModel.h"
 #include "Dialogs.h"
 #include "FileSize.h"
@@ -114,6 +116,10 @@ void TCutPage::BuildMenus() {
   AddSeparator(mnuCutFile, "N7");
   mnuCut = AddItem(mnuCutFile, Text("実行(&G)..."), "mnuCut", QKeySequence(Qt::CTRL | Qt::Key_G));
   AddSeparator(mnuCutFile, "N2");
+  // On at every start; nothing is stored.
+  mnuCutChecksums = AddItem(mnuCutFile, Text("チェックサムファイルを作成する(&V)"), "mnuCutChecksums");
+  mnuCutChecksums->setCheckable(true);
+  mnuCutChecksums->setChecked(true);
   Exit2 = AddItem(mnuCutFile, Text("終了(&X)"), "Exit2", QKeySequence(Qt::CTRL | Qt::Key_Q));
 
   mnuCutSize = AddMenu(mmCut, Text("分割サイズ(&C)"), "mnuCutSize");
@@ -271,6 +277,7 @@ void TCutPage::SetCutCommandsEnabled(bool enabled) {
   SetBusy(!enabled);
   mnuCutOpen->setEnabled(enabled);
   mnuCut->setEnabled(enabled);
+  mnuCutChecksums->setEnabled(enabled);
   mnuCutSize->menuAction()->setEnabled(enabled);
   btnCutOpen->setEnabled(enabled);
   btnCut->setEnabled(enabled);
@@ -299,6 +306,7 @@ void TCutPage::btnCutClick() {
     worker->FPieceSize = FSplitSize;
     worker->FDestFolder = folder;
     worker->FRemovable = destination.Removable;
+    worker->FChecksums = mnuCutChecksums->isChecked();
     worker->FDialog = &dialog;
     worker->FSystem = FSystem;
     return worker;
@@ -361,8 +369,31 @@ void TCutPage::MakeBatchFile(const std::string& folder, const std::vector<std::s
     ShowError(QString::fromStdString(error));
     return;
   }
-  ShowMessageBox(Text("バッチファイルを作成しました。\r\n"
+  const std::string script = SaveJoinScript(path, pieces, sourceFile);
+  QString done = Text("バッチファイルを作成しました。\r\n"
                       "作成したバッチファイルと分割したファイルを同じフォルダに置いて実行すれば"
-                      "ファイルを結合できます。"),
-                 Text(kCaptionConfirm), MB_ICONINFORMATION | MB_OK);
+                      "ファイルを結合できます。");
+  if (!script.empty()) done += Text("\r\nLinux や macOS で結合するシェルスクリプト「") + FromNative(script) + Text("」も作成しました。");
+  ShowMessageBox(done, Text(kCaptionConfirm), MB_ICONINFORMATION | MB_OK);
+}
+
+// The shell script for Linux and macOS beside the batch file at `batchPath`;
+// its file name, or empty when it could not be written (the user was told).
+std::string TCutPage::SaveJoinScript(const std::string& batchPath, const std::vector<std::string>& pieces,
+                                     const std::string& sourceFile) {
+  const std::string path = ScriptPathForBatch(batchPath);
+  if (os::IdOf(path) && os::IdOf(path) == os::IdOf(sourceFile)) {
+    ShowError(Text("シェルスクリプト「") + FromNative(path) +
+              Text("」は分割したファイルと同じ名前のため、作成しませんでした。分割したファイルはそのまま残っています。"));
+    return {};
+  }
+  const TShellScript script =
+      BuildShellScript(pieces, FileNamePart(sourceFile), ChecksumNamesForSource(sourceFile).Sha256);
+  std::string error = script.Error;
+  if (error.empty()) error = SaveTextFile(path, script.Text, "シェルスクリプト");
+  if (!error.empty()) {
+    ShowError(QString::fromStdString(error));
+    return {};
+  }
+  return FileNamePart(path);
 }

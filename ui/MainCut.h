@@ -47,6 +47,7 @@ public:
   QMenu* mnuCutFile = nullptr;
   QAction* mnuCutOpen = nullptr;
   QAction* mnuCut = nullptr;
+  QAction* mnuCutChecksums = nullptr;  // checkable: the split writes STEM.sha256 and STEM.crc
   QAction* Exit2 = nullptr;
   QMenu* mnuCutSize = nullptr;
   QMenu* Help2 = nullptr;
@@ -78,6 +79,8 @@ public:
   void MakeBatchFile(const std::string& folder, const std::vector<std::string>& pieces,
                      const std::string& sourceFile);
   void CutThreadTerminate(tavrin::TThread* sender);
+  std::string SaveJoinScript(const std::string& batchPath, const std::vector<std::string>& pieces,
+                             const std::string& sourceFile);
 
 public slots:
   void btnCutOpenClick();

@@ -29,6 +29,9 @@
 #include "NativePath.h"
 #include "NowPaste.h"
 #include "NumberedSet.h"
+#include "ChecksumCheck.h"
+#include "ChecksumFiles.h"
+#include "HashedCopy.h"
 #include "NumberOrder.h"
 #include "PageParts.h"
 #include "PasteList.h"
@@ -88,6 +91,8 @@ TPastePage::TPastePage(QWidget* owner) : TPage(owner, PicturePaste) {
   InitPasteList();
   FPasteJob = MakeJobPage(owner, dlgNowPaste, [this](bool enabled) { SetPasteCommandsEnabled(enabled); },
                           [this](TThread* sender) { PasteThreadTerminate(sender); });
+  FVerifyJob = MakeJobPage(owner, dlgNowPaste, [this](bool enabled) { SetPasteCommandsEnabled(enabled); },
+                           [this](TThread* sender) { VerifyThreadTerminate(sender); });
 }
 
 void TPastePage::BuildControls() {
@@ -113,6 +118,7 @@ void TPastePage::BuildMenus() {
   mnuDel = AddItem(mnuFilePaste, QStringLiteral("削除(&D)"), "mnuDel", QKeySequence(Qt::Key_Delete));
   AddSeparator(mnuFilePaste, "N5");
   mnuPaste = AddItem(mnuFilePaste, QStringLiteral("実行(&G)..."), "mnuPaste", QKeySequence(Qt::CTRL | Qt::Key_G));
+  mnuVerify = AddItem(mnuFilePaste, QStringLiteral("検証(&V)..."), "mnuVerify");
   AddSeparator(mnuFilePaste, "N1");
   mnuCutExit = AddItem(mnuFilePaste, QStringLiteral("終了(&X)"), "mnuCutExit", QKeySequence(Qt::CTRL | Qt::Key_Q));
 
@@ -134,6 +140,7 @@ void TPastePage::BuildMenus() {
   popPaste->addAction(mnuAddSet);
   AddSeparator(popPaste, "N9");
   popPaste->addAction(mnuDel);
+  popPaste->addAction(mnuVerify);
 
   connect(mnuAdd, &QAction::triggered, this, &TPastePage::btnAddClick);
   connect(mnuAddSet, &QAction::triggered, this, &TPastePage::mnuAddSetClick);
@@ -142,6 +149,7 @@ void TPastePage::BuildMenus() {
           [this](const QPoint& where) { popPaste->popup(lvPaste->viewport()->mapToGlobal(where)); });
   connect(mnuDel, &QAction::triggered, this, &TPastePage::btnDelClick);
   connect(mnuPaste, &QAction::triggered, this, &TPastePage::btnPasteClick);
+  connect(mnuVerify, &QAction::triggered, this, &TPastePage::mnuVerifyClick);
   connect(mnuCutExit, &QAction::triggered, this, &TPastePage::ExitRequested);
   connect(mnuUp, &QAction::triggered, this, &TPastePage::btnUpClick);
   connect(mnuDown, &QAction::triggered, this, &TPastePage::btnDownClick);
@@ -208,20 +216,8 @@ void TPastePage::InitPasteList() {
 
 void TPastePage::AddPasteFile(const std::string& path) { AddPasteFiles({path}); }
 
-void TPastePage::DropPasteFiles(const std::vector<std::string>& paths) {
-  if (paths.size() == 1 && PasteCount() == 0 && IsJoinablePath(paths.front())) {
-    const std::vector<std::string> set = NumberedSet(paths.front(), IsJoinablePath);
-    if (set.size() > 1) {
-      const QString question = QStringLiteral("連番ファイル「%1」～「%2」をすべて追加しますか。")
-                                   .arg(FromNative(FileNamePart(set.front())), FromNative(FileNamePart(set.back())));
-      if (ShowMessageBox(question, QStringLiteral("確認"), MB_ICONQUESTION | MB_YESNO) == IDYES) {
-        AddPasteFiles(set);
-        return;
-      }
-    }
-  }
-  AddPasteFiles(paths);
-}
+// A drop adds exactly the files dropped; the set command offers a whole set.
+void TPastePage::DropPasteFiles(const std::vector<std::string>& paths) { AddPasteFiles(paths); }
 
 void TPastePage::AddPasteFiles(const std::vector<std::string>& paths) {
   std::vector<TPasteRow> rows;
@@ -351,10 +347,21 @@ void TPastePage::mnuAddSetClick() {
   FLastAddFolder = QFileInfo(files.front()).absolutePath();
   std::string piece;
   if (!TakeChosenPath(files.front(), piece)) return;
-  // The whole run from .000 (or .001) to the first gap; a file that is no
-  // numbered piece goes in alone, as the add command would take it.
-  AddPasteFiles(NumberedSet(piece, IsJoinablePath));
+  // The set's pieces not yet in the list, up to the first gap; with the set's
+  // .sha256 beside it, the pieces it names. What is missing is named.
+  std::vector<std::string> named;
+  if (const auto sums = ChecksumPathsForPiece(piece)) {
+    if (const auto text = ReadSmallFile(sums->Sha256)) {
+      for (const TSha256Entry& entry : ParseSha256File(*text).Entries) named.push_back(entry.Name);
+    }
+  }
+  const TSetAddition set = NumberedSetAddition(piece, PastePaths(), IsJoinablePath, named);
+  AddPasteFiles(set.Add);
   UpdateStatusBar();
+  if (!set.Missing.empty()) {
+    ShowMessageBox(QString::fromStdString(MissingPiecesText(set.Missing)), QStringLiteral("注意"),
+                   MB_ICONWARNING | MB_OK);
+  }
 }
 
 void TPastePage::btnDelClick() {
@@ -463,7 +470,7 @@ void TPastePage::lvPasteColumnClick(int column) {
 
 // The lock set, in the order it is disabled and enabled again.
 void TPastePage::SetPasteCommandsEnabled(bool enabled) {
-  for (QAction* action : {mnuAdd, mnuAddSet, mnuDel, mnuUp, mnuDown, mnuPaste}) action->setEnabled(enabled);
+  for (QAction* action : {mnuAdd, mnuAddSet, mnuDel, mnuUp, mnuDown, mnuPaste, mnuVerify}) action->setEnabled(enabled);
   for (QPushButton* button : {btnAdd, btnDel, btnUp, btnDown, btnPaste}) button->setEnabled(enabled);
   SetBusy(!enabled);
   lvPaste->setDragEnabled(enabled);  // rows are not dragged while a join runs
@@ -489,10 +496,18 @@ void TPastePage::btnPasteClick() {
     std::string again;
     return NativeFromShown(FromNative(native), again);
   };
+  // The original name from the set's .crc, where the split wrote one.
   const TSetOrigin origin = CommonSetOrigin(paths);
-  if (!origin.Name.empty() && showsExactly(origin.Name) && showsExactly(origin.Folder)) {
+  std::string proposed = origin.Name;
+  if (!origin.Stem.empty()) {
+    if (const auto crc = ReadSmallFile(origin.Stem + ".crc")) {
+      const std::string original = ProposedJoinNameFromCrc(*crc);
+      if (!original.empty()) proposed = original;
+    }
+  }
+  if (!proposed.empty() && showsExactly(proposed) && showsExactly(origin.Folder)) {
     options.InitialDir = FromNative(origin.Folder);
-    options.FileName = FromNative(origin.Name);
+    options.FileName = FromNative(proposed);
   }
   const QString chosen = ShowSaveDialog(options);
   if (chosen.isEmpty()) return;
@@ -511,12 +526,43 @@ void TPastePage::btnPasteClick() {
   });
 }
 
+void TPastePage::mnuVerifyClick() {
+  std::vector<std::string> paths = PastePaths();
+  if (paths.empty()) return;
+  StartJob(FVerifyJob, [&](TProgressDialog& dialog) {
+    auto worker = std::make_unique<TVerifyThread>(WindowThread());
+    worker->FDialog = &dialog;
+    worker->FSystem = FSystem;
+    worker->FFiles = std::move(paths);
+    return worker;
+  });
+}
+
+void TPastePage::VerifyThreadTerminate(TThread* sender) {
+  const auto* worker = static_cast<const TVerifyThread*>(sender);
+  EndJob(FVerifyJob, [worker] {
+    if (!worker->FatalError().empty()) {
+      ShowError(QString::fromStdString(worker->FatalError()));
+      return;
+    }
+    if (!worker->FSucceeded) return;  // stopped
+    const bool intact = worker->FHasChecksumFile &&
+                        std::all_of(worker->FPieces.begin(), worker->FPieces.end(), [](const auto& piece) {
+                          return piece.State == TVerifyThread::TState::Intact;
+                        });
+    ShowMessageBox(QString::fromStdString(worker->FReport), intact ? QStringLiteral("確認") : QStringLiteral("注意"),
+                   (intact ? MB_ICONINFORMATION : MB_ICONWARNING) | MB_OK);
+  });
+}
+
 void TPastePage::PasteThreadTerminate(TThread* sender) {
   const auto* worker = static_cast<const TPasteThread*>(sender);
   EndJob(FPasteJob, [this, worker] {
     if (worker->FSucceeded) {
-      ShowMessageBox(QStringLiteral("ファイルの結合か完了しました。"), QStringLiteral("確認"),
-                     MB_ICONINFORMATION | MB_OK);
+      // A second line says what a checked join checked.
+      QString done = QStringLiteral("ファイルの結合か完了しました。");
+      if (!worker->FCheckedLine.empty()) done += QStringLiteral("\r\n") + QString::fromStdString(worker->FCheckedLine);
+      ShowMessageBox(done, QStringLiteral("確認"), MB_ICONINFORMATION | MB_OK);
       auto refresh = qScopeGuard([this] { UpdateStatusBar(); });
       ClearPasteList();  // every row, those added during the join included
     } else {

@@ -49,6 +49,7 @@ public:
   QAction* mnuAddSet = nullptr;  // a whole numbered set from one piece
   QAction* mnuDel = nullptr;
   QAction* mnuPaste = nullptr;
+  QAction* mnuVerify = nullptr;  // checks the list's pieces against their checksum file
   QAction* mnuCutExit = nullptr;
   QMenu* KS4 = nullptr;
   QAction* mnuUp = nullptr;
@@ -76,10 +77,12 @@ public:
   int PasteCount() const;
   void ClearPasteList();  // frees every entry (the window's FormDestroy)
   void PasteThreadTerminate(tavrin::TThread* sender);
+  void VerifyThreadTerminate(tavrin::TThread* sender);
 
 public slots:
   void btnAddClick();
   void mnuAddSetClick();  // picks one piece, appends its whole numbered set
+  void mnuVerifyClick();  // checks the pieces without joining
   void btnDelClick();
   void btnUpClick();
   void btnDownClick();
@@ -115,4 +118,5 @@ private:
   void MovePasteSelection(bool up);
   void SetPasteCommandsEnabled(bool enabled);  // the eleven join commands, in their order
   tavrin::TJobPage FPasteJob;
+  tavrin::TJobPage FVerifyJob;  // the same lock set and dialog as the join
 };

@@ -43,14 +43,14 @@ const char* const kNotSplit = "ファイルの分割を行いませんでした�
 
 QByteArray ReadAll(const QString& path) { return TScratch::ReadFile(path); }
 
-// The six commands that a split locks, in their order.
+// The seven commands that a split locks, in their order.
 QList<bool> LockSet(const TfrmMain& w) {
   return {w.tabCut->mnuCutOpen->isEnabled(), w.tabCut->mnuCut->isEnabled(),
-          w.tabCut->mnuCutSize->menuAction()->isEnabled(), w.tabCut->btnCutOpen->isEnabled(),
-          w.tabCut->btnCut->isEnabled(), w.tabCut->btnCutSize->isEnabled()};
+          w.tabCut->mnuCutChecksums->isEnabled(), w.tabCut->mnuCutSize->menuAction()->isEnabled(),
+          w.tabCut->btnCutOpen->isEnabled(), w.tabCut->btnCut->isEnabled(), w.tabCut->btnCutSize->isEnabled()};
 }
-const QList<bool> kUnlocked(6, true);
-const QList<bool> kLocked(6, false);
+const QList<bool> kUnlocked(7, true);
+const QList<bool> kLocked(7, false);
 
 // Waits until the split's end handler has unlocked the page.
 #define WAIT_FOR_END() QTRY_VERIFY_WITH_TIMEOUT(FWindow->tabCut->btnCut->isEnabled(), 25000)
@@ -133,7 +133,8 @@ private slots:
     QCOMPARE(FScript->Boxes.Shown[0].Flags, unsigned(MB_ICONINFORMATION | MB_YESNO));
     QCOMPARE(FScript->Boxes.Shown[1].Text,
              QString("バッチファイルを作成しました。\r\n作成したバッチファイルと分割したファイルを"
-                     "同じフォルダに置いて実行すればファイルを結合できます。"));
+                     "同じフォルダに置いて実行すればファイルを結合できます。\r\n"
+                     "Linux や macOS で結合するシェルスクリプト「data.sh」も作成しました。"));
     QCOMPARE(FScript->Boxes.Shown[1].Caption, QString("確認"));
     QCOMPARE(FScript->Boxes.Shown[1].Flags, unsigned(MB_ICONINFORMATION | MB_OK));
 
@@ -148,7 +149,12 @@ private slots:
              QByteArray("copy /b \"data.000\"+\"data.001\"+\"data.002\" \"data.bin\"\r\n"));
 
     const QByteArray whole = ReadAll(source);
-    QCOMPARE(DestFiles(), QStringList({"data.000", "data.001", "data.002", "data.bat"}));
+    // The checksum files (the item is on at every start) and the script
+    // beside the batch file.
+    QVERIFY(w.tabCut->mnuCutChecksums->isChecked());
+    QCOMPARE(DestFiles(),
+             QStringList({"data.000", "data.001", "data.002", "data.bat", "data.crc", "data.sh", "data.sha256"}));
+    QVERIFY(ReadAll(FDest + "/data.sh").contains("cat -- 'data.000' 'data.001' 'data.002' > 'data.bin'"));
     QCOMPARE(ReadAll(FDest + "/data.000"), whole.mid(0, 1457664));
     QCOMPARE(ReadAll(FDest + "/data.001"), whole.mid(1457664, 1457664));
     QCOMPARE(ReadAll(FDest + "/data.002"), whole.mid(2 * 1457664));
@@ -201,7 +207,7 @@ private slots:
     QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(2));
     QCOMPARE(FScript->Boxes.Shown[1].Caption, QString("エラー"));
     QVERIFY(SaveDialogs().empty());
-    QCOMPARE(DestFiles(), QStringList({"say \"hi\".000"}));
+    QCOMPARE(DestFiles(), QStringList({"say \"hi\".000", "say \"hi\".crc", "say \"hi\".sha256"}));
     QVERIFY(w.tabCut->FSourceFile.empty());
     QCOMPARE(LockSet(w), kUnlocked);
   }

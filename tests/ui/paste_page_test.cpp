@@ -27,8 +27,8 @@ private slots:
   void anEditedCaptionChangesOnlyWhatIsShown();
   void numbersSortByValuePastAThousand();
   void addSetCommandAppendsTheWholeRun();
-  void droppedPieceOffersItsSet_data();
-  void droppedPieceOffersItsSet();
+  void droppedFilesAreAddedAsTheyAre_data();
+  void droppedFilesAreAddedAsTheyAre();
   void sizeColumnFitsItsText();
   void sortArrowShowsWhileTheRowsStandInItsOrder();
   void emptiedListSortsAscendingFirst();
@@ -345,40 +345,38 @@ void TPastePageTest::addSetCommandAppendsTheWholeRun() {
   QCOMPARE(opens[1].Title, QStringLiteral("連番ファイルを一つ選択する"));
   QVERIFY(!opens[1].MultiSelect);
   QCOMPARE(opens[1].InitialDir, f.Dir.Path());
-  QVERIFY(f.Script.Boxes.Shown.empty());
+  // The gap before big.014 is named.
+  QCOMPARE(f.Script.BoxLog(), QStringList{QStringLiteral("注意: 連番ファイルのうち、次のファイルが見つかりません。\r\n"
+                                                         "「big.013」\r\n見つかったファイルだけを一覧に追加しました。")});
+
+  // The set again: what the list has is not added twice.
+  f.Script.OpenFiles.push_back({f.PathOf("big.003")});
+  f.Window->tabPaste->mnuAddSet->trigger();
+  QCOMPARE(f.Model().Count(), 14);
 
   // A file that is no numbered piece goes in alone; Cancel changes nothing.
-  f.Script.OpenFiles.push_back({other});
+  f.Script.OpenFiles.push_back({f.MakeFile("loose.bin", "l")});
   f.Window->tabPaste->mnuAddSet->trigger();
   f.Window->tabPaste->mnuAddSet->trigger();
   QCOMPARE(f.Model().Count(), 15);
-  QCOMPARE(f.Captions().section(',', -1), QStringLiteral("other"));
+  QCOMPARE(f.Captions().section(',', -1), QStringLiteral("loose"));
 }
 
-void TPastePageTest::droppedPieceOffersItsSet_data() {
+void TPastePageTest::droppedFilesAreAddedAsTheyAre_data() {
   QTest::addColumn<QStringList>("before");   // rows already in the list
   QTest::addColumn<QStringList>("dropped");
-  QTest::addColumn<int>("answer");
-  QTest::addColumn<bool>("asked");
   QTest::addColumn<QString>("want");  // the list's extensions afterwards
-  QTest::newRow("Yes: the whole set") << QStringList() << QStringList{"big.001"} << int(tavrin::IDYES) << true
-                                      << ".000,.001,.002,.003";
-  QTest::newRow("No: the piece alone") << QStringList() << QStringList{"big.002"} << int(tavrin::IDNO) << true
-                                       << ".002";
-  QTest::newRow("list not empty") << QStringList{"x.bin"} << QStringList{"big.001"} << int(tavrin::IDYES) << false
-                                  << ".bin,.001";
-  QTest::newRow("two pieces dropped") << QStringList() << QStringList{"big.003", "big.000"} << int(tavrin::IDYES)
-                                      << false << ".003,.000";
-  QTest::newRow("a set of one") << QStringList() << QStringList{"lone.000"} << int(tavrin::IDYES) << false << ".000";
-  QTest::newRow("no numbered piece") << QStringList() << QStringList{"x.bin"} << int(tavrin::IDYES) << false
-                                     << ".bin";
+  // A drop adds exactly the files dropped: the set command offers a set.
+  QTest::newRow("one piece of a set") << QStringList() << QStringList{"big.001"} << ".001";
+  QTest::newRow("list not empty") << QStringList{"x.bin"} << QStringList{"big.002"} << ".bin,.002";
+  QTest::newRow("two pieces dropped") << QStringList() << QStringList{"big.003", "big.000"} << ".003,.000";
+  QTest::newRow("a set of one") << QStringList() << QStringList{"lone.000"} << ".000";
+  QTest::newRow("no numbered piece") << QStringList() << QStringList{"x.bin"} << ".bin";
 }
 
-void TPastePageTest::droppedPieceOffersItsSet() {
+void TPastePageTest::droppedFilesAreAddedAsTheyAre() {
   QFETCH(QStringList, before);
   QFETCH(QStringList, dropped);
-  QFETCH(int, answer);
-  QFETCH(bool, asked);
   QFETCH(QString, want);
   TPasteFixture f;
   for (const QString& name : PieceNames("big", 0, 3)) f.MakeFile(name, "b");
@@ -388,17 +386,11 @@ void TPastePageTest::droppedPieceOffersItsSet() {
   for (const QString& name : before) f.AddByDialog({f.PathOf(name)});
   QStringList paths;
   for (const QString& name : dropped) paths << f.PathOf(name);
-  f.Script.Boxes.Answers = {answer};
 
   f.Drop(paths);
 
   QTRY_COMPARE(f.Column(1).join(','), want);
-  if (asked) {
-    QCOMPARE(f.Script.BoxLog(), QStringList{"確認: 連番ファイル「big.000」～「big.003」をすべて追加しますか。"});
-    QCOMPARE(f.Script.Boxes.Shown[0].Flags, unsigned(tavrin::MB_ICONQUESTION | tavrin::MB_YESNO));
-  } else {
-    QVERIFY(f.Script.Boxes.Shown.empty());
-  }
+  QVERIFY(f.Script.Boxes.Shown.empty());
   QCOMPARE(f.StatusText(1), QStringLiteral("%1 ファイル").arg(want.count(',') + 1));
 }
 

@@ -31,7 +31,7 @@ const QString SplitQuestion = QStringLiteral(
     "確認: ファイルの分割か完了しました。\r\n分割したファイルを結合するためにバッチファイルを作成しますか。");
 const QString BatchDone = QStringLiteral(
     "確認: バッチファイルを作成しました。\r\n作成したバッチファイルと分割したファイルを同じフォルダに置いて"
-    "実行すればファイルを結合できます。");
+    "実行すればファイルを結合できます。\r\nLinux や macOS で結合するシェルスクリプト「source.sh」も作成しました。");
 const QString JoinDone = QStringLiteral("確認: ファイルの結合か完了しました。");
 
 bool SplitIdle(const TfrmMain& w) { return w.tabCut->btnCut->isEnabled() && dlgNowCut == nullptr; }
