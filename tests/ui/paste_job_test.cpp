@@ -1,8 +1,11 @@
 // The join job: Execute, the worker's run and its end, through the window.
 #include <QAction>
+#include <QMenu>
 #include <QProcess>
 #include <QtTest>
 
+#include "ChecksumFiles.h"
+#include "Hashes.h"
 #include "NowPaste.h"
 #include "paste_fixture.h"
 
@@ -60,6 +63,7 @@ private slots:
   void listStaysLiveDuringAJoin();
   void saveDialogProposesTheSetsName_data();
   void saveDialogProposesTheSetsName();
+  void checkedJoinAndVerify();
 };
 
 void TPasteJobTest::wholeRoad() {
@@ -309,3 +313,53 @@ void TPasteJobTest::saveDialogProposesTheSetsName() {
 
 QTEST_MAIN(TPasteJobTest)
 #include "paste_job_test.moc"
+
+// A set with its checksum files: the save dialog proposes the original name,
+// the join says what it checked; after one damaged byte, verify names the
+// piece and the join refuses, the old target unchanged.
+void TPasteJobTest::checkedJoinAndVerify() {
+  TPasteFixture f;
+  TTempFolder temp(f.PathOf("tmp"));
+  const QByteArray parts[] = {QByteArray(1000, 'a'), QByteArray(2000, 'b'), QByteArray(300, 'c')};
+  QStringList pieces;
+  std::string sums;
+  tavrin::TCrc32 crc;
+  for (int i = 0; i < 3; ++i) {
+    const QString name = QStringLiteral("movie.00%1").arg(i);
+    pieces << f.MakeFile(name, parts[i]);
+    sums += tavrin::Sha256Line(tavrin::Sha256Of(parts[i].toStdString()), name.toStdString());
+    crc.Update(parts[i].data(), static_cast<std::size_t>(parts[i].size()));
+  }
+  f.MakeFile("movie.sha256", QByteArray::fromStdString(sums));
+  f.MakeFile("movie.crc", QByteArray::fromStdString(tavrin::BuildCrcFile("movie.mp4", 3300, crc.Value())));
+  f.AddByDialog(pieces);
+
+  const QString target = f.PathOf("movie.mp4");
+  f.Script.SaveFiles.push_back(target);
+  f.Window->tabPaste->btnPaste->click();
+  QTRY_VERIFY(JoinIdle(*f.Window));
+  const auto saves = f.Script.Dialogs(tavrin::test::TFileDialogKind::Save);
+  QCOMPARE(saves.back().FileName, QStringLiteral("movie.mp4"));
+  QCOMPARE(f.Script.BoxLog(), QStringList{DoneBox + QStringLiteral("\r\nSHA-256 で 3 個のファイルを確認しました。")});
+  QCOMPARE(TPasteFixture::ReadFile(target), parts[0] + parts[1] + parts[2]);
+
+  // One byte of the middle piece damaged.
+  QByteArray damaged = parts[1];
+  damaged[7] = 'x';
+  f.MakeFile("movie.001", damaged);
+  f.AddByDialog(pieces);
+  f.Script.Boxes.Shown.clear();
+  QVERIFY(f.Window->tabPaste->popPaste->actions().contains(f.Window->tabPaste->mnuVerify));
+  f.Window->tabPaste->mnuVerify->trigger();
+  QTRY_VERIFY(JoinIdle(*f.Window));
+  const QString report = QStringLiteral("「movie.001」が壊れています。\r\nこれらのファイルをもう一度送ってもらうか、コピーし直してください。");
+  QCOMPARE(f.Script.BoxLog(), QStringList{QStringLiteral("注意: ") + report});
+
+  f.Script.Boxes.Shown.clear();
+  f.Script.SaveFiles.push_back(target);
+  f.Window->tabPaste->btnPaste->click();
+  QTRY_VERIFY(JoinIdle(*f.Window));
+  QCOMPARE(f.Script.BoxLog(), QStringList({QStringLiteral("エラー: ") + report, NotDoneBox}));
+  QCOMPARE(TPasteFixture::ReadFile(target), parts[0] + parts[1] + parts[2]);
+  QCOMPARE(f.Model().Count(), 3);  // the list stays for another try
+}

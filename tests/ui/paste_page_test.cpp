@@ -297,6 +297,7 @@ void TPastePageTest::numbersSortByValuePastAThousand() {
   textOrder.sort();
   QVERIFY(textOrder.indexOf(f.PathOf("data.1000")) < textOrder.indexOf(f.PathOf("data.999")));
   f.AddByDialog(textOrder);
+  QCOMPARE(f.StatusText(1), QStringLiteral("1,001 ファイル"));  // the count with its comma
 
   QStringList extensions;
   for (const QString& name : names) extensions << name.mid(4);  // ".000"
