@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "BatchText.h"
+#include "BenchMain.h"
 #include "ConsolePorts.h"
 #include "FakeWindowThread.h"
 #include "MyThread.h"
@@ -99,8 +100,7 @@ int Batch(const std::string& source, const std::vector<std::string>& pieces) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
+int tavrin::bench::BenchMain(const std::vector<std::string>& args) {
   if (args.empty()) return Usage();
   const std::string& command = args[0];
   if (command == "split" && args.size() == 4) return Split(args[1], args[2], args[3]);
