@@ -5,7 +5,7 @@
 #include "Win32.h"
 
 #include <cstdint>
-#include <cstring>
+#include <cwchar>
 
 namespace tavrin::os {
 
@@ -69,16 +69,17 @@ std::optional<TFileId> IdOf(const std::string& path) {
                  (static_cast<std::uint64_t>(info->Info.nFileIndexHigh) << 32) | info->Info.nFileIndexLow};
 }
 
-bool IsWritable(const std::string& path) {
+TFailure WriteAccess(const std::string& path) {
   const auto attributes = AttributesOf(path);
-  if (!attributes) return false;
-  if (attributes->dwFileAttributes & FILE_ATTRIBUTE_READONLY) return false;
-  // Asks for write access without writing: the ACL and the share modes of
-  // other programs answer.
+  if (!attributes) return win32::FailureOf(::GetLastError());
+  if (attributes->dwFileAttributes & FILE_ATTRIBUTE_READONLY) return win32::FailureOf(ERROR_ACCESS_DENIED);
+  // Asks for write access without writing: the access control list, a
+  // write-protected medium and the share modes of other programs answer.
   const win32::THandle handle(::CreateFileW(NativePath(path).c_str(), FILE_WRITE_DATA,
                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  return handle.Ok();
+  if (!handle.Ok()) return win32::FailureOf(::GetLastError());
+  return {};
 }
 
 bool SameFileSystem(const std::string& path1, const std::string& path2) {
@@ -112,22 +113,29 @@ std::string FollowLink(const std::string& path) {
   return win32::Narrow(target).value_or(path);
 }
 
-std::optional<std::int64_t> FreeBytes(const std::string& folder) {
-  // The bytes this user may still use (quotas counted), as the POSIX
-  // layer's count leaves out what is reserved for root.
+TFreeSpace FreeSpace(const std::string& folder) {
+  // The bytes this user may still use: quotas count, as the blocks kept for
+  // the administrator do on POSIX systems.
   ULARGE_INTEGER available{};
-  if (!::GetDiskFreeSpaceExW(NativePath(folder).c_str(), &available, nullptr, nullptr)) return std::nullopt;
+  if (!::GetDiskFreeSpaceExW(NativePath(folder).c_str(), &available, nullptr, nullptr)) {
+    return {0, win32::FailureOf(::GetLastError())};
+  }
   constexpr auto max = static_cast<std::uint64_t>(INT64_MAX);
-  return static_cast<std::int64_t>(available.QuadPart > max ? max : available.QuadPart);
+  return {static_cast<std::int64_t>(available.QuadPart > max ? max : available.QuadPart), {}};
+}
+
+std::optional<std::uint64_t> DiskOf(const std::string& folder) {
+  // The volume's serial number: another disk in the drive has another one.
+  const auto info = InformationOf(folder);
+  if (!info || info->Kind == TKind::Other) return std::nullopt;
+  return info->Info.dwVolumeSerialNumber;
 }
 
 bool IsRemovable(const std::string& folder) {
   const auto root = VolumeRootOf(folder);
-  return root && ::GetDriveTypeW(root->c_str()) == DRIVE_REMOVABLE;
-}
-
-bool IsRemovableDevice(const std::string&, std::uint64_t) {
-  return false;  // a question of Linux's sysfs; Windows asks the drive (IsRemovable)
+  if (!root || ::GetDriveTypeW(root->c_str()) != DRIVE_REMOVABLE) return false;
+  // A drive without a disk in it has no volume to describe.
+  return ::GetVolumeInformationW(root->c_str(), nullptr, 0, nullptr, nullptr, nullptr, nullptr, 0) != 0;
 }
 
 std::optional<std::string> TempFolder() {
@@ -145,7 +153,5 @@ std::optional<std::string> TempFolder() {
   if (!utf8 || KindOf(*utf8) != TKind::Folder) return std::nullopt;
   return utf8;
 }
-
-std::string ErrorText(int err) { return std::strerror(err); }
 
 }  // namespace tavrin::os

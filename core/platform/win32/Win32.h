@@ -11,9 +11,14 @@
 #endif
 #include <windows.h>
 
+#include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/Failure.h"
+#include "platform/Files.h"
 
 namespace tavrin::os::win32 {
 
@@ -61,8 +66,52 @@ private:
   HANDLE FHandle = INVALID_HANDLE_VALUE;
 };
 
+// The reason and the system's text for an error code (GetLastError()).
+TFailure FailureOf(DWORD error);
+
+// The folder that holds `path` ("C:\a\b" -> "C:\a\", "b" -> ".").
+std::string FolderOf(const std::string& path);
+
+// Held while a temporary name exists without the mark that has the system
+// delete it (just made, or unmarked and being renamed into place), and by
+// the clean-up at the end of the program: a Ctrl+C never leaves such a name
+// behind.
+std::mutex& TemporariesLock();
+
 // Opens `path` for questions about it (attributes, identity), sharing it
 // with everyone; a folder opens too. Links are followed.
 THandle OpenForQuery(const std::string& path);
 
+// Marks an open file for deletion when its last handle closes (also when the
+// program is killed), or takes the mark off. False with GetLastError() set
+// when the system refuses.
+bool MarkForDeletion(HANDLE file, bool on);
+
+// Gives the open file `file` the attributes (hidden, system, archive, ...),
+// the access control list and the owner of the file at `target`. True when
+// it now has all of them and `target` has no second name and no other data
+// stream, so that a rename loses nothing.
+bool CarryIdentity(HANDLE file, const std::string& target);
+
 }  // namespace tavrin::os::win32
+
+namespace tavrin::os {
+
+struct TReadFile::TImpl {
+  win32::THandle Handle;
+  std::string Path;
+  std::int64_t Size = 0;
+  TFileId Id;
+  std::int64_t Position = 0;  // reads give their offset: a handle shared with a writer keeps its own
+};
+
+struct TNewFile::TImpl {
+  win32::THandle Handle;
+  std::string Folder;    // where it lives
+  std::string TempPath;  // its temporary name (marked for deletion until published)
+  std::string ShownAs;   // the path it will take, for messages
+  bool InPlace = false;  // an existing file written over (OpenInPlace)
+  std::int64_t Written = 0;
+};
+
+}  // namespace tavrin::os
