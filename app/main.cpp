@@ -12,7 +12,7 @@
 #include "Main.h"
 #include "Pictures.h"
 #include "WindowThread.h"
-#include "platform/Files.h"
+#include "StartUp.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ QIcon LoadApplicationIcon() {
 int main(int argc, char* argv[]) {
   // Before any thread exists: SIGTERM, SIGINT and SIGHUP then end the
   // program without leaving a temporary file of a split or join behind.
-  tavrin::os::StartSignalCleanup();
+  tavrin::StartProgram();
   TApplication app(argc, argv);  // takes Qt's own options out of argc/argv
   tavrin::NameApplication();
 

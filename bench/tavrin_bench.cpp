@@ -21,6 +21,7 @@
 #include "FakeWindowThread.h"
 #include "MyThread.h"
 #include "PathScan.h"
+#include "StartUp.h"
 #include "platform/Os.h"
 
 namespace {
@@ -101,6 +102,8 @@ int Batch(const std::string& source, const std::vector<std::string>& pieces) {
 }  // namespace
 
 int tavrin::bench::BenchMain(const std::vector<std::string>& args) {
+  // As the program: a kill leaves no temporary file of a piece or a join.
+  StartProgram();
   if (args.empty()) return Usage();
   const std::string& command = args[0];
   if (command == "split" && args.size() == 4) return Split(args[1], args[2], args[3]);

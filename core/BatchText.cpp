@@ -1,9 +1,7 @@
 #include "BatchText.h"
 
 #include "platform/CodePage.h"
-#include "platform/Files.h"
-
-#include <cerrno>
+#include "platform/Replace.h"
 #include "PathScan.h"
 
 #include <optional>
@@ -107,25 +105,14 @@ std::string ProposedBatchName(const std::string& sourcePath) {
   return ReplaceExtension(FileNamePart(sourcePath), ".bat");
 }
 
-// The file is written beside the chosen path and renamed onto it: a failure
-// (a full disk, say) leaves no half-written batch file that looks complete,
-// and an existing file that the user agreed to replace keeps its old contents.
+// The new text replaces the file whole (Replace.h): a failure (a full disk,
+// say) leaves no half-written batch file that looks complete, and an existing
+// file that the user agreed to replace keeps its old contents until then.
 std::string SaveBatchFile(const std::string& path, const std::string& text) {
-  // Through a link, the file it names is replaced, not the link.
-  const std::string target = os::FollowLink(path);
   try {
-    const os::TKind kind = os::KindOf(target);
-    if (kind == os::TKind::Folder || kind == os::TKind::Other) {
-      throw os::TFileError("通常のファイルではありません。", target, kind == os::TKind::Folder ? EISDIR : EINVAL);
-    }
-    // A file the user may not write is not replaced, although its folder
-    // would allow it.
-    if (kind == os::TKind::File && !os::IsWritable(target)) {
-      throw os::TFileError("上書きできませんでした。", target, EACCES);
-    }
-    os::TNewFile file = os::TNewFile::Create(FolderPart(target));
+    os::TReplaceFile file = os::TReplaceFile::Begin(path);
     file.Write(text + CrLf);
-    file.PublishAsTarget(target, kind == os::TKind::File);
+    file.Commit();
     return {};
   } catch (const os::TFileError& e) {
     return "バッチファイル「" + path + "」を作成できませんでした。\n" + e.what();

@@ -2,20 +2,20 @@
 //
 // What a run leaves on disk: every piece it finished stays and is listed in
 // FPieces. Each piece is written without a name and gets it only when whole,
-// so a stop, a No, a failure or a kill leaves the current piece absent (an
-// existing piece of that name keeps its old bytes). The source is never
-// written: a piece name that leads to it, through a link or otherwise, is
-// refused, and an existing piece is replaced by a new file, never written
-// through.
+// so a stop, a No, a failure or a kill leaves the current piece absent. An
+// existing piece the user agreed to replace keeps its old bytes until the new
+// one is whole, unless only its room lets the new one fit: then it is removed
+// first, as the user's Yes allowed. The source is never written: a piece name
+// that leads to it, through a link or otherwise, is refused.
 
-#include "MyThread.h"
+#include "CutThread.h"
 
 #include "HiddenView.h"
 #include "MyData.h"
 #include "PathScan.h"
 #include "PiecePlan.h"
-#include "platform/Os.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -27,20 +27,14 @@ const char* const SavingText = " を保存しています。";
 const char* const CantOverwriteText = "上書きできませんでした。";
 const char* const NoSpaceText = "ディスク容量が足りません。";
 const char* const CantCreateText = "ファイルを作成できませんでした。分割先のフォルダの属性や容量を確認してください。";
+const char* const CantAskFolderText = "分割先のフォルダの空き容量を確認できませんでした。";
+const char* const IsSourceText = "分割するファイルそのものです。";
 const char* const DiskChangeText = " を保存します。ディスクを入れ替てください。";
 const char* const OverwriteText = "と同じ名前のファイルが既に存在しています。上書きしてもよろしいですか。";
 
 }  // namespace
 
-TCutThread::TCutThread(IWindowThread& window) : TThread(window) { FreeOnTerminate = true; }
-
-// The progress line goes out without waiting for the window (Progress.h).
-void TCutThread::UpdateMessage(TProgressMeter& progress) { progress.Say(FMessage); }
-
-void TCutThread::ShowError() {
-  THiddenView hidden(*FDialog);
-  FDialog->MessageBox(FMessage, "エラー", MB_ICONERROR | MB_OK);
-}
+TCutThread::TCutThread(IWindowThread& window) : TWorkerThread(window) {}
 
 void TCutThread::AskDiskChange() {
   THiddenView hidden(*FDialog);
@@ -52,54 +46,91 @@ void TCutThread::AskOverwrite() {
   FAnswer = FDialog->MessageBox(FPieceName + OverwriteText, "確認", MB_ICONQUESTION | MB_YESNO);
 }
 
-bool TCutThread::ShowErrorText(const std::string& text) {
-  FMessage = text;
-  Synchronize([this] { ShowError(); });
-  return false;
-}
-
 // What is under the piece's name now. An existing piece is replaced only with
 // the user's Yes, and never when it is the source or a file the user may not
-// write. `freed` gets the bytes its replacement gives back.
-bool TCutThread::PrepareName(const std::string& piecePath, std::int64_t& freed) {
-  freed = 0;
-  switch (os::KindOf(piecePath)) {
+// write; `old` then names it.
+bool TCutThread::PrepareName(const std::string& piecePath, std::optional<TOldPiece>& old) {
+  old.reset();
+  switch (System().KindOf(piecePath)) {
     case os::TKind::Missing:
       // A dangling symlink is no place for a piece either.
-      if (os::EntryExists(piecePath)) return ShowErrorText(os::FailureText(CantCreateText, piecePath, EEXIST));
-      return true;
+      if (!os::EntryExists(piecePath)) return true;
+      return ShowErrorText(os::FailureText(CantCreateText, piecePath, os::Failure(os::TReason::Exists)));
     case os::TKind::Folder:
-      return ShowErrorText(os::FailureText(CantCreateText, piecePath, EISDIR));
+      return ShowErrorText(os::FailureText(CantCreateText, piecePath, os::Failure(os::TReason::Folder)));
     case os::TKind::Other:
-      return ShowErrorText(std::string(CantCreateText) + "\n" + piecePath + ": " + os::NotAFileReason);
+      return ShowErrorText(os::FailureText(CantCreateText, piecePath, os::Failure(os::TReason::NotAFile)));
     case os::TKind::File:
       break;
   }
   Synchronize([this] { AskOverwrite(); });
   if (FAnswer == IDNO) return false;
   const auto id = os::IdOf(piecePath);
-  if (!id || *id == FSourceId || !os::IsWritable(piecePath)) return ShowErrorText(CantOverwriteText);
-  freed = FileSizeOf(piecePath);
+  if (!id) return true;  // gone meanwhile: nothing to replace
+  if (*id == FSourceId) {
+    return ShowErrorText(os::FailureText(CantOverwriteText, piecePath, {os::TReason::Other, IsSourceText}));
+  }
+  if (const os::TFailure why = os::WriteAccess(piecePath)) {
+    return ShowErrorText(os::FailureText(CantOverwriteText, piecePath, why));
+  }
+  old = TOldPiece{piecePath, FileSizeOf(piecePath)};
   return true;
+}
+
+// Whether `needed` bytes fit in the folder now. On a removable disk the folder
+// must still be on a removable disk with a medium: a pulled disk leaves its
+// mount point on the system disk, which is no place for the pieces (no room;
+// the disk-change question comes again). A fixed disk's folder that can't be
+// asked is named with the reason, and `stop` set.
+bool TCutThread::HasRoom(const std::string& folder, std::int64_t needed, bool& stop) {
+  if (FRemovable && !System().IsRemovable(folder)) return false;
+  const os::TFreeSpace space = System().FreeSpace(folder);
+  if (space.Why) {
+    if (FRemovable) return false;
+    stop = true;
+    ShowErrorText(os::FailureText(CantAskFolderText, folder, space.Why));
+    return false;
+  }
+  return space.Bytes >= needed;
 }
 
 // One free-space question per piece while there is room. When there isn't,
 // a fixed disk gets the error and a removable one the disk-change question
 // (asked again after each OK, of the new disk); after the error or a Cancel
 // the split goes on only if room has been made meanwhile.
-bool TCutThread::WaitForSpace(const std::string& folder, std::int64_t count, std::int64_t freed) {
-  const auto hasFreeSpace = FHasFreeSpace ? FHasFreeSpace : HasFreeSpace;
-  while (!hasFreeSpace(folder, count - freed)) {
+bool TCutThread::WaitForSpace(const std::string& folder, std::int64_t count, std::optional<TOldPiece>& old) {
+  bool stop = false;
+  bool removeOld = false;
+  const auto fits = [&] {
+    removeOld = false;
+    if (HasRoom(folder, count, stop)) return true;
+    if (stop || !old) return false;
+    // The old piece's room counts: the user agreed to give it up.
+    removeOld = HasRoom(folder, count - old->Size, stop);
+    return removeOld;
+  };
+  bool room = fits();
+  while (!room && !stop) {
     if (FRemovable) {
       Synchronize([this] { AskDiskChange(); });
       if (FAnswer != IDCANCEL) {
-        freed = 0;  // another disk: the old piece is not on it
+        old.reset();  // another disk: the old piece is not on it
+        room = fits();
         continue;
       }
     } else {
       ShowErrorText(NoSpaceText);
     }
-    return hasFreeSpace(folder, count - freed);
+    room = fits();
+    break;
+  }
+  if (!room || stop) return false;
+  if (removeOld) {
+    try {
+      os::RemoveFile(old->Path);
+    } catch (const os::TFileError& e) {
+      return ShowErrorText(os::FailureText(CantOverwriteText, e.Path(), e.Why()));
+    }
   }
   return true;
 }
@@ -111,13 +142,12 @@ bool TCutThread::WritePiece(os::TReadFile& source, const std::string& folder, co
                             std::int64_t count, os::TCopyWay& way, TProgressMeter& progress) {
   os::TNewFile piece;
   try {
-    piece = os::TNewFile::Create(folder, piecePath);
+    piece = System().CreateFile(folder, piecePath);
   } catch (const os::TFileError& e) {
-    return ShowErrorText(std::string(CantCreateText) + "\n" + piecePath + ": " + e.Reason());
+    return ShowErrorText(os::FailureText(CantCreateText, piecePath, e.Why()));
   }
   if (!FBuffer) FBuffer = std::make_unique<os::TCopyBuffer>();
-  os::CopyData(source, piece, count, *FBuffer, way,
-               [&progress](std::int64_t bytes) { progress.Add(bytes); });
+  os::CopyData(source, piece, count, *FBuffer, way, [&progress](std::int64_t bytes) { progress.Add(bytes); });
   // On a removable disk, which may be pulled right after the disk-change
   // question or the end, each piece is on the disk before the next step; the
   // window shows this piece while the disk catches up.
@@ -126,7 +156,7 @@ bool TCutThread::WritePiece(os::TReadFile& source, const std::string& folder, co
     // A piece the user agreed to replace is replaced in one step.
     piece.Publish(piecePath, os::TPublish::New, FRemovable);
   } catch (const os::TFileError& e) {
-    return ShowErrorText(std::string(CantCreateText) + "\n" + e.Path() + ": " + e.Reason());
+    return ShowErrorText(os::FailureText(CantCreateText, e.Path(), e.Why()));
   }
   return true;
 }
@@ -153,9 +183,9 @@ void TCutThread::Execute() {
     UpdateMessage(progress);
 
     const std::int64_t count = std::min(FPieceSize, size - position);
-    std::int64_t freed = 0;
-    if (!PrepareName(piecePath, freed)) break;
-    if (!WaitForSpace(folder, count, freed)) break;
+    std::optional<TOldPiece> old;
+    if (!PrepareName(piecePath, old)) break;
+    if (!WaitForSpace(folder, count, old)) break;
     if (!WritePiece(source, folder, piecePath, count, way, progress)) break;
     position += count;
     FPieces.push_back(FPieceName);

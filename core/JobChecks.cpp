@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "MyData.h"
 
 namespace tavrin {
 
@@ -12,6 +11,8 @@ std::string JobCheckMessage(TJobCheck check) {
     case TJobCheck::FolderNotReady: return "指定したフォルダの準備ができていません。";
     case TJobCheck::NoSpace: return "ディスク容量が足りません。";
     case TJobCheck::PasteFileMissing: return "結合しようとしているファイルで、存在しないファイルがあります。";
+    case TJobCheck::PasteFileNotAFile:
+      return "結合しようとしているファイルで、通常のファイルではないもの（デバイス、FIFO またはソケット）があります。";
     case TJobCheck::Ready:
     case TJobCheck::NoSource:
     case TJobCheck::EmptyList: break;
@@ -19,34 +20,31 @@ std::string JobCheckMessage(TJobCheck check) {
   return {};
 }
 
-TJobQuestions SystemQuestions() {
-  TJobQuestions ask;
-  ask.KindOf = [](const std::string& path) { return os::KindOf(path); };
-  ask.IsRemovable = [](const std::string& folder) { return os::IsRemovable(folder); };
-  ask.HasFreeSpace = [](const std::string& folder, std::int64_t needed) { return HasFreeSpace(folder, needed); };
-  return ask;
-}
-
-TJobCheck CheckCutSource(const std::string& source, const TJobQuestions& ask) {
+TJobCheck CheckCutSource(const std::string& source, const os::TSystem& system) {
   if (source.empty()) return TJobCheck::NoSource;
-  if (ask.KindOf(source) != os::TKind::File) return TJobCheck::SourceMissing;
+  if (system.KindOf(source) != os::TKind::File) return TJobCheck::SourceMissing;
   return TJobCheck::Ready;
 }
 
-TCutFolderCheck CheckCutFolder(const std::string& folder, std::int64_t sourceSize, const TJobQuestions& ask) {
-  if (ask.KindOf(folder) != os::TKind::Folder) return {TJobCheck::FolderNotReady, false};
-  if (ask.IsRemovable(folder)) return {TJobCheck::Ready, true};
-  if (!ask.HasFreeSpace(folder, sourceSize)) return {TJobCheck::NoSpace, false};
+TCutFolderCheck CheckCutFolder(const std::string& folder, std::int64_t sourceSize, const os::TSystem& system) {
+  if (system.KindOf(folder) != os::TKind::Folder) return {TJobCheck::FolderNotReady, false};
+  if (system.IsRemovable(folder)) return {TJobCheck::Ready, true};
+  const os::TFreeSpace space = system.FreeSpace(folder);
+  if (space.Why || space.Bytes < sourceSize) return {TJobCheck::NoSpace, false};
   return {TJobCheck::Ready, false};
 }
 
 bool IsJoinable(os::TKind kind) { return kind == os::TKind::File; }
 
-TJobCheck CheckPasteFiles(const std::vector<std::string>& paths, const TJobQuestions& ask) {
+TJobCheck CheckPasteFiles(const std::vector<std::string>& paths, const os::TSystem& system) {
   if (paths.empty()) return TJobCheck::EmptyList;
-  const bool allJoinable = std::all_of(paths.begin(), paths.end(),
-                                       [&](const std::string& path) { return IsJoinable(ask.KindOf(path)); });
-  return allJoinable ? TJobCheck::Ready : TJobCheck::PasteFileMissing;
+  TJobCheck result = TJobCheck::Ready;
+  for (const std::string& path : paths) {
+    const os::TKind kind = system.KindOf(path);
+    if (kind == os::TKind::Other) result = TJobCheck::PasteFileNotAFile;
+    if (!IsJoinable(kind) && kind != os::TKind::Other) return TJobCheck::PasteFileMissing;
+  }
+  return result;
 }
 
 }  // namespace tavrin

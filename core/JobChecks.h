@@ -4,16 +4,15 @@
 // list. Plain decisions; the window shows the box and stops, or goes on.
 //
 // The questions the checks put to the system (what a path is, whether a
-// folder's disk is removable, whether it has room) come in as parameters, so
-// they run on whatever answers a caller gives them; SystemQuestions() gives
-// the real ones.
+// folder's disk is removable, whether it has room) go to a TSystem, so tests
+// hand in their own answers.
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "platform/Os.h"
+#include "platform/System.h"
 
 namespace tavrin {
 
@@ -26,7 +25,8 @@ enum class TJobCheck {
   FolderNotReady,    // the chosen destination is no existing folder
   NoSpace,           // a fixed disk can't hold the whole source
   EmptyList,         // the join list is empty: nothing happens
-  PasteFileMissing,  // a row of the join list is no existing regular file
+  PasteFileMissing,  // a row of the join list no longer exists (or is a folder)
+  PasteFileNotAFile, // a row of the join list is a device, FIFO or socket
 };
 
 // The error box's text (UTF-8) for `check`; empty where the window stops
@@ -35,23 +35,13 @@ enum class TJobCheck {
 //   FolderNotReady   -> "指定したフォルダの準備ができていません。"
 //   NoSpace          -> "ディスク容量が足りません。"
 //   PasteFileMissing -> "結合しようとしているファイルで、存在しないファイルがあります。"
+//   PasteFileNotAFile -> the same for a row that is no regular file
 std::string JobCheckMessage(TJobCheck check);
-
-// The system's answers the checks need. Each is called on the caller's
-// thread, at most once per path and check.
-struct TJobQuestions {
-  std::function<os::TKind(const std::string& path)> KindOf;
-  std::function<bool(const std::string& folder)> IsRemovable;
-  std::function<bool(const std::string& folder, std::int64_t needed)> HasFreeSpace;
-};
-
-// os::KindOf, os::IsRemovable and HasFreeSpace.
-TJobQuestions SystemQuestions();
 
 // The split's source, before the folder browser: NoSource for an empty path,
 // SourceMissing unless it is an existing regular file (links followed), else
 // Ready.
-TJobCheck CheckCutSource(const std::string& source, const TJobQuestions& ask);
+TJobCheck CheckCutSource(const std::string& source, const os::TSystem& system = os::RealSystem());
 
 struct TCutFolderCheck {
   TJobCheck Result = TJobCheck::Ready;
@@ -62,15 +52,17 @@ struct TCutFolderCheck {
 // `folder` is an existing folder. A fixed disk must hold the whole source
 // (`sourceSize` bytes) now, else NoSpace; a removable one is not asked, since
 // the worker tests it piece by piece and asks for another disk.
-TCutFolderCheck CheckCutFolder(const std::string& folder, std::int64_t sourceSize, const TJobQuestions& ask);
+TCutFolderCheck CheckCutFolder(const std::string& folder, std::int64_t sourceSize,
+                               const os::TSystem& system = os::RealSystem());
 
 // Only a regular file can be joined or added to the join list: a folder, a
 // vanished path or a device counts as missing.
 bool IsJoinable(os::TKind kind);
 
 // The join list, before the save dialog: EmptyList for no rows,
-// PasteFileMissing when any path is not joinable (one refusal for any number
-// of such rows), else Ready.
-TJobCheck CheckPasteFiles(const std::vector<std::string>& paths, const TJobQuestions& ask);
+// PasteFileMissing when any path is missing or a folder, PasteFileNotAFile
+// when any is a device, FIFO or socket (one refusal for any number of such
+// rows), else Ready.
+TJobCheck CheckPasteFiles(const std::vector<std::string>& paths, const os::TSystem& system = os::RealSystem());
 
 }  // namespace tavrin

@@ -27,8 +27,8 @@ std::string CommaStr(std::int64_t value) {
 }
 
 bool HasFreeSpace(const std::string& folder, std::int64_t needed) {
-  const auto free = os::FreeBytes(folder);
-  return free && needed <= *free;
+  const os::TFreeSpace space = os::FreeSpace(folder);
+  return !space.Why && needed <= space.Bytes;
 }
 
 TPasteFile MakePasteFile(const std::string& path) {

@@ -1,18 +1,14 @@
 // The join worker: writes the sources one after another into a new file
-// without a name, then gives it the target's name in one step.
+// without a name, then puts it in the target's place (Replace.h).
 //
-// What a run leaves on disk: the target is touched only by the last step,
-// which replaces it whole or not at all; the unnamed file vanishes on every
-// other path, a kill included.
+// What a run leaves on disk: the target is touched only by the last step;
+// the unnamed file vanishes on every other path, a kill included.
 
-#include "MyThread.h"
+#include "PasteThread.h"
 
-#include "HiddenView.h"
 #include "MyData.h"
 #include "PathScan.h"
-#include "platform/Os.h"
-
-#include <cerrno>
+#include "platform/Replace.h"
 
 namespace tavrin {
 
@@ -25,19 +21,10 @@ const char* const NoTempFolderText =
     "一時ファイル作成フォルダを確認できませんでした。\n"
     "環境変数に'TMPDIR'が存在していることを確認してください。";
 const char* const TempNotWritableText = "一時ファイル作成フォルダ（環境変数 TMPDIR）にファイルを作成できませんでした。";
-const char* const CantReplaceText = "ファイルを置き換えられませんでした。";
 
 }  // namespace
 
-TPasteThread::TPasteThread(IWindowThread& window) : TThread(window) { FreeOnTerminate = true; }
-
-// The progress line goes out without waiting for the window (Progress.h).
-void TPasteThread::UpdateMessage(TProgressMeter& progress) { progress.Say(FMessage); }
-
-void TPasteThread::ShowError() {
-  THiddenView hidden(*FDialog);
-  FDialog->MessageBox(FMessage, "エラー", MB_ICONERROR | MB_OK);
-}
+TPasteThread::TPasteThread(IWindowThread& window) : TWorkerThread(window) {}
 
 // Where the joined data is written: the temporary folder when it shares the
 // target's file system (the file is then only renamed), else the target's own
@@ -46,36 +33,26 @@ void TPasteThread::ShowError() {
 TPasteThread::TWhere TPasteThread::TemporaryFolder(const std::string& target) {
   const auto temp = os::TempFolder();
   if (!temp) {
-    FMessage = NoTempFolderText;
-    Synchronize([this] { ShowError(); });
+    ShowErrorText(NoTempFolderText);
     return {};
   }
   std::string targetFolder = FolderPart(target);
-  if (targetFolder.empty()) targetFolder = ".";
+  if (targetFolder.empty()) targetFolder.assign(1, '.');
   if (os::SameFileSystem(*temp, targetFolder)) return {*temp, true};
   return {targetFolder, false};
 }
 
 void TPasteThread::Execute() {
   FSucceeded = false;
-  // Through a link, the file it names gets the data and the link stays.
-  const std::string target = os::FollowLink(FTargetFile);
-  const os::TKind kind = os::KindOf(target);
-  if (kind == os::TKind::Folder) throw os::TFileError(CantReplaceText, target, EISDIR);
-  if (kind == os::TKind::Other) throw os::TFileError(std::string(CantReplaceText) + "\n" + target + ": " + os::NotAFileReason);
-  // A file the user may not write is left alone, although its folder would
-  // allow the replace.
-  if (kind == os::TKind::File && !os::IsWritable(target)) throw os::TFileError(CantReplaceText, target, EACCES);
-
-  const TWhere where = TemporaryFolder(target);
+  const TWhere where = TemporaryFolder(os::FollowLink(FTargetFile));
   if (where.Folder.empty()) return;
-  os::TNewFile joined;
+  std::optional<os::TReplaceFile> joined;
   try {
-    joined = os::TNewFile::Create(where.Folder, target);
+    joined.emplace(os::TReplaceFile::Begin(FTargetFile, System(), where.Folder));
   } catch (const os::TFileError& e) {
     // Say which folder it was: the temporary folder comes from TMPDIR.
-    if (!where.InTempFolder) throw;
-    throw os::TFileError(std::string(TempNotWritableText) + "\n" + e.Path() + ": " + e.Reason());
+    if (!where.InTempFolder || e.Path() != where.Folder) throw;
+    throw os::TFileError(TempNotWritableText, e);
   }
 
   std::int64_t total = 0;
@@ -87,16 +64,14 @@ void TPasteThread::Execute() {
     FMessage = FileNamePart(path) + JoiningText;
     UpdateMessage(progress);
     os::TReadFile source = os::TReadFile::Open(path);
-    const std::int64_t size = source.Size();
-    os::CopyData(source, joined, size, buffer, way,
-                 [&progress](std::int64_t bytes) { progress.Add(bytes); });
+    os::CopyWhole(source, joined->Data(), buffer, way, [&progress](std::int64_t bytes) { progress.Add(bytes); });
     if (Terminated()) return;
   }
   // Shown at once: replacing an existing target waits for the disk.
   FMessage = FileNamePart(FTargetFile) + SavingText;
   UpdateMessage(progress);
   progress.Flush();
-  joined.PublishAsTarget(target, kind == os::TKind::File);
+  joined->Commit();
   FSucceeded = true;
 }
 

@@ -34,7 +34,6 @@ public:
   // and at the end.
   void Flush();
 
-  std::int64_t Done() const noexcept { return FDone; }
 
 private:
   bool Due(TClock::time_point last) const;

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/System.h"
+
 class QAction;
 class QCollator;
 class QActionGroup;
@@ -200,9 +202,8 @@ public:
   void MakeBatchFile(const std::string& folder, const std::vector<std::string>& pieces,
                      const std::string& sourceFile);
   void CutThreadTerminate(tavrin::TThread* sender);
-  // Free-space test of a split's destination, at the start and in the worker;
-  // tests put in their own.
-  std::function<bool(const std::string& folder, std::int64_t needed)> FCutHasFreeSpace;
+  // The system the job checks and the workers ask; tests put in their own.
+  const tavrin::os::TSystem* FSystem = &tavrin::os::RealSystem();
 public slots:
   void btnCutOpenClick();
   void btnCutSizeClick();

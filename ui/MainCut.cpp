@@ -39,8 +39,6 @@ const char* const kCaptionConfirm = "確認";
 }  // namespace
 
 void TfrmMain::InitCutPage() {
-  if (!FCutHasFreeSpace) FCutHasFreeSpace = &tavrin::HasFreeSpace;
-
   FCutModel = new TCutPreviewModel(lvCut);
   lvCut->setModel(FCutModel);
   // Every row has the same size, so the view lays out 32767 rows at once.
@@ -170,9 +168,7 @@ void TfrmMain::SetCutCommandsEnabled(bool enabled) {
 }
 
 void TfrmMain::btnCutClick() {
-  TJobQuestions ask = SystemQuestions();
-  ask.HasFreeSpace = FCutHasFreeSpace;
-  const TJobCheck source = CheckCutSource(FSourceFile, ask);
+  const TJobCheck source = CheckCutSource(FSourceFile, *FSystem);
   if (source != TJobCheck::Ready) {
     ShowJobCheck(source);
     return;
@@ -181,7 +177,7 @@ void TfrmMain::btnCutClick() {
   if (chosen.isEmpty()) return;
   std::string folder;
   if (!TakeChosenPath(chosen, folder)) return;
-  const TCutFolderCheck destination = CheckCutFolder(folder, FileSizeOf(FSourceFile), ask);
+  const TCutFolderCheck destination = CheckCutFolder(folder, FileSizeOf(FSourceFile), *FSystem);
   if (destination.Result != TJobCheck::Ready) {
     ShowJobCheck(destination.Result);
     return;
@@ -194,7 +190,7 @@ void TfrmMain::btnCutClick() {
     worker->FDestFolder = folder;
     worker->FRemovable = destination.Removable;
     worker->FDialog = &dialog;
-    worker->FHasFreeSpace = FCutHasFreeSpace;
+    worker->FSystem = FSystem;
     return worker;
   });
 }
@@ -219,11 +215,11 @@ void TfrmMain::CutThreadTerminate(TThread* sender) {
       FCutModel->Clear();
       UpdateStatusBar();
     } else {
+      // A failure the worker had no message for (the source could not be
+      // read, a piece could not be written) ended it: its cause first.
+      if (!worker->FatalError().empty()) ShowError(QString::fromStdString(worker->FatalError()));
       ShowMessageBox(Text("ファイルの分割を行いませんでした。"), Text(kCaptionNotice),
                      MB_ICONWARNING | MB_OK);
-      // A failure the worker had no message for (the source could not be
-      // read, a piece could not be written) ended it; say what it was.
-      if (!worker->FatalError().empty()) ShowError(QString::fromStdString(worker->FatalError()));
     }
   });
 }

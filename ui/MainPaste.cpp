@@ -319,7 +319,7 @@ void TfrmMain::btnPasteClick() {
   // The rows as they are now: the boxes and the save dialog below are modal,
   // so the list cannot change before the worker takes its copy.
   std::vector<std::string> paths = PastePaths();
-  const TJobCheck check = CheckPasteFiles(paths, SystemQuestions());
+  const TJobCheck check = CheckPasteFiles(paths, *FSystem);
   if (check != TJobCheck::Ready) {
     ShowJobCheck(check);
     return;
@@ -349,6 +349,7 @@ void TfrmMain::btnPasteClick() {
     auto worker = std::make_unique<TPasteThread>(WindowThread());
     worker->FTargetFile = target;
     worker->FDialog = &dialog;
+    worker->FSystem = FSystem;
     // The worker's own copy of the paths, in the order shown: later changes
     // of the list never reach it.
     worker->FFiles = std::move(paths);
@@ -365,11 +366,11 @@ void TfrmMain::PasteThreadTerminate(TThread* sender) {
       auto refresh = qScopeGuard([this] { UpdateStatusBar(); });
       ClearPasteList();  // every row, those added during the join included
     } else {
+      // A failure the worker had no message for (a source that could not be
+      // read, a target that could not be replaced) ended it: its cause first.
+      if (!worker->FatalError().empty()) ShowError(QString::fromStdString(worker->FatalError()));
       ShowMessageBox(QStringLiteral("ファイルの結合を行いませんでした。"), QStringLiteral("注意"),
                      MB_ICONWARNING | MB_OK);
-      // A failure the worker had no message for (a source that could not be
-      // read, a target that could not be replaced) ended it; say what it was.
-      if (!worker->FatalError().empty()) ShowError(QString::fromStdString(worker->FatalError()));
     }
   });
 }

@@ -37,7 +37,7 @@ private:
 // 0.61 s against 1.23 s, cat 0.70 s). Quiet and warm the buffer was 10-30 %
 // ahead, which is not worth its worst case.
 enum class TCopyWay {
-  Kernel,  // copy_file_range; becomes Buffer where the kernel refuses
+  Kernel,  // the kernel's copy; becomes Buffer where the kernel refuses
   Buffer,  // read and write through the buffer
 };
 
@@ -51,5 +51,12 @@ using TCopied = std::function<void(std::int64_t bytes)>;
 // ends early.
 void CopyData(TReadFile& from, TNewFile& to, std::int64_t count, TCopyBuffer& buffer, TCopyWay& way,
               const TCopied& copied = {});
+
+// Copies all of `from`, from its current position: the size taken when it
+// was opened, or, when that size was 0 (files such as those in /proc, whose
+// status has no length), whatever it holds up to its end. A file whose end is
+// not where its size said fails naming it (Changed). Returns the bytes copied.
+std::int64_t CopyWhole(TReadFile& from, TNewFile& to, TCopyBuffer& buffer, TCopyWay& way,
+                       const TCopied& copied = {});
 
 }  // namespace tavrin::os

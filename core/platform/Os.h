@@ -1,11 +1,14 @@
 #pragma once
 // Questions the program asks of the operating system about paths, folders
 // and disks. Nothing here opens a file for the program's data: that is
-// Files.h. The sources for this platform are in platform/posix/.
+// Files.h. The sources for each platform are in platform/posix/ and
+// platform/win32/.
 
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "Failure.h"
 
 namespace tavrin::os {
 
@@ -21,7 +24,10 @@ TKind KindOf(const std::string& path);                        // links followed
 bool EntryExists(const std::string& path);                    // anything under that name, a dangling link too
 std::optional<std::int64_t> SizeOf(const std::string& path);  // regular files only
 std::optional<TFileId> IdOf(const std::string& path);         // links followed
-bool IsWritable(const std::string& path);                     // the user may write it
+
+// Whether the user may write the file at `path`; the reason when not
+// (Denied for a file the user may not write, ReadOnly on a read-only mount).
+TFailure WriteAccess(const std::string& path);
 
 // True when both paths (links followed) live on one file system; false when
 // either can't be asked.
@@ -31,20 +37,24 @@ bool SameFileSystem(const std::string& path1, const std::string& path2);
 // a dangling one.
 std::string FollowLink(const std::string& path);
 
-// Free bytes for an ordinary user.
-std::optional<std::int64_t> FreeBytes(const std::string& folder);
+// Free bytes for an ordinary user (the blocks kept for the administrator do
+// not count), or why the folder can't be asked.
+struct TFreeSpace {
+  std::int64_t Bytes = 0;
+  TFailure Why;  // set when the folder could not be asked
+};
+TFreeSpace FreeSpace(const std::string& folder);
+
+// The disk that holds `folder`'s file system, for telling whether a disk was
+// changed under a folder.
+std::optional<std::uint64_t> DiskOf(const std::string& folder);
 
 // True when the disk that holds `folder`'s file system is marked removable;
 // anything unknown counts as fixed.
 bool IsRemovable(const std::string& folder);
-// The same question for a device number, asked of the sysfs tree at
-// `sysRoot` ("/sys"; a test passes a tree of its own).
-bool IsRemovableDevice(const std::string& sysRoot, std::uint64_t device);
 
-// TMPDIR when set and not empty, else /tmp; nullopt when that is no folder.
+// TMPDIR when set and not empty, else the system's temporary folder; nullopt
+// when that is no folder.
 std::optional<std::string> TempFolder();
-
-// Text of a system error code, for messages.
-std::string ErrorText(int err);
 
 }  // namespace tavrin::os

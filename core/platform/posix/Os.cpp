@@ -2,21 +2,19 @@
 
 #include "platform/Os.h"
 
-#include "Posix.h"
 #include "PathScan.h"
+#include "Posix.h"
+#include "Sysfs.h"
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
-
 
 namespace tavrin::os {
 
@@ -64,21 +62,32 @@ int SyncFolder(const std::string& folder) {
   return err;
 }
 
+bool IsRemovableDevice(const std::string& sysRoot, std::uint64_t device) {
+  // The file system's device, e.g. /sys/dev/block/8:17 -> .../sdb/sdb1. A
+  // partition has a "partition" file and its disk is the parent folder; only
+  // the whole disk says whether it is removable. Devices without a block
+  // device (tmpfs, network file systems) have no entry here and count as fixed.
+  const auto dev = static_cast<dev_t>(device);
+  const std::string link =
+      sysRoot + "/dev/block/" + std::to_string(major(dev)) + ":" + std::to_string(minor(dev));
+  const auto resolved = RealPath(link);
+  if (!resolved) return false;
+  std::string disk = *resolved;
+  if (KindOf(disk + "/partition") == TKind::File) {
+    const std::size_t slash = disk.rfind('/');
+    if (slash == std::string::npos || slash == 0) return false;
+    disk.resize(slash);
+  }
+  std::ifstream flag(disk + "/removable");
+  int removable = 0;
+  if (!(flag >> removable)) return false;
+  return removable == 1;
+}
+
 }  // namespace posix
 
 using posix::RealPath;
 using posix::StatOf;
-
-namespace {
-
-// strerror_r comes in two forms: glibc's returns the text, the XSI one
-// returns 0 and fills the buffer.
-[[maybe_unused]] std::string PickErrorText(const char* text, const char*) { return text; }
-[[maybe_unused]] std::string PickErrorText(int rc, const char* buffer) {
-  return rc == 0 ? std::string(buffer) : std::string("unknown error");
-}
-
-}  // namespace
 
 TKind KindOf(const std::string& path) {
   const auto st = StatOf(path);
@@ -105,45 +114,33 @@ std::optional<TFileId> IdOf(const std::string& path) {
   return TFileId{static_cast<std::uint64_t>(st->st_dev), static_cast<std::uint64_t>(st->st_ino)};
 }
 
-bool IsWritable(const std::string& path) { return ::access(path.c_str(), W_OK) == 0; }
+TFailure WriteAccess(const std::string& path) {
+  if (::access(path.c_str(), W_OK) == 0) return {};
+  return posix::FailureOf(errno);
+}
 
-std::optional<std::int64_t> FreeBytes(const std::string& folder) {
+TFreeSpace FreeSpace(const std::string& folder) {
   struct statvfs vfs {};
-  if (::statvfs(folder.c_str(), &vfs) != 0) return std::nullopt;
+  if (::statvfs(folder.c_str(), &vfs) != 0) return {0, posix::FailureOf(errno)};
+  // f_bavail, not f_bfree: the blocks kept for the administrator are no room
+  // for the user's pieces.
   const auto blocks = static_cast<std::uint64_t>(vfs.f_bavail);
   const auto blockSize = static_cast<std::uint64_t>(vfs.f_frsize);
   constexpr auto max = static_cast<std::uint64_t>(INT64_MAX);
   // Far beyond any disk, but a file system may report anything.
-  if (blockSize != 0 && blocks > max / blockSize) return INT64_MAX;
-  return static_cast<std::int64_t>(blocks * blockSize);
+  if (blockSize != 0 && blocks > max / blockSize) return {INT64_MAX, {}};
+  return {static_cast<std::int64_t>(blocks * blockSize), {}};
+}
+
+std::optional<std::uint64_t> DiskOf(const std::string& folder) {
+  const auto st = StatOf(folder);
+  if (!st) return std::nullopt;
+  return static_cast<std::uint64_t>(st->st_dev);
 }
 
 bool IsRemovable(const std::string& folder) {
-  const auto st = StatOf(folder);
-  if (!st) return false;
-  return IsRemovableDevice("/sys", static_cast<std::uint64_t>(st->st_dev));
-}
-
-bool IsRemovableDevice(const std::string& sysRoot, std::uint64_t device) {
-  // The file system's device, e.g. /sys/dev/block/8:17 -> .../sdb/sdb1. A
-  // partition has a "partition" file and its disk is the parent folder; only
-  // the whole disk says whether it is removable. Devices without a block
-  // device (tmpfs, network file systems) have no entry here and count as fixed.
-  const auto dev = static_cast<dev_t>(device);
-  const std::string link =
-      sysRoot + "/dev/block/" + std::to_string(major(dev)) + ":" + std::to_string(minor(dev));
-  const auto resolved = RealPath(link);
-  if (!resolved) return false;
-  std::string disk = *resolved;
-  if (KindOf(disk + "/partition") == TKind::File) {
-    const std::size_t slash = disk.rfind('/');
-    if (slash == std::string::npos || slash == 0) return false;
-    disk.resize(slash);
-  }
-  std::ifstream flag(disk + "/removable");
-  int removable = 0;
-  if (!(flag >> removable)) return false;
-  return removable == 1;
+  const auto disk = DiskOf(folder);
+  return disk && posix::IsRemovableDevice("/sys", *disk);
 }
 
 std::optional<std::string> TempFolder() {
@@ -163,11 +160,6 @@ std::string FollowLink(const std::string& path) {
   struct stat lst {};
   if (::lstat(path.c_str(), &lst) != 0 || !S_ISLNK(lst.st_mode)) return path;
   return RealPath(path).value_or(path);  // a dangling link is itself replaced
-}
-
-std::string ErrorText(int err) {
-  char buffer[256] = {};
-  return PickErrorText(::strerror_r(err, buffer, sizeof buffer), buffer);
 }
 
 }  // namespace tavrin::os

@@ -34,7 +34,7 @@ void ForgetTemporary(const std::string& path) { Temporaries().erase(path); }
 
 }  // namespace posix
 
-void StartSignalCleanup() {
+void StartCleanup() {
   // Taken from every thread (the mask is inherited) and waited for by one
   // thread of its own, which may then take locks and remove files: a signal
   // handler could do neither safely.

@@ -1,0 +1,59 @@
+#pragma once
+// The split worker. It takes all its inputs in its fields before Start(),
+// touches no window, and reaches the user only through its FDialog.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "WorkerThread.h"
+#include "platform/Files.h"
+
+namespace tavrin {
+
+// Cuts FSourceFile into pieces of FPieceSize bytes in FDestFolder. Each piece
+// is written without a name and named when complete, so a stop, a failure or
+// a kill never leaves a part of one under a piece's name, and a join reading
+// the pieces meanwhile sees each one whole, old or new.
+class TCutThread : public TWorkerThread {
+public:
+  explicit TCutThread(IWindowThread& window);
+
+  int FAnswer = 0;
+  std::string FPieceName;
+
+  // Inputs, set before Start() and never changed by the worker.
+  std::string FSourceFile;
+  std::int64_t FPieceSize = 0;
+  std::string FDestFolder;
+  bool FRemovable = false;  // pieces are synced before each disk change and at the end
+
+  // Results, read by the end handler.
+  std::vector<std::string> FPieces;  // file names written, in order
+
+  // The window-thread side of the synchronized calls.
+  void AskDiskChange();
+  void AskOverwrite();
+
+protected:
+  void Execute() override;
+
+private:
+  // An existing piece the user agreed to replace: its bytes count as room,
+  // and it is removed first when only its room lets the new one fit.
+  struct TOldPiece {
+    std::string Path;
+    std::int64_t Size = 0;
+  };
+  bool PrepareName(const std::string& piecePath, std::optional<TOldPiece>& old);
+  bool HasRoom(const std::string& folder, std::int64_t needed, bool& stop);
+  bool WaitForSpace(const std::string& folder, std::int64_t count, std::optional<TOldPiece>& old);
+  bool WritePiece(os::TReadFile& source, const std::string& folder, const std::string& piecePath,
+                  std::int64_t count, os::TCopyWay& way, TProgressMeter& progress);
+  os::TFileId FSourceId;
+  std::unique_ptr<os::TCopyBuffer> FBuffer;  // one for all pieces, none for an empty source
+};
+
+}  // namespace tavrin

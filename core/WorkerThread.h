@@ -1,0 +1,51 @@
+#pragma once
+// What the split and join workers share: the progress line (FMessage, handed
+// over without waiting, Progress.h), the error box (a synchronized call),
+// their progress view, how they copy and the system they work on.
+//
+// A failure a worker has no answer for (a file that can't be opened, read or
+// written, a join target that can't be replaced) ends Execute() with its text
+// in FatalError(); FSucceeded is then false.
+
+#include <chrono>
+#include <string>
+
+#include "Progress.h"
+#include "Thread.h"
+#include "WorkerPorts.h"
+#include "platform/Copy.h"
+#include "platform/System.h"
+
+namespace tavrin {
+
+class TWorkerThread : public TThread {
+public:
+  // Sets FreeOnTerminate: a worker deletes itself after its end event.
+  explicit TWorkerThread(IWindowThread& window);
+
+  // The progress line, and the text of an error box; passed through
+  // synchronized calls (one thread at a time touches it).
+  std::string FMessage;
+
+  IProgressView* FDialog = nullptr;
+  // How often the progress line and bar may change at most.
+  std::chrono::milliseconds FProgressInterval = TProgressMeter::DefaultInterval;
+  // How the bytes are moved (Copy.h); the buffer where the kernel refuses.
+  os::TCopyWay FCopyWay = os::TCopyWay::Kernel;
+  // The disks and files the worker meets; tests hand in their own.
+  const os::TSystem* FSystem = &os::RealSystem();
+
+  bool FSucceeded = false;
+
+  // The window-thread side of the error box.
+  void ShowError();
+
+protected:
+  // Hands FMessage to the meter (shown without waiting).
+  void UpdateMessage(TProgressMeter& progress);
+  // Shows `text` in the error box and returns false, to end the run.
+  bool ShowErrorText(const std::string& text);
+  const os::TSystem& System() const noexcept { return *FSystem; }
+};
+
+}  // namespace tavrin

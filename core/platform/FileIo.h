@@ -1,0 +1,49 @@
+#pragma once
+// The few calls the portable copy (Copy.cpp) makes of each platform. Each
+// throws TFileError naming the file that failed.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Files.h"
+
+namespace tavrin::os::io {
+
+// Reads up to `size` bytes at the file's position into `into`; 0 at its end.
+std::size_t Read(TReadFile& from, char* into, std::size_t size);
+
+// What the kernel's own copy did with one request.
+struct TKernelCopy {
+  enum { Moved, End, Refused, Failed } Result = Refused;
+  std::int64_t Bytes = 0;  // for Moved
+};
+
+// Lets the kernel move up to `count` bytes without passing them through the
+// program. Refused: the kernel or the file systems can't do this at all.
+// Failed: this request failed; the buffer copy then tells which side.
+TKernelCopy KernelCopy(TReadFile& from, TNewFile& to, std::int64_t count);
+
+}  // namespace tavrin::os::io
+
+namespace tavrin::os::io {
+
+// The data written so far into `file`, open for reading from its start.
+TReadFile ReadBack(TNewFile& file);
+
+// An existing regular file open for writing from its start, in place: its
+// owner, attributes and links stay as they are. Publish is not used on it;
+// EndInPlace ends it.
+TNewFile OpenInPlace(const std::string& path);
+
+// Cuts the file opened by OpenInPlace at the bytes written, writes it out to
+// the disk and closes it.
+void EndInPlace(TNewFile& file);
+
+// Gives `data` everything the existing file at `target` has that a rename
+// would lose (owner and group, permission bits, access control list, user
+// attributes) and stages it in the target's folder. True when the data can
+// now take the target's place by rename without a loss; false when it can't
+// (a second hard link, another file system, something that won't carry).
+bool PrepareRename(TNewFile& data, const std::string& target);
+
+}  // namespace tavrin::os::io

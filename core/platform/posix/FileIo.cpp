@@ -1,0 +1,95 @@
+// The calls the portable copy and the replace make of Linux.
+
+#include "platform/FileIo.h"
+
+#include "Posix.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tavrin::os::io {
+
+namespace {
+
+const char* const CantReadText = "ファイルを読み込めませんでした。";
+const char* const CantOpenText = "ファイルを開けませんでした。";
+const char* const CantWriteText = "ファイルに書き込めませんでした。";
+
+}  // namespace
+
+std::size_t Read(TReadFile& from, char* into, std::size_t size) {
+  ssize_t got = 0;
+  do {
+    got = ::read(from.Impl().Fd, into, size);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) throw TFileError(CantReadText, from.Path(), posix::FailureOf(errno));
+  return static_cast<std::size_t>(got);
+}
+
+TKernelCopy KernelCopy(TReadFile& from, TNewFile& to, std::int64_t count) {
+  ssize_t got = 0;
+  do {
+    got = ::copy_file_range(from.Impl().Fd, nullptr, to.Impl().Fd, nullptr, static_cast<std::size_t>(count), 0);
+  } while (got < 0 && errno == EINTR);
+  if (got > 0) {
+    to.Impl().Written += got;
+    return {TKernelCopy::Moved, got};
+  }
+  if (got == 0) return {TKernelCopy::End, 0};
+  if (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL || errno == EBADF) {
+    return {TKernelCopy::Refused, 0};
+  }
+  return {TKernelCopy::Failed, 0};
+}
+
+TReadFile ReadBack(TNewFile& file) {
+  TNewFile::TImpl& data = file.Impl();
+  // A description of its own, so that its position starts at 0.
+  const std::string self =
+      data.Fd >= 0 ? "/proc/self/fd/" + std::to_string(data.Fd) : data.TempPath;
+  TReadFile back = TReadFile::Open(self);
+  back.Impl().Path = file.ShownPath();
+  return back;
+}
+
+TNewFile OpenInPlace(const std::string& path) {
+  // Never created here, never cut first: the old bytes go only as the new
+  // ones are written over them.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) throw TFileError(CantOpenText, path, posix::FailureOf(errno));
+  struct stat st {};
+  TFailure why;
+  if (::fstat(fd, &st) != 0) {
+    why = posix::FailureOf(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    why = Failure(TReason::NotAFile);
+  } else {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) why = posix::FailureOf(errno);
+  }
+  if (why) {
+    ::close(fd);
+    throw TFileError(CantOpenText, path, why);
+  }
+  auto impl = std::make_unique<TNewFile::TImpl>();
+  impl->Fd = fd;
+  impl->Folder = posix::FolderOf(path);
+  impl->ShownAs = path;
+  impl->InPlace = true;
+  return TNewFile(std::move(impl));
+}
+
+void EndInPlace(TNewFile& file) {
+  TNewFile::TImpl& data = file.Impl();
+  const std::string& path = data.ShownAs;
+  if (::ftruncate(data.Fd, static_cast<off_t>(data.Written)) != 0 || ::fdatasync(data.Fd) != 0) {
+    throw TFileError(CantWriteText, path, posix::FailureOf(errno));
+  }
+  const int fd = data.Fd;
+  data.Fd = -1;
+  if (::close(fd) != 0) throw TFileError(CantWriteText, path, posix::FailureOf(errno));
+}
+
+}  // namespace tavrin::os::io
