@@ -23,7 +23,6 @@ TReason ReasonOf(DWORD error) {
       return TReason::Exists;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-    case ERROR_DISK_QUOTA_EXCEEDED:
     case ERROR_FILE_TOO_LARGE:
       return TReason::NoRoom;
     case ERROR_WRITE_PROTECT:
