@@ -21,11 +21,10 @@ using test::WriteFile;
 
 class NewFile : public ::testing::TestWithParam<bool> {
 protected:
-  void SetUp() override { os::UseNamedTemporariesForTests(GetParam()); }
-  void TearDown() override { os::UseNamedTemporariesForTests(false); }
+  os::TNaming Naming() const { return GetParam() ? os::TNaming::Named : os::TNaming::Nameless; }
 
   os::TNewFile Made(const std::string& data) {
-    os::TNewFile file = os::TNewFile::Create(Scratch.Path());
+    os::TNewFile file = os::TNewFile::Create(Scratch.Path(), {}, Naming());
     file.Write(data);
     return file;
   }
@@ -67,23 +66,21 @@ TEST_P(NewFile, DroppedUnpublishedLeavesNothing) {
 
 TEST_P(NewFile, CantBeMadeInAMissingFolder) {
   try {
-    os::TNewFile::Create(Scratch / "missing");
+    os::TNewFile::Create(Scratch / "missing", {}, Naming());
     ADD_FAILURE() << "made";
   } catch (const os::TFileError& e) {
     EXPECT_EQ(e.Path(), Scratch / "missing");
-    EXPECT_FALSE(e.Reason().empty());
+    EXPECT_EQ(e.Reason(), os::TReason::Missing);
   }
 }
 
-TEST_P(NewFile, ReplacesInOneStepWithTheBitsGiven) {
+TEST_P(NewFile, ReplacesInOneStep) {
   WriteFile(Scratch / "old", "a much longer old text");
   for (const auto how : {os::TPublish::New, os::TPublish::Replace}) {
     os::TNewFile file = Made(how == os::TPublish::New ? "new" : "replaced");
-    file.SetMode(0640);
     file.Publish(Scratch / "old", how, how == os::TPublish::Replace);
   }
   EXPECT_EQ(ReadFile(Scratch / "old"), "replaced");
-  EXPECT_EQ(test::ModeOf(Scratch / "old"), 0640u);
   EXPECT_EQ(FolderEntries(Scratch.Path()), std::vector<std::string>{"old"});
 }
 
@@ -107,7 +104,7 @@ TEST_P(NewFile, AFailedPublishNamesTheFileAndLeavesNothing) {
       ADD_FAILURE() << "published";
     } catch (const os::TFileError& e) {
       EXPECT_EQ(e.Path(), row.Path);
-      EXPECT_FALSE(e.Reason().empty());
+      EXPECT_NE(e.Reason(), os::TReason::None);
       EXPECT_NE(std::string(e.what()).find(row.Path), std::string::npos);
     }
     EXPECT_EQ(FolderEntries(Scratch.Path()), std::vector<std::string>{"old"});
@@ -118,16 +115,30 @@ TEST_P(NewFile, AFailedPublishNamesTheFileAndLeavesNothing) {
 INSTANTIATE_TEST_SUITE_P(Both, NewFile, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& row) { return row.param ? "NamedTemporary" : "Nameless"; });
 
-TEST(ReadFile, RefusesWhatIsNoRegularFile) {
+TEST(ReadFile, RefusesWhatIsNoRegularFileWithItsReason) {
   test::TScratch scratch;
-  for (const std::string& path : {std::string("/dev/null"), scratch.Path(), scratch / "missing"}) {
+  ASSERT_EQ(::mkfifo((scratch / "fifo").c_str(), 0600), 0);
+  const std::pair<std::string, os::TReason> rows[] = {
+      {"/dev/null", os::TReason::NotAFile},
+      {scratch / "fifo", os::TReason::NotAFile},
+      {scratch.Path(), os::TReason::Folder},
+      {scratch / "missing", os::TReason::Missing},
+  };
+  for (const auto& [path, reason] : rows) {
     SCOPED_TRACE(path);
     try {
       os::TReadFile::Open(path);
       ADD_FAILURE() << "opened";
     } catch (const os::TFileError& e) {
       EXPECT_EQ(e.Path(), path);
+      EXPECT_EQ(e.Reason(), reason);
     }
+  }
+  // The reason a user reads for a FIFO or a device is the program's own.
+  try {
+    os::TReadFile::Open(scratch / "fifo");
+  } catch (const os::TFileError& e) {
+    EXPECT_EQ(e.Why().Text, "通常のファイルではありません（デバイス、FIFO またはソケット）。");
   }
 }
 

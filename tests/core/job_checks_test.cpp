@@ -19,34 +19,31 @@ using os::TKind;
 
 // A system in a table: what each path is, which folders sit on a removable
 // disk and how many bytes each folder has free. Records what was asked.
-struct TFakeSystem {
+struct TFakeSystem : os::TSystem {
   std::map<std::string, TKind> Kinds;  // missing from the map: Missing
   std::vector<std::string> Removable;
-  std::map<std::string, std::int64_t> FreeBytes;  // missing: can't be asked (false)
+  std::map<std::string, std::int64_t> FreeBytes;  // missing: can't be asked
 
-  std::vector<std::string> KindAsked;
-  std::vector<std::string> RemovableAsked;
-  std::vector<std::int64_t> SpaceAsked;  // the needed byte counts
+  mutable std::vector<std::string> KindAsked;
+  mutable std::vector<std::string> RemovableAsked;
+  mutable std::vector<std::string> SpaceAsked;
 
-  TJobQuestions Questions() {
-    TJobQuestions ask;
-    ask.KindOf = [this](const std::string& path) {
-      KindAsked.push_back(path);
-      const auto kind = Kinds.find(path);
-      return kind == Kinds.end() ? TKind::Missing : kind->second;
-    };
-    ask.IsRemovable = [this](const std::string& folder) {
-      RemovableAsked.push_back(folder);
-      for (const std::string& removable : Removable)
-        if (removable == folder) return true;
-      return false;
-    };
-    ask.HasFreeSpace = [this](const std::string& folder, std::int64_t needed) {
-      SpaceAsked.push_back(needed);
-      const auto free = FreeBytes.find(folder);
-      return free != FreeBytes.end() && needed <= free->second;
-    };
-    return ask;
+  TKind KindOf(const std::string& path) const override {
+    KindAsked.push_back(path);
+    const auto kind = Kinds.find(path);
+    return kind == Kinds.end() ? TKind::Missing : kind->second;
+  }
+  bool IsRemovable(const std::string& folder) const override {
+    RemovableAsked.push_back(folder);
+    for (const std::string& removable : Removable)
+      if (removable == folder) return true;
+    return false;
+  }
+  os::TFreeSpace FreeSpace(const std::string& folder) const override {
+    SpaceAsked.push_back(folder);
+    const auto free = FreeBytes.find(folder);
+    if (free == FreeBytes.end()) return {0, os::Failure(os::TReason::Missing)};
+    return {free->second, {}};
   }
 };
 
@@ -88,7 +85,7 @@ TEST(JobChecks, CutSource) {
     SCOPED_TRACE(c.Label);
     TFakeSystem system;
     if (c.Kind) system.Kinds[c.Source] = *c.Kind;
-    EXPECT_EQ(CheckCutSource(c.Source, system.Questions()), c.Want);
+    EXPECT_EQ(CheckCutSource(c.Source, system), c.Want);
     // An empty source is refused before the system is asked anything.
     EXPECT_EQ(system.KindAsked.size(), c.Source.empty() ? 0u : 1u);
   }
@@ -124,11 +121,11 @@ TEST(JobChecks, CutFolder) {
     if (c.Kind) system.Kinds[folder] = *c.Kind;
     if (c.Removable) system.Removable.push_back(folder);
     if (c.Free) system.FreeBytes[folder] = *c.Free;
-    const TCutFolderCheck check = CheckCutFolder(folder, Source, system.Questions());
+    const TCutFolderCheck check = CheckCutFolder(folder, Source, system);
     EXPECT_EQ(check.Result, c.Want);
     EXPECT_EQ(check.Removable, c.WantRemovable);
     // Space is asked once, for the whole source, and only of a fixed disk.
-    EXPECT_EQ(system.SpaceAsked, c.SpaceAsked ? std::vector<std::int64_t>{Source} : std::vector<std::int64_t>{});
+    EXPECT_EQ(system.SpaceAsked, c.SpaceAsked ? std::vector<std::string>{folder} : std::vector<std::string>{});
     EXPECT_EQ(system.KindAsked, std::vector<std::string>{folder});
   }
 }
@@ -148,7 +145,9 @@ TEST(JobChecks, PasteFiles) {
        TJobCheck::PasteFileMissing},
       {"a row replaced by a folder", {{"/d/a.000", TKind::File}, {"/d/a.001", TKind::Folder}},
        TJobCheck::PasteFileMissing},
-      {"a row replaced by a device", {{"/d/a.000", TKind::Other}}, TJobCheck::PasteFileMissing},
+      {"a row replaced by a device or a FIFO", {{"/d/a.000", TKind::Other}}, TJobCheck::PasteFileNotAFile},
+      {"a FIFO and a vanished row", {{"/d/a.000", TKind::Other}, {"/d/a.001", std::nullopt}},
+       TJobCheck::PasteFileMissing},
       {"several missing rows", {{"/d/a.000", std::nullopt}, {"/d/a.001", std::nullopt}},
        TJobCheck::PasteFileMissing},
       {"the same file twice", {{"/d/a.000", TKind::File}, {"/d/a.000", TKind::File}}, TJobCheck::Ready},
@@ -161,7 +160,7 @@ TEST(JobChecks, PasteFiles) {
       paths.push_back(path);
       if (kind) system.Kinds[path] = *kind;
     }
-    EXPECT_EQ(CheckPasteFiles(paths, system.Questions()), c.Want);
+    EXPECT_EQ(CheckPasteFiles(paths, system), c.Want);
   }
 }
 
@@ -173,12 +172,12 @@ TEST(JobChecks, OnlyARegularFileIsJoinable) {
 }
 
 // The real questions, on a real file and a real folder.
-TEST(JobChecks, SystemQuestionsAskThisSystem) {
+TEST(JobChecks, TheRealSystemAnswers) {
   test::TScratch scratch;
   const std::string folder = scratch.Path();
   const std::string file = scratch / "source.bin";
   test::WriteFile(file, "data");
-  const TJobQuestions ask = SystemQuestions();
+  const os::TSystem& ask = os::RealSystem();
   EXPECT_EQ(CheckCutSource(file, ask), TJobCheck::Ready);
   EXPECT_EQ(CheckCutSource(folder, ask), TJobCheck::SourceMissing);
   EXPECT_EQ(CheckCutFolder(file, 4, ask).Result, TJobCheck::FolderNotReady);

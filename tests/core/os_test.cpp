@@ -1,10 +1,13 @@
 #include "platform/Os.h"
+#include "platform/posix/Sysfs.h"
 
 #include <gtest/gtest.h>
 
+#include "support/Mount.h"
 #include "support/Scratch.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -66,17 +69,38 @@ TEST_F(OsTest, KindSizeAndIdFollowLinks) {
   EXPECT_EQ(os::IdOf(PathOf("missing")), std::nullopt);
 }
 
-TEST_F(OsTest, IsWritable) {
-  EXPECT_TRUE(os::IsWritable(Write("file", "x")));
-  EXPECT_FALSE(os::IsWritable(PathOf("missing")));
+TEST_F(OsTest, WriteAccessSaysWhyNot) {
+  EXPECT_EQ(os::WriteAccess(Write("file", "x")).Reason, os::TReason::None);
+  const os::TFailure missing = os::WriteAccess(PathOf("missing"));
+  EXPECT_EQ(missing.Reason, os::TReason::Missing);
+  EXPECT_FALSE(missing.Text.empty());
 }
 
-TEST_F(OsTest, FreeBytes) {
-  const auto free = os::FreeBytes(FFolder.string());
-  ASSERT_TRUE(free.has_value());
-  EXPECT_GT(*free, 0);
-  EXPECT_EQ(os::FreeBytes(PathOf("missing")), std::nullopt);
-  EXPECT_EQ(os::FreeBytes("/proc"), 0);
+TEST_F(OsTest, FreeSpaceOrWhyNot) {
+  const os::TFreeSpace free = os::FreeSpace(FFolder.string());
+  EXPECT_FALSE(free.Why);
+  EXPECT_GT(free.Bytes, 0);
+  EXPECT_EQ(os::FreeSpace("/proc").Bytes, 0);
+  // A folder that can't be asked is no full disk: the reason comes back.
+  EXPECT_EQ(os::FreeSpace(PathOf("missing")).Why.Reason, os::TReason::Missing);
+  std::string deep = FFolder.string();
+  while (deep.size() <= 4096) deep += "/" + std::string(200, 'd');
+  EXPECT_EQ(os::FreeSpace(deep).Why.Reason, os::TReason::NameTooLong);
+}
+
+// The blocks an ext4 file system keeps for the administrator are no room for
+// the user: the free space is what df shows as available.
+TEST_F(OsTest, FreeSpaceLeavesOutTheAdministratorsBlocks) {
+  std::string why;
+  const auto mount = test::TMount::NewImage(PathOf("disk.img"), "ext4", 32, PathOf("disk"), "", why);
+  if (!mount) GTEST_SKIP() << why;
+  const std::string command = "df --output=avail -B1 " + mount->Folder() + " | tail -n 1";
+  FILE* df = ::popen(command.c_str(), "r");
+  ASSERT_NE(df, nullptr);
+  long long available = -1;
+  EXPECT_EQ(std::fscanf(df, "%lld", &available), 1);
+  ::pclose(df);
+  EXPECT_EQ(os::FreeSpace(mount->Folder()).Bytes, available);
 }
 
 TEST_F(OsTest, WhatIsNotADiskIsFixed) {
@@ -127,7 +151,7 @@ TEST_F(OsTest, RemovableFlagOfTheWholeDisk) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Label);
-    EXPECT_EQ(os::IsRemovableDevice(sys.string(), makedev(row.Major, row.Minor)), row.Removable);
+    EXPECT_EQ(os::posix::IsRemovableDevice(sys.string(), makedev(row.Major, row.Minor)), row.Removable);
   }
 }
 
@@ -151,11 +175,6 @@ TEST_F(OsTest, TempFolder) {
     TEnvSetting tmpdir("TMPDIR", row.Tmpdir ? row.Tmpdir->c_str() : nullptr);
     EXPECT_EQ(os::TempFolder(), row.Expected);
   }
-}
-
-TEST(Os, ErrorText) {
-  EXPECT_FALSE(os::ErrorText(ENOENT).empty());
-  EXPECT_NE(os::ErrorText(ENOENT), os::ErrorText(ENOSPC));
 }
 
 TEST_F(OsTest, SameFileSystemAndFollowLink) {

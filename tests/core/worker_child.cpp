@@ -21,7 +21,8 @@
 
 #include "FakeWindowThread.h"
 #include "MyThread.h"
-#include "platform/Files.h"
+#include "StartUp.h"
+#include "TestSystems.h"
 
 namespace {
 
@@ -68,11 +69,12 @@ int Run(TStoppingWindowThread& window, TThread& worker) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  os::StartSignalCleanup();
+  StartProgram();
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() < 5) return 2;
   TStoppingWindowThread window(std::atoi(args[1].c_str()));
-  os::UseNamedTemporariesForTests(args[2] == "named");
+  const test::TNamedTemporaries named;
+  const os::TSystem& system = args[2] == "named" ? named : os::RealSystem();
   TSilentView view;
   if (args[0] == "split" && args.size() == 6) {
     TCutThread worker(window);
@@ -81,6 +83,7 @@ int main(int argc, char** argv) {
     worker.FPieceSize = std::atoll(args[4].c_str());
     worker.FDestFolder = args[5];
     worker.FDialog = &view;
+    worker.FSystem = &system;
     worker.FProgressInterval = std::chrono::milliseconds(0);
     worker.FCopyWay = os::TCopyWay::Buffer;  // a report after every block
     return Run(window, worker);
@@ -91,6 +94,7 @@ int main(int argc, char** argv) {
     worker.FTargetFile = args[3];
     worker.FFiles.assign(args.begin() + 4, args.end());
     worker.FDialog = &view;
+    worker.FSystem = &system;
     worker.FProgressInterval = std::chrono::milliseconds(0);
     worker.FCopyWay = os::TCopyWay::Buffer;
     return Run(window, worker);

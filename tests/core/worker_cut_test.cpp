@@ -1,5 +1,6 @@
 // The split worker on real files in a scratch folder, with scripted answers.
 
+#include <cerrno>
 #include <deque>
 #include <map>
 #include <filesystem>
@@ -43,11 +44,25 @@ const std::string CantOverwrite = "上書きできませんでした。";
 const std::string CantCreate = "ファイルを作成できませんでした。分割先のフォルダの属性や容量を確認してください。";
 const std::string NoSpace = "ディスク容量が足りません。";
 
-// Free space as a test scripts it, piece by piece: the answers to the
-// questions asked while that piece is written, in order, then always enough.
-struct TFreeSpaceScript {
-  std::map<std::string, std::deque<bool>> Answers;
-  std::vector<std::int64_t> Asked;  // the byte counts asked about
+// Free space as a test scripts it, piece by piece: the free bytes each
+// question finds while that piece is written, in order, then always plenty.
+// A removable disk always holds a medium here.
+struct TFreeSpaceScript : os::TSystem {
+  static constexpr std::int64_t Plenty = std::int64_t{1} << 40;
+  TFreeSpaceScript() = default;
+  explicit TFreeSpaceScript(std::map<std::string, std::deque<std::int64_t>> free) : Free(std::move(free)) {}
+  os::TFreeSpace FreeSpace(const std::string&) const override {
+    Asked.push_back(Worker->FPieceName);
+    std::deque<std::int64_t>& answers = Free[Worker->FPieceName];
+    if (answers.empty()) return {Plenty, {}};
+    const std::int64_t answer = answers.front();
+    answers.pop_front();
+    return {answer, {}};
+  }
+  bool IsRemovable(const std::string&) const override { return true; }
+  mutable std::map<std::string, std::deque<std::int64_t>> Free;
+  mutable std::vector<std::string> Asked;  // the piece of each question
+  const TCutThread* Worker = nullptr;      // whose FPieceName tells the piece (its own thread asks)
 };
 
 class WorkerCut : public ::testing::Test {
@@ -60,15 +75,8 @@ protected:
   }
 
   void UseFreeSpace(TCutThread& worker, TFreeSpaceScript& script) {
-    // Called on the worker's thread, which is also the one that sets FPieceName.
-    worker.FHasFreeSpace = [&script, &worker](const std::string&, std::int64_t needed) {
-      script.Asked.push_back(needed);
-      std::deque<bool>& answers = script.Answers[worker.FPieceName];
-      if (answers.empty()) return true;
-      const bool answer = answers.front();
-      answers.pop_front();
-      return answer;
-    };
+    script.Worker = &worker;
+    worker.FSystem = &script;
   }
 
   void RunToEnd(TCutThread& worker) { ASSERT_TRUE(Runs.Run(worker)) << "the worker did not end"; }
@@ -211,8 +219,10 @@ TEST_F(WorkerCut, ReadOnlyExistingPieceIsNotTouched) {
   RunToEnd(*worker);
   EXPECT_FALSE(worker->FSucceeded);
   EXPECT_EQ(worker->FPieces, std::vector<std::string>{"data.000"});
+  // The box names the piece and the system's reason.
+  const std::string reason = test::SystemText(::geteuid() == 0 ? EPERM : EACCES);
   EXPECT_THAT(View.Log, ElementsAre(Saving("data.000"), Saving("data.001"), "Hide", OverwriteBox("data.001"), "Show",
-                                    "Hide", ErrorBox(CantOverwrite), "Show"));
+                                    "Hide", ErrorBox(CantOverwrite + "\n" + Dest + "/data.001: " + reason), "Show"));
   EXPECT_EQ(ReadFile(Dest + "/data.001"), "older file");
 }
 
@@ -281,7 +291,8 @@ TEST_F(WorkerCut, SourceUnderAPieceNameIsNeverOverwritten) {
     EXPECT_FALSE(worker->FSucceeded);
     EXPECT_THAT(worker->FPieces, IsEmpty());
     EXPECT_THAT(View.Log, ElementsAre(Saving("data.000"), "Hide", OverwriteBox("data.000"), "Show", "Hide",
-                                      ErrorBox(CantOverwrite), "Show"));
+                                      ErrorBox(CantOverwrite + "\n" + Dest + "/data.000: 分割するファイルそのものです。"),
+                                      "Show"));
     EXPECT_TRUE(ReadFile(source) == bytes);
     EXPECT_TRUE(ReadFile(Dest + "/data.000") == bytes);
   }
@@ -318,26 +329,26 @@ TEST_F(WorkerCut, ShortOfSpace) {
   const struct {
     const char* Name;
     bool Removable;
-    std::map<std::string, std::deque<bool>> Free;  // answers of the free-space test, piece by piece
+    std::map<std::string, std::deque<std::int64_t>> Free;  // free bytes at each question, piece by piece
     std::deque<int> Answers;
     std::vector<std::string> Log;
     std::vector<std::string> Pieces;
   } cases[] = {
       {"fixed: error, then stop",
        false,
-       {{"data.001", {false, false}}},
+       {{"data.001", {0, 0}}},
        {},
        {Saving("data.000"), Saving("data.001"), "Hide", ErrorBox(NoSpace), "Show"},
        {"data.000"}},
       {"fixed: error, but room at the second test",
        false,
-       {{"data.000", {false, true}}},
+       {{"data.000", {0, Floppy}}},
        {},
        {Saving("data.000"), "Hide", ErrorBox(NoSpace), "Show", Saving("data.001"), Saving("data.002")},
        {"data.000", "data.001", "data.002"}},
       {"removable: asked again after OK while short; Cancel with room goes on; Cancel without room stops",
        true,
-       {{"data.000", {false, false, true}}, {"data.001", {false, true}}, {"data.002", {false, false}}},
+       {{"data.000", {0, 0, Floppy}}, {"data.001", {0, Floppy}}, {"data.002", {0, 0}}},
        {IDOK, IDOK, IDCANCEL, IDCANCEL},
        {Saving("data.000"), "Hide", DiskChangeBox("data.000"), "Show", "Hide", DiskChangeBox("data.000"), "Show",
         Saving("data.001"), "Hide", DiskChangeBox("data.001"), "Show", Saving("data.002"), "Hide",
@@ -351,7 +362,7 @@ TEST_F(WorkerCut, ShortOfSpace) {
     std::filesystem::create_directory(Dest);
     View.Log.clear();
     View.Answers = c.Answers;
-    TFreeSpaceScript free{c.Free, {}};
+    TFreeSpaceScript free{c.Free};
     auto worker = NewWorker(Scratch / "data.bin", Floppy);
     worker->FRemovable = c.Removable;
     UseFreeSpace(*worker, free);
@@ -361,18 +372,19 @@ TEST_F(WorkerCut, ShortOfSpace) {
     EXPECT_EQ(test::FolderEntries(Dest), c.Pieces);
     EXPECT_THAT(View.Log, ElementsAreArray(c.Log));
     EXPECT_THAT(View.Answers, IsEmpty());
-    for (const auto& [piece, answers] : free.Answers) EXPECT_THAT(answers, IsEmpty()) << piece;
+    for (const auto& [piece, answers] : free.Free) EXPECT_THAT(answers, IsEmpty()) << piece;
   }
 }
 
 TEST_F(WorkerCut, FreeSpaceIsAskedForTheLastPieceItsOwnSize) {
   WriteFile(Scratch / "data.bin", MakeBytes(3000000, 9));
-  TFreeSpaceScript free;
+  // Exactly the room each piece needs, no byte more.
+  TFreeSpaceScript free{{{"data.000", {Floppy}}, {"data.001", {Floppy}}, {"data.002", {84672}}}};
   auto worker = NewWorker(Scratch / "data.bin", Floppy);
   UseFreeSpace(*worker, free);
   RunToEnd(*worker);
-  EXPECT_TRUE(worker->FSucceeded);
-  EXPECT_THAT(free.Asked, ElementsAre(Floppy, Floppy, 84672));  // one question per piece
+  EXPECT_TRUE(worker->FSucceeded) << View.Log.back();
+  EXPECT_THAT(free.Asked, ElementsAre("data.000", "data.001", "data.002"));  // one question per piece
 }
 
 TEST_F(WorkerCut, FailedCopyLeavesNoHalfWrittenPiece) {

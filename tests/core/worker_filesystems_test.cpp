@@ -25,9 +25,15 @@
 #include "support/Mount.h"
 #include "support/Scratch.h"
 #include "support/WorkerRuns.h"
+#include "TestSystems.h"
 
 namespace tavrin {
 namespace {
+
+// Room everywhere, as far as the free-space test can tell.
+struct TPlentyOfRoom : os::TSystem {
+  os::TFreeSpace FreeSpace(const std::string&) const override { return {std::int64_t{1} << 40, {}}; }
+};
 
 using test::FolderEntries;
 using test::MakeBytes;
@@ -88,9 +94,6 @@ protected:
     WriteFile(B, MakeBytes(Floppy, 2));
     WriteFile(C, MakeBytes(84672, 3));
   }
-  // A test that switched to named temporaries and failed half-way switches back.
-  void TearDown() override { os::UseNamedTemporariesForTests(false); }
-
   std::string Joined() const { return ReadFile(A) + ReadFile(B) + ReadFile(C); }
 
   test::TScratch Scratch;
@@ -110,7 +113,7 @@ TEST_F(WorkerFileSystems, JoinWithTmpdirOnATmpfsSmallerThanTheDataWritesItOnceBe
   test::TEnvSetting tmpdir("TMPDIR", Mount->Folder().c_str());
   const std::string target = Scratch / "joined";
   const std::int64_t total = 3000000;
-  const std::int64_t tmpfsFree = os::FreeBytes(Mount->Folder()).value_or(-1);
+  const std::int64_t tmpfsFree = os::FreeSpace(Mount->Folder()).Bytes;
   for (const bool existing : {false, true}) {
     SCOPED_TRACE(existing ? "existing target" : "new target");
     if (existing) WriteFile(target, "old bytes");
@@ -121,7 +124,7 @@ TEST_F(WorkerFileSystems, JoinWithTmpdirOnATmpfsSmallerThanTheDataWritesItOnceBe
     Runs.View.OnMessageText = SavingTo("joined");
     Runs.View.OnMessage = [&] {
       nameless = OpenNamelessFiles();
-      freeThen = os::FreeBytes(Mount->Folder());
+      freeThen = os::FreeSpace(Mount->Folder()).Bytes;
     };
     auto worker = Runs.NewJoin(Sources, target);
     ASSERT_TRUE(Runs.Run(*worker));
@@ -231,7 +234,8 @@ TEST_P(WorkerOnFullDisk, SplitFailsNamingThePieceAndLeavesNoPartOfIt) {
   const std::string bytes = MakeBytes(3000000, 5);
   WriteFile(Scratch / "movie.avi", bytes);
   auto worker = Runs.NewSplit(Scratch / "movie.avi", Floppy, folder);
-  worker->FHasFreeSpace = [](const std::string&, std::int64_t) { return true; };
+  const TPlentyOfRoom plenty;  // the full disk is met by the writes, not foreseen
+  worker->FSystem = &plenty;
   {
     const auto full = Fill();
     ASSERT_TRUE(Runs.Run(*worker));
@@ -241,7 +245,7 @@ TEST_P(WorkerOnFullDisk, SplitFailsNamingThePieceAndLeavesNoPartOfIt) {
   const std::vector<std::string> whole =
       GetParam() == TFull::Tmpfs ? std::vector<std::string>{"movie.000"} : std::vector<std::string>{};
   EXPECT_FALSE(worker->FSucceeded);
-  EXPECT_THAT(worker->FatalError(), HasSubstr(folder + "/" + failed + ": " + os::ErrorText(Reason())));
+  EXPECT_THAT(worker->FatalError(), HasSubstr(folder + "/" + failed + ": " + test::SystemText(Reason())));
   EXPECT_EQ(worker->FPieces, whole);
   EXPECT_EQ(FolderEntries(folder), whole);
   if (!whole.empty()) {
@@ -264,7 +268,7 @@ TEST_P(WorkerOnFullDisk, JoinFailsNamingTheTargetWhichKeepsItsBytes) {
       ASSERT_TRUE(Runs.Run(*worker));
     }
     EXPECT_FALSE(worker->FSucceeded);
-    EXPECT_THAT(worker->FatalError(), HasSubstr(target + ": " + os::ErrorText(Reason())));
+    EXPECT_THAT(worker->FatalError(), HasSubstr(target + ": " + test::SystemText(Reason())));
     EXPECT_EQ(FolderEntries(folder), existing ? std::vector<std::string>{"joined.bin"} : std::vector<std::string>{});
     if (existing) {
       EXPECT_TRUE(ReadFile(target) == old);
@@ -300,18 +304,19 @@ TEST_F(WorkerFileSystems, PieceThatCantBeCreatedIsNamedInTheBox) {
   } else {
     std::printf("[  SKIPPED ] a read-only mount: %s\n", Mount ? "remount refused" : why.c_str());
   }
+  const test::TNamedTemporaries namedTemporaries;
   for (const bool named : {false, true}) {
-    os::UseNamedTemporariesForTests(named);
     for (const TRow& row : rows) {
       SCOPED_TRACE(std::string(row.Label) + (named ? ", named temporaries" : ""));
       Runs.View.Log.clear();
       auto worker = Runs.NewSplit(row.Source, Floppy, row.Folder);
+      if (named) worker->FSystem = &namedTemporaries;
       ASSERT_TRUE(Runs.Run(*worker));
       EXPECT_FALSE(worker->FSucceeded);
       EXPECT_EQ(worker->FatalError(), "");
       EXPECT_THAT(Runs.View.Log, ElementsAre(Saving(row.Piece), "Hide",
                                              ErrorBox(CantCreate + "\n" + row.Folder + "/" + row.Piece + ": " +
-                                                      os::ErrorText(row.Reason)),
+                                                      test::SystemText(row.Reason)),
                                              "Show"));
       EXPECT_THAT(FolderEntries(row.Folder), IsEmpty());
     }

@@ -1,5 +1,6 @@
 #include "support/Scratch.h"
 
+#include <cstring>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -103,5 +104,7 @@ unsigned ModeOf(const std::string& path) {
 }
 
 bool IsTemporaryName(const std::string& name) { return name.size() == 9 && name.rfind("tmp", 0) == 0; }
+
+std::string SystemText(int err) { return std::strerror(err); }
 
 }  // namespace tavrin::test

@@ -49,6 +49,8 @@ private:
 std::string MakeBytes(std::int64_t size, unsigned seed);
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);  // "<missing>" when it can't be read
+// The system's own text for an error code, as the program shows it.
+std::string SystemText(int err);
 std::vector<std::string> FolderEntries(const std::string& folder);  // names, sorted
 unsigned ModeOf(const std::string& path);  // permission bits
 // A name of the program's temporary-name rule: "tmp" and six characters.
