@@ -35,4 +35,4 @@ endif()
 # -O2 for release builds: at -O3, Debian 12's mingw-w64 GCC 12 warns falsely
 # about overlapping copies inside std::string (GCC bug 105329, -Wrestrict),
 # an error with TAVRIN_WERROR.
-set(CMAKE_CXX_FLAGS_RELEASE_INIT "-O2 -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags of release builds")

@@ -7,22 +7,16 @@
 set(TAVRIN_POSIX_ONLY_TESTS
   os_test.cpp                    # sysfs trees, device numbers, /proc
   files_test.cpp                 # O_TMPFILE, /proc/self/fd, permission bits
-  batch_text_test.cpp            # permission bits of a replaced batch file
-  job_checks_test.cpp            # FIFOs and devices as sources
+  batch_file_test.cpp            # umask and permission bits of a saved batch file, /dev/null
   worker_kill_test.cpp           # a child process ended by a signal
   worker_filesystems_test.cpp    # tmpfs, loop images, FAT through FUSE, setrlimit
   worker_edges_test.cpp          # FIFOs, sockets, chattr, st_dev
-  worker_cut_test.cpp            # chattr +i, FIFOs
-  worker_paste_test.cpp          # /dev/shm, permission bits, chattr
-  worker_thread_test.cpp         # shares the POSIX scratch folder
+  worker_cut_test.cpp            # FIFOs, root's chattr +i
+  worker_paste_test.cpp          # /dev/shm, permission bits, setenv
 )
-set(TAVRIN_POSIX_ONLY_SUPPORT Mount.cpp Scratch.cpp)
-
 list(TRANSFORM TAVRIN_POSIX_ONLY_TESTS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
-list(TRANSFORM TAVRIN_POSIX_ONLY_SUPPORT PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/support/)
 set(WINDOWS_TESTS ${ALL_TESTS} ${WORKER_TESTS})
 list(REMOVE_ITEM WINDOWS_TESTS ${TAVRIN_POSIX_ONLY_TESTS})
-list(REMOVE_ITEM SUPPORT ${TAVRIN_POSIX_ONLY_SUPPORT})
 file(GLOB WIN32_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/win32/*.cpp)
 
 add_executable(tavrin_core_tests ${WINDOWS_TESTS} ${WIN32_TESTS} ${SUPPORT})
