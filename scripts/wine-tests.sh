@@ -142,11 +142,15 @@ echo "killed with $half bytes of a piece written: left $(ls killed | tr '\n' ' '
 echo "== a replaced target keeps its attributes"
 target="保存先.avi"
 echo "old bytes" >"$target"
-wine attrib +h +a "$target" >/dev/null
-before=$(wine attrib "$target" | tr -d '\r')
+# One flag a call: Wine's attrib takes only the last of several.
+wine attrib +a "$target" >/dev/null
+wine attrib +h "$target" >/dev/null
+# attrib writes in the console's code page, 932 here.
+show_attributes() { wine attrib "$1" | tr -d '\r' | iconv -f CP932 -t UTF-8; }
+before=$(show_attributes "$target")
 bench join "$target" "${pieces[@]}" 2>replace.log || { cat replace.log; fail "join over a hidden target"; }
 cmp "$source_name" "$target"
-after=$(wine attrib "$target" | tr -d '\r')
+after=$(show_attributes "$target")
 echo "before: $before"
 echo "after:  $after"
 attributes() { sed 's/^\(.\{10\}\).*/\1/' <<<"$1" | tr -d ' '; }
