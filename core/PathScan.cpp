@@ -79,6 +79,11 @@ std::string FolderPart(std::string_view path, const TPathDialect& d) {
   return m.LastSeparator == None ? std::string() : std::string(path.substr(0, m.LastSeparator + 1));
 }
 
+std::string FolderOfPath(std::string_view path, const TPathDialect& d) {
+  std::string folder = FolderPart(path, d);
+  return folder.empty() ? std::string(".") : folder;
+}
+
 std::string ShownFolderPart(std::string_view path, const TPathDialect& d) {
   const TMarks m = Scan(path, d);
   if (m.LastSeparator == None) return {};

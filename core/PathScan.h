@@ -37,6 +37,10 @@ std::string FileNamePart(std::string_view path, const TPathDialect& d = NativeDi
 // Everything before the file-name part, separator included ("/home/me/b.txt" -> "/home/me/").
 std::string FolderPart(std::string_view path, const TPathDialect& d = NativeDialect());
 
+// The folder that holds `path`, where a new file beside it is made: the
+// folder part, or "." for a bare name ("/a/b" -> "/a/", "b" -> ".").
+std::string FolderOfPath(std::string_view path, const TPathDialect& d = NativeDialect());
+
 // The folder part as the join list shows it: without its final separator,
 // except for a root, which keeps it ("/home/me/b.txt" -> "/home/me",
 // "/b.txt" -> "/", "C:\b.txt" -> "C:\", "\\server\share\b.txt" -> "\\server\share";

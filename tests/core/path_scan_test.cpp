@@ -122,6 +122,26 @@ TEST(PathScan, WithTrailingSeparator) {
   }
 }
 
+TEST(PathScan, FolderOfPath) {
+  struct TRow {
+    const char* Label;
+    std::string Path;
+    const TPathDialect* Dialect;
+    std::string Expected;
+  };
+  const TRow rows[] = {
+      {"posix", "/a/b", &PosixDialect, "/a/"},
+      {"posix bare name", "b", &PosixDialect, "."},
+      {"windows", "C:\\あ\\b.txt", &WindowsUtf8Dialect, "C:\\あ\\"},
+      {"windows bare name", "b.txt", &WindowsUtf8Dialect, "."},
+      {"windows drive-relative", "C:b.txt", &WindowsUtf8Dialect, "C:"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Label);
+    EXPECT_EQ(FolderOfPath(row.Path, *row.Dialect), row.Expected);
+  }
+}
+
 TEST(PathScan, NativeDialectIsThisPlatforms) {
 #ifdef _WIN32
   EXPECT_EQ(&NativeDialect(), &WindowsUtf8Dialect);

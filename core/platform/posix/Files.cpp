@@ -19,12 +19,6 @@ namespace tavrin::os {
 
 namespace {
 
-const char* const CantOpenText = "ファイルを開けませんでした。";
-const char* const CantCreateText = "ファイルを作成できませんでした。";
-const char* const CantWriteText = "ファイルに書き込めませんでした。";
-const char* const CantReplaceText = "ファイルを置き換えられませんでした。";
-const char* const CantRemoveText = "ファイルを削除できませんでした。";
-
 // Takes a descriptor opened with O_NONBLOCK (so that a named pipe can't hang
 // the open) and keeps it only when it names a regular file, made blocking
 // again; otherwise closes it and returns why. `st` gets its status.

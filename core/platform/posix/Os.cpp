@@ -47,10 +47,7 @@ int WriteAll(int fd, std::string_view data) {
   return 0;
 }
 
-std::string FolderOf(const std::string& path) {
-  std::string folder = FolderPart(path, PosixDialect);
-  return folder.empty() ? std::string(".") : folder;
-}
+std::string FolderOf(const std::string& path) { return FolderOfPath(path, PosixDialect); }
 
 int SyncFolder(const std::string& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -2,6 +2,7 @@
 
 #include "platform/FileIo.h"
 
+#include "PathScan.h"
 #include "Win32.h"
 
 #include <algorithm>
@@ -9,10 +10,6 @@
 namespace tavrin::os::io {
 
 namespace {
-
-const char* const CantReadText = "ファイルを読み込めませんでした。";
-const char* const CantOpenText = "ファイルを開けませんでした。";
-const char* const CantWriteText = "ファイルに書き込めませんでした。";
 
 constexpr std::size_t MaxCall = std::size_t{1} << 30;  // the count is a DWORD
 
@@ -75,7 +72,7 @@ TNewFile OpenInPlace(const std::string& path) {
   if (::GetFileType(handle.Get()) != FILE_TYPE_DISK) throw TFileError(CantOpenText, path, Failure(TReason::NotAFile));
   auto impl = std::make_unique<TNewFile::TImpl>();
   impl->Handle = std::move(handle);
-  impl->Folder = win32::FolderOf(path);
+  impl->Folder = FolderOfPath(path);
   impl->ShownAs = path;
   impl->InPlace = true;
   return TNewFile(std::move(impl));

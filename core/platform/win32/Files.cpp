@@ -8,6 +8,7 @@
 
 #include "platform/Files.h"
 
+#include "PathScan.h"
 #include "Win32.h"
 #include "platform/FileIo.h"
 #include "platform/TempName.h"
@@ -22,12 +23,6 @@ namespace tavrin::os {
 using win32::NativePath;
 
 namespace {
-
-const char* const CantOpenText = "ファイルを開けませんでした。";
-const char* const CantCreateText = "ファイルを作成できませんでした。";
-const char* const CantWriteText = "ファイルに書き込めませんでした。";
-const char* const CantReplaceText = "ファイルを置き換えられませんでした。";
-const char* const CantRemoveText = "ファイルを削除できませんでした。";
 
 // Why `path` could not be opened: a folder answers "access denied" to a
 // plain open, which would read as a permission problem.
@@ -232,8 +227,8 @@ bool PrepareRename(TNewFile& data, const std::string& target) {
   TNewFile::TImpl& file = data.Impl();
   // A rename within the folder only: the file then gets what the folder
   // passes on to its files, as the old one did.
-  const auto here = IdOf(win32::FolderOf(file.TempPath));
-  if (!here || here != IdOf(win32::FolderOf(target))) return false;
+  const auto here = IdOf(FolderOfPath(file.TempPath));
+  if (!here || here != IdOf(FolderOfPath(target))) return false;
   return win32::CarryIdentity(file.Handle.Get(), target);
 }
 

@@ -2,8 +2,6 @@
 
 #include "Win32.h"
 
-#include "PathScan.h"
-
 namespace tavrin::os::win32 {
 
 std::wstring NativePath(std::string_view utf8) {
@@ -21,11 +19,6 @@ std::wstring NativePath(std::string_view utf8) {
   full.resize(written);
   if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);  // \\server\share
   return L"\\\\?\\" + full;
-}
-
-std::string FolderOf(const std::string& path) {
-  std::string folder = FolderPart(path);
-  return folder.empty() ? std::string(".") : folder;
 }
 
 THandle OpenForQuery(const std::string& path) {

@@ -6,29 +6,35 @@
 
 namespace tavrin::os::win32 {
 
-std::optional<std::wstring> Widen(std::string_view utf8) {
-  if (utf8.empty()) return std::wstring();
-  if (utf8.size() > INT_MAX) return std::nullopt;
-  const int length = static_cast<int>(utf8.size());
-  const int wide = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), length, nullptr, 0);
+std::optional<std::wstring> Decode(UINT codePage, std::string_view bytes) {
+  if (bytes.empty()) return std::wstring();
+  if (bytes.size() > INT_MAX) return std::nullopt;
+  const int length = static_cast<int>(bytes.size());
+  const int wide = ::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), length, nullptr, 0);
   if (wide <= 0) return std::nullopt;
   std::wstring result(static_cast<std::size_t>(wide), L'\0');
-  if (::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), length, result.data(), wide) != wide) {
+  if (::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), length, result.data(), wide) != wide) {
     return std::nullopt;
   }
   return result;
 }
 
-std::optional<std::string> Narrow(std::wstring_view utf16) {
-  if (utf16.empty()) return std::string();
-  if (utf16.size() > INT_MAX) return std::nullopt;
-  const int length = static_cast<int>(utf16.size());
-  const int bytes = ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16.data(), length, nullptr, 0,
-                                          nullptr, nullptr);
-  if (bytes <= 0) return std::nullopt;
+std::optional<std::string> Encode(UINT codePage, std::wstring_view text) {
+  if (text.empty()) return std::string();
+  if (text.size() > INT_MAX) return std::nullopt;
+  const int length = static_cast<int>(text.size());
+  // UTF-8 refuses a lone surrogate; any other code page refuses a character
+  // it has no bytes for, instead of writing a look-alike (best fit: à as a)
+  // or a question mark.
+  const bool utf8 = codePage == CP_UTF8;
+  const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+  BOOL usedDefault = FALSE;
+  BOOL* const defaulted = utf8 ? nullptr : &usedDefault;
+  const int bytes = ::WideCharToMultiByte(codePage, flags, text.data(), length, nullptr, 0, nullptr, defaulted);
+  if (bytes <= 0 || usedDefault) return std::nullopt;
   std::string result(static_cast<std::size_t>(bytes), '\0');
-  if (::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16.data(), length, result.data(), bytes, nullptr,
-                            nullptr) != bytes) {
+  if (::WideCharToMultiByte(codePage, flags, text.data(), length, result.data(), bytes, nullptr, defaulted) != bytes ||
+      usedDefault) {
     return std::nullopt;
   }
   return result;

@@ -22,10 +22,15 @@
 
 namespace tavrin::os::win32 {
 
+// Bytes of `codePage` to UTF-16; nullopt when they are not valid there.
+std::optional<std::wstring> Decode(UINT codePage, std::string_view bytes);
 // UTF-8 to UTF-16; nullopt when `utf8` is not valid UTF-8.
-std::optional<std::wstring> Widen(std::string_view utf8);
+inline std::optional<std::wstring> Widen(std::string_view utf8) { return Decode(CP_UTF8, utf8); }
+// UTF-16 to bytes of `codePage`; nullopt when a character has none there
+// (never a best-fit look-alike), or for a lone surrogate in UTF-8.
+std::optional<std::string> Encode(UINT codePage, std::wstring_view text);
 // UTF-16 to UTF-8; a lone surrogate (which no UTF-8 can carry) gives nullopt.
-std::optional<std::string> Narrow(std::wstring_view utf16);
+inline std::optional<std::string> Narrow(std::wstring_view utf16) { return Encode(CP_UTF8, utf16); }
 
 // The UTF-16 form of a path for the wide file functions: "/" becomes "\",
 // and a path too long for the classic limit gets the "\\?\" prefix that
@@ -68,9 +73,6 @@ private:
 
 // The reason and the system's text for an error code (GetLastError()).
 TFailure FailureOf(DWORD error);
-
-// The folder that holds `path` ("C:\a\b" -> "C:\a\", "b" -> ".").
-std::string FolderOf(const std::string& path);
 
 // Held while a temporary name exists without the mark that has the system
 // delete it (just made, or unmarked and being renamed into place), and by
