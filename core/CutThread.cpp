@@ -88,7 +88,7 @@ bool TCutThread::HasRoom(const std::string& folder, std::int64_t needed, bool& s
   if (space.Why) {
     if (FRemovable) return false;
     stop = true;
-    ShowErrorText(os::FailureText(CantAskFolderText, folder, space.Why));
+    ShowErrorText(os::FailureText(CantAskFolderText, FDestFolder, space.Why));
     return false;
   }
   return space.Bytes >= needed;

@@ -21,6 +21,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "BatchText.h"
 #include "platform/Os.h"
 #include "support/Mount.h"
 #include "support/Scratch.h"
@@ -357,6 +358,55 @@ TEST_F(WorkerFileSystems, PowerLossAfterAJoinReplacedATargetKeepsTheOldOrTheNewB
   ASSERT_TRUE(after) << why;
   const std::string kept = ReadFile(after->Folder() + "/joined.bin");
   EXPECT_TRUE(kept == old || kept == Joined()) << kept.size() << " bytes";
+}
+
+}  // namespace
+}  // namespace tavrin
+
+namespace tavrin {
+namespace {
+
+// A limit that falls inside the very last write of a piece, a joined file or
+// a batch file: the short write is no complete file, and nothing is named.
+TEST_F(WorkerFileSystems, ALimitInsideTheLastWriteLeavesNoFile) {
+  const std::string out = Scratch / "out";
+  std::filesystem::create_directory(out);
+  WriteFile(Scratch / "movie.avi", MakeBytes(Floppy, 9));
+  {
+    SCOPED_TRACE("piece");
+    auto worker = Runs.NewSplit(Scratch / "movie.avi", Floppy, out);
+    worker->FCopyWay = os::TCopyWay::Buffer;
+    {
+      const TFileSizeLimit limit(Floppy - 100);
+      ASSERT_TRUE(Runs.Run(*worker));
+    }
+    EXPECT_FALSE(worker->FSucceeded);
+    EXPECT_THAT(worker->FatalError(), HasSubstr(out + "/movie.000: " + test::SystemText(EFBIG)));
+    EXPECT_THAT(FolderEntries(out), IsEmpty());
+  }
+  {
+    SCOPED_TRACE("joined file");
+    auto worker = Runs.NewJoin(Sources, out + "/joined");
+    worker->FCopyWay = os::TCopyWay::Buffer;
+    {
+      const TFileSizeLimit limit(static_cast<rlim_t>(Joined().size() - 100));
+      ASSERT_TRUE(Runs.Run(*worker));
+    }
+    EXPECT_FALSE(worker->FSucceeded);
+    EXPECT_THAT(worker->FatalError(), HasSubstr(out + "/joined: " + test::SystemText(EFBIG)));
+    EXPECT_THAT(FolderEntries(out), IsEmpty());
+  }
+  {
+    SCOPED_TRACE("batch file");
+    const std::string text(300, 'x');
+    std::string message;
+    {
+      const TFileSizeLimit limit(text.size() - 5);
+      message = SaveBatchFile(out + "/movie.bat", text);
+    }
+    EXPECT_THAT(message, HasSubstr(out + "/movie.bat: " + test::SystemText(EFBIG)));
+    EXPECT_THAT(FolderEntries(out), IsEmpty());
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // keeps its bytes. The worker runs in a child process (worker_child.cpp),
 // held at a chosen block of the copy.
 
+#include <filesystem>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/Copy.h"
+#include "platform/TempName.h"
+#include "support/Mount.h"
 #include "support/Scratch.h"
 
 namespace tavrin {
@@ -34,13 +37,16 @@ const std::string FirstBlockOfSecondFile = std::to_string(1 + BlocksPerFloppy + 
 int RunAndSignal(const std::vector<std::string>& args, int signal) {
   int out[2];
   if (::pipe(out) != 0) return -1;
+  // Beside this test program (a copy of the build run by another user
+  // finds its own), else where the build put it.
+  std::string program = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "tavrin_worker_child";
+  if (::access(program.c_str(), X_OK) != 0) program = TAVRIN_WORKER_CHILD;
   const pid_t child = ::fork();
   if (child == 0) {
     ::dup2(out[1], STDOUT_FILENO);
     ::close(out[0]);
     ::close(out[1]);
     std::vector<char*> argv;
-    std::string program = TAVRIN_WORKER_CHILD;
     argv.push_back(program.data());
     std::vector<std::string> copies = args;
     for (std::string& arg : copies) argv.push_back(arg.data());
@@ -125,6 +131,38 @@ TEST(WorkerKill, JoinLeavesTheTargetAndNoTemporary) {
       }
     }
   }
+}
+
+// The command-line tool ends on SIGTERM as the program does: on FAT (through
+// FUSE, where pieces get a temporary name while they are written) the
+// temporary of the piece it was writing goes, and it exits with 128 + 15.
+TEST(WorkerKill, TheCommandLineToolRemovesItsTemporaryOnSigterm) {
+  test::TScratch scratch;
+  std::string why;
+  const auto mount = test::TMount::NewImage(scratch / "fat.img", "vfat", 96, scratch / "fat", "", why);
+  if (!mount) GTEST_SKIP() << why;
+  WriteFile(scratch / "movie.avi", MakeBytes(48 << 20, 3));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::execl(TAVRIN_BENCH, TAVRIN_BENCH, "split", (scratch / "movie.avi").c_str(), "100000000",
+            mount->Folder().c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  // Until the piece is being written under its temporary name.
+  bool writing = false;
+  for (int i = 0; i < 2000 && !writing; ++i) {
+    for (const std::string& name : FolderEntries(mount->Folder())) {
+      if (os::IsTemporaryName(name)) writing = true;
+    }
+    if (!writing) ::usleep(5000);
+  }
+  ::kill(child, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(writing) << "the piece was never seen while written";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
+  EXPECT_EQ(FolderEntries(mount->Folder()), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The split job through the window: Execute, the running split, its end and
 // the join batch file.
 
+#include <atomic>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -62,8 +63,11 @@ private:
   tavrin::test::TReportsInStep FReports;  // the tests act while a split runs
   std::unique_ptr<TScratch> FDir;
   QString FDest;
-  std::int64_t FFreeBytes = std::int64_t(1) << 40;
-  std::int64_t FNeeded = -1;  // the whole-source test's request
+  // Free space as the test sets it, the same for every question.
+  struct TScriptedRoom : tavrin::os::TSystem {
+    std::atomic<std::int64_t> Free{std::int64_t(1) << 40};
+    tavrin::os::TFreeSpace FreeSpace(const std::string&) const override { return {Free.load(), {}}; }
+  } FRoom;
 
   QString PathOf(const QString& name) const { return FDir->PathOf(name); }
   QString Sample(const QString& name, qint64 size) const { return FDir->MakeSample(name, size); }
@@ -84,12 +88,8 @@ private slots:
     FScript->Folders = {FDest};
     FWindow = std::make_unique<TfrmMain>();
     frmMain = FWindow.get();
-    FFreeBytes = std::int64_t(1) << 40;
-    FNeeded = -1;
-    FWindow->FCutHasFreeSpace = [this](const std::string&, std::int64_t needed) {
-      if (FNeeded < 0) FNeeded = needed;
-      return needed <= FFreeBytes;
-    };
+    FRoom.Free = std::int64_t(1) << 40;
+    FWindow->FSystem = &FRoom;
   }
 
   void cleanup() {
@@ -113,12 +113,12 @@ private slots:
     QCOMPARE(w.lvCut->model()->rowCount(), 5);
     w.mnu144->trigger();
 
-    // Exactly as many free bytes as the source has are enough.
-    FFreeBytes = 3000000;
+    // Exactly as many free bytes as the source has are enough (one byte
+    // less is refused: the "space" row of the refusals below).
+    FRoom.Free = 3000000;
     FScript->SaveFiles = {FDest + "/data.bat"};
     w.btnCut->click();
     QCOMPARE(FScript->FolderTitles(), QStringList({"分割先のフォルダを指定してください。"}));
-    QCOMPARE(FNeeded, std::int64_t(3000000));
     QCOMPARE(LockSet(w), kLocked);
     QVERIFY(dlgNowCut != nullptr);
     WAIT_FOR_END();
@@ -225,7 +225,7 @@ private slots:
     }
     if (situation == "cancel") FScript->Folders.clear();
     if (situation == "missing") FScript->Folders = {FDest + "/gone"};
-    if (situation == "space") FFreeBytes = 3000000 - 1;
+    if (situation == "space") FRoom.Free = 3000000 - 1;
 
     w.mnuCut->trigger();
     QCOMPARE(FScript->FolderTitles().size(), browsed);

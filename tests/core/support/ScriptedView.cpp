@@ -30,6 +30,7 @@ int TScriptedView::MessageBox(const std::string& text, const std::string& captio
   char hex[16];
   std::snprintf(hex, sizeof hex, "0x%02x", flags);
   Note("MessageBox " + caption + " " + hex + " " + text);
+  if (OnBox) OnBox(text);
   if ((flags & 0x0F) == MB_OK) return IDOK;  // nothing to choose
   if (Answers.empty()) {
     ADD_FAILURE() << "unexpected box: " << text;

@@ -37,6 +37,8 @@ public:
   // Runs after the progress line `OnMessageText` has been recorded.
   std::string OnMessageText;
   std::function<void()> OnMessage;
+  // Runs when a box opens, before it is answered.
+  std::function<void(const std::string& text)> OnBox;
 
 private:
   void Note(std::string entry);
