@@ -7,7 +7,10 @@
 set(TAVRIN_POSIX_ONLY_TESTS
   os_test.cpp                    # sysfs trees, device numbers, /proc
   files_test.cpp                 # O_TMPFILE, /proc/self/fd, permission bits
+  copy_test.cpp                  # a source changed while it is read (Windows' share modes forbid it: win32/), /proc
   batch_file_test.cpp            # umask and permission bits of a saved batch file, /dev/null
+  replace_test.cpp               # ACLs, user attributes, owners, setpriv (win32/ has the Windows side)
+  worker_layer_test.cpp          # loop images, /proc, FIFOs
   worker_kill_test.cpp           # a child process ended by a signal
   worker_filesystems_test.cpp    # tmpfs, loop images, FAT through FUSE, setrlimit
   worker_edges_test.cpp          # FIFOs, sockets, chattr, st_dev

@@ -117,6 +117,23 @@ TEST_F(Win32Files, AReadOnlyFileIsNeitherReplacedNorRemoved) {
   EXPECT_EQ(ReadFile(target), "old");
 }
 
+// What the split and the join read, nobody else writes meanwhile: the share
+// modes turn writers away, so a source can't grow or shrink under the copy.
+TEST_F(Win32Files, ASourceBeingReadCantBeChanged) {
+  const std::string path = Scratch / "source.bin";
+  WriteFile(path, "whole");
+  const os::TReadFile source = os::TReadFile::Open(path);
+  const HANDLE writer = ::CreateFileW(FsPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  if (writer != INVALID_HANDLE_VALUE) ::CloseHandle(writer);
+  EXPECT_FALSE(::DeleteFileW(FsPath(path).c_str()));
+  // Other readers are welcome.
+  EXPECT_EQ(os::TReadFile::Open(path).Size(), 5);
+  EXPECT_EQ(source.Size(), 5);
+}
+
 TEST_F(Win32Files, OpenSaysWhyItFailed) {
   ASSERT_TRUE(::CreateDirectoryW(FsPath(Scratch / "folder").c_str(), nullptr));
   struct TRow {
