@@ -3,7 +3,8 @@
 # the tests of the Windows platform layer (win32/). One program: Wine starts
 # slowly, and the worker tests need no sanitizer run of their own there.
 #
-# POSIX-only, with the mechanism each needs:
+# POSIX-only, with the mechanism each needs (a few single tests elsewhere
+# are left out by #ifndef _WIN32 with theirs):
 set(TAVRIN_POSIX_ONLY_TESTS
   os_test.cpp                    # sysfs trees, device numbers, /proc
   files_test.cpp                 # O_TMPFILE, /proc/self/fd, permission bits
@@ -14,8 +15,6 @@ set(TAVRIN_POSIX_ONLY_TESTS
   worker_kill_test.cpp           # a child process ended by a signal
   worker_filesystems_test.cpp    # tmpfs, loop images, FAT through FUSE, setrlimit
   worker_edges_test.cpp          # FIFOs, sockets, chattr, st_dev
-  worker_cut_test.cpp            # FIFOs, root's chattr +i
-  worker_paste_test.cpp          # /dev/shm, permission bits, setenv
 )
 list(TRANSFORM TAVRIN_POSIX_ONLY_TESTS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 set(WINDOWS_TESTS ${ALL_TESTS} ${WORKER_TESTS})
