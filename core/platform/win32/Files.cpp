@@ -191,37 +191,29 @@ void TNewFile::Sync() {
   }
 }
 
-void TNewFile::Publish(const std::string& path, TPublish how, bool durable) {
-  TImpl& file = *FImpl;
-  try {
-    if (durable) Sync();
-    {
-      std::lock_guard lock(win32::TemporariesLock());
-      if (!win32::MarkForDeletion(file.Handle.Get(), false)) {
-        throw TFileError(CantWriteText, ShownPath(), win32::FailureOf(::GetLastError()));
-      }
-      if (const DWORD error = RenameTo(file.Handle.Get(), path); error != 0) {
-        win32::MarkForDeletion(file.Handle.Get(), true);  // gone again with the handle
-        throw TFileError(how == TPublish::Replace ? CantReplaceText : CantCreateText, path, win32::FailureOf(error));
-      }
-      file.TempPath.clear();
-    }
-    // The name with the data: the file's own metadata, its new name
-    // included, reaches the disk.
-    if (durable && !::FlushFileBuffers(file.Handle.Get())) {
-      throw TFileError(CantWriteText, path, win32::FailureOf(::GetLastError()));
-    }
-    if (!::CloseHandle(file.Handle.Release())) {
-      throw TFileError(CantWriteText, path, win32::FailureOf(::GetLastError()));
-    }
-    FImpl.reset();
-  } catch (...) {
-    FImpl.reset();  // the data is gone, the name unchanged
-    throw;
-  }
-}
-
 namespace io {
+
+void Name(TNewFile& data, const std::string& path, TPublish how, bool durable) {
+  TNewFile::TImpl& file = data.Impl();
+  if (durable) data.Sync();
+  {
+    std::lock_guard lock(win32::TemporariesLock());
+    if (!win32::MarkForDeletion(file.Handle.Get(), false)) {
+      throw TFileError(CantWriteText, data.ShownPath(), win32::FailureOf(::GetLastError()));
+    }
+    if (const DWORD error = RenameTo(file.Handle.Get(), path); error != 0) {
+      win32::MarkForDeletion(file.Handle.Get(), true);  // gone again with the handle
+      throw TFileError(how == TPublish::Replace ? CantReplaceText : CantCreateText, path, win32::FailureOf(error));
+    }
+    file.TempPath.clear();
+  }
+  // The name with the data: the file's own metadata, its new name
+  // included, reaches the disk.
+  if (durable && !::FlushFileBuffers(file.Handle.Get())) {
+    throw TFileError(CantWriteText, path, win32::FailureOf(::GetLastError()));
+  }
+  if (!::CloseHandle(file.Handle.Release())) throw TFileError(CantWriteText, path, win32::FailureOf(::GetLastError()));
+}
 
 bool PrepareRename(TNewFile& data, const std::string& target) {
   TNewFile::TImpl& file = data.Impl();
