@@ -51,6 +51,14 @@ TEST(PathScan, WindowsDialectWithDoubleByteNames) {
           {"0x5C folder in a dotted name", "C:\\x." + Hyo + "\\README", "README", "C:\\x." + Hyo, "",
            "README.000"},
           {"lone lead byte at the end", "C:\\abc\x95", "abc\x95", "C:\\", "", "abc\x95.000"},
+          // The upper range of lead bytes, 0xE0 to 0xFC: 0xE0 0x5C and 0xFC 0x5C are
+          // characters of their own (the second byte no separator).
+          {"0xE0 lead byte before 0x5C", "C:\\d\\\xE0\x5C", "\xE0\x5C", "C:\\d", "", "\xE0\x5C.000"},
+          {"0xFC lead byte before 0x5C, then ext", "C:\\\xFC\x5C.txt", "\xFC\x5C.txt", "C:\\", ".txt",
+           "\xFC\x5C.000"},
+          {"0xE0 0x5C ending a folder", "C:\\\xE0\x5C\\a.txt", "a.txt", "C:\\\xE0\x5C", ".txt", "a.000"},
+          // 0xA0 to 0xDF are single-byte kana: a following 0x5C is a separator.
+          {"single-byte kana before a separator", "C:\\\xB1\\a.txt", "a.txt", "C:\\\xB1", ".txt", "a.000"},
       },
       WindowsDialect);
 }

@@ -3,6 +3,7 @@
 // scratch folder, for the join page's tests.
 
 #include <QAbstractItemModel>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
@@ -17,6 +18,8 @@
 #include <string>
 
 #include "Main.h"
+#include "NowPaste.h"
+#include "Thread.h"
 #include "PasteListModel.h"
 #include "StatusBar.h"
 #include "support/DialogScript.h"
@@ -33,6 +36,14 @@ public:
 
   TPasteFixture() : Window(std::make_unique<TfrmMain>()) {
     Window->PageControl->setCurrentWidget(Window->tabPaste);
+  }
+  // A test that failed while a join ran stops the worker and waits for its
+  // end here: its next report would otherwise reach the next test's window.
+  ~TPasteFixture() {
+    if (!Window || Window->btnPaste->isEnabled()) return;
+    if (dlgNowPaste != nullptr && dlgNowPaste->FThread != nullptr) dlgNowPaste->FThread->Terminate();
+    QDeadlineTimer deadline(25000);
+    while (!Window->btnPaste->isEnabled() && !deadline.hasExpired()) QTest::qWait(10);
   }
 
   // Shows the window and makes it the active one (shortcuts go there).

@@ -170,13 +170,13 @@ void TPasteJobTest::failedJoinKeepsListAndTarget() {
   f.Window->btnPaste->click();
   QTRY_VERIFY(JoinIdle(*f.Window));
 
-  // The warning, then the reason, naming the target.
+  // The reason first, naming the target, then the result.
   const QStringList boxes = f.Script.BoxLog();
   QCOMPARE(boxes.size(), 2);
-  QCOMPARE(boxes[0], NotDoneBox);
-  QVERIFY2(boxes[1].startsWith(QStringLiteral("エラー: ")) && boxes[1].contains(target), qPrintable(boxes[1]));
-  QCOMPARE(f.Script.Boxes.Shown.front().Flags, unsigned(tavrin::MB_ICONWARNING | tavrin::MB_OK));
-  QCOMPARE(f.Script.Boxes.Shown.back().Flags, unsigned(tavrin::MB_ICONERROR | tavrin::MB_OK));
+  QVERIFY2(boxes[0].startsWith(QStringLiteral("エラー: ")) && boxes[0].contains(target), qPrintable(boxes[0]));
+  QCOMPARE(boxes[1], NotDoneBox);
+  QCOMPARE(f.Script.Boxes.Shown.front().Flags, unsigned(tavrin::MB_ICONERROR | tavrin::MB_OK));
+  QCOMPARE(f.Script.Boxes.Shown.back().Flags, unsigned(tavrin::MB_ICONWARNING | tavrin::MB_OK));
   QCOMPARE(TPasteFixture::ReadFile(target), QByteArray("old bytes"));
   QCOMPARE(f.Captions(), QStringLiteral("c,b,a"));
   QCOMPARE(f.SelectedMask(), QStringLiteral("x.x"));

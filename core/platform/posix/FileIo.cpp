@@ -52,19 +52,7 @@ TNewFile OpenInPlace(const std::string& path) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throw TFileError(CantOpenText, path, posix::FailureOf(errno));
   struct stat st {};
-  TFailure why;
-  if (::fstat(fd, &st) != 0) {
-    why = posix::FailureOf(errno);
-  } else if (!S_ISREG(st.st_mode)) {
-    why = Failure(TReason::NotAFile);
-  } else {
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) why = posix::FailureOf(errno);
-  }
-  if (why) {
-    ::close(fd);
-    throw TFileError(CantOpenText, path, why);
-  }
+  if (const TFailure why = posix::KeepRegularFile(fd, st)) throw TFileError(CantOpenText, path, why);
   auto impl = std::make_unique<TNewFile::TImpl>();
   impl->Fd = fd;
   impl->Folder = posix::FolderOf(path);

@@ -19,25 +19,6 @@ namespace tavrin::os {
 
 namespace {
 
-// Takes a descriptor opened with O_NONBLOCK (so that a named pipe can't hang
-// the open) and keeps it only when it names a regular file, made blocking
-// again; otherwise closes it and returns why. `st` gets its status.
-TFailure KeepRegularFile(int fd, struct stat& st) {
-  TFailure why;
-  if (::fstat(fd, &st) != 0) {
-    why = posix::FailureOf(errno);
-  } else if (S_ISDIR(st.st_mode)) {
-    why = Failure(TReason::Folder);
-  } else if (!S_ISREG(st.st_mode)) {
-    why = Failure(TReason::NotAFile);
-  } else {
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) why = posix::FailureOf(errno);
-  }
-  if (why) ::close(fd);
-  return why;
-}
-
 // The bits of a new file: 0666 less the umask. Linux shows the umask in
 // /proc (since 4.7) without the race of setting it to read it, which would
 // give files made meanwhile by other threads the wrong bits.
@@ -85,7 +66,7 @@ TReadFile TReadFile::Open(const std::string& path) {
   // with everything else that is not a regular file.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   struct stat st {};
-  const TFailure why = fd < 0 ? posix::FailureOf(errno) : KeepRegularFile(fd, st);
+  const TFailure why = fd < 0 ? posix::FailureOf(errno) : posix::KeepRegularFile(fd, st);
   if (why) throw TFileError(CantOpenText, path, why);
   // Read from start to end: a larger read-ahead. GNU split does the same;
   // a split with a cold cache on a busy machine took 0.59 s with it, 1.10 s

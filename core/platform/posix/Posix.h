@@ -46,6 +46,12 @@ std::optional<std::string> RealPath(const std::string& path);
 // Returns 0 or the error code (ENOSPC when the system writes nothing).
 int WriteAll(int fd, std::string_view data);
 
+// Takes a descriptor opened with O_NONBLOCK (so that a named pipe can't hang
+// the open) and keeps it only when it names a regular file, made blocking
+// again; otherwise closes it and returns why (Folder, NotAFile, ...). `st`
+// gets its status.
+TFailure KeepRegularFile(int fd, struct stat& st);
+
 // The folder that holds `path` ("/a/b" -> "/a/", "b" -> ".").
 std::string FolderOf(const std::string& path);
 

@@ -1,11 +1,18 @@
 #include "Scratch.h"
 
+#include <filesystem>
+#include <system_error>
 #include <QDir>
 #include <QFile>
 #include <QtGlobal>
 #include <cstdio>
 
 namespace tavrin::test {
+
+TScratch::~TScratch() {
+  std::error_code ignored;
+  if (FDir.isValid()) std::filesystem::remove_all(FDir.path().toStdString(), ignored);
+}
 
 QString TScratch::MakeFile(const QString& name, const QByteArray& bytes) const {
   const QString path = PathOf(name);

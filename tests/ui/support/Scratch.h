@@ -12,6 +12,9 @@ namespace tavrin::test {
 class TScratch {
 public:
   TScratch() = default;
+  // Removes the folder through its native name, so that files under names
+  // that are no UTF-8 (which QTemporaryDir can't name) go too.
+  ~TScratch();
   TScratch(const TScratch&) = delete;
   TScratch& operator=(const TScratch&) = delete;
 
