@@ -106,14 +106,14 @@ echo "the batch file joined the pieces under Wine's cmd: same bytes"
 
 echo "== a split killed in the middle of a piece"
 big=big.bin
-big_piece=$((64 * 1024 * 1024))
-head -c $((4 * big_piece)) /dev/zero | tr '\0' 'x' >"$big"
+big_piece=$((128 * 1024 * 1024))
+head -c $((3 * big_piece)) /dev/zero | tr '\0' 'x' >"$big"
 mkdir killed
 wine "$bin/tavrin-bench.exe" split "$big" "$big_piece" killed 2>kill.log &
 pid=$!
 # The second piece is being written: a temporary file with some of its bytes.
 half=""
-for _ in $(seq 1 600); do
+for _ in $(seq 1 3000); do
   if [ -e killed/big.000 ]; then
     for t in killed/tmp??????; do
       [ -e "$t" ] || continue
@@ -121,7 +121,7 @@ for _ in $(seq 1 600); do
       if [ "$size" -gt 0 ] && [ "$size" -lt "$big_piece" ]; then half=$size; break 2; fi
     done
   fi
-  sleep 0.05
+  sleep 0.01
 done
 kill -KILL "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
