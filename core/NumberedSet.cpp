@@ -2,6 +2,9 @@
 
 #include "PathScan.h"
 
+#include <optional>
+#include <set>
+
 namespace tavrin {
 
 namespace {
@@ -39,36 +42,99 @@ std::string NumberedPieceName(const std::string& stem, std::int64_t number, int 
   return stem + "." + digits;
 }
 
+namespace {
+
+// Where the set of `piece` starts: its width and first number (0, or 1 where
+// 0 does not exist). A padded number ("012", "0012") tells its width; an
+// unpadded one may be wider than its set's width (1000 in a set of three
+// digits). Nullopt when neither number 0 nor 1 exists.
+struct TSetStart {
+  int Width = 0;
+  std::int64_t First = 0;
+};
+
+std::optional<TSetStart> FindSetStart(const TNumberedPiece& piece,
+                                      const std::function<bool(const std::string& path)>& exists) {
+  const bool padded = piece.Digits > DigitCount(piece.Number);
+  const int narrowest = padded ? piece.Digits : MinDigits;
+  for (int w = narrowest; w <= piece.Digits; ++w) {
+    for (std::int64_t start : {std::int64_t{0}, std::int64_t{1}}) {
+      if (exists(NumberedPieceName(piece.Stem, start, w))) return TSetStart{w, start};
+    }
+  }
+  return std::nullopt;
+}
+
+// The run of existing pieces from `start`, up to the first number missing.
+std::vector<std::string> RunFrom(const std::string& stem, const TSetStart& start,
+                                 const std::function<bool(const std::string& path)>& exists) {
+  std::vector<std::string> run;
+  for (std::int64_t number = start.First;; ++number) {
+    std::string name = NumberedPieceName(stem, number, start.Width);
+    if (!exists(name)) break;
+    run.push_back(std::move(name));
+  }
+  return run;
+}
+
+// A run that ends at number N is a set with a gap when a piece after N
+// exists. Without a list of the folder, the numbers just after N are asked:
+// a split never leaves a hole, so pieces lost in transit are few.
+constexpr std::int64_t GapLookahead = 16;
+
+}  // namespace
+
 std::vector<std::string> NumberedSet(const std::string& path,
                                      const std::function<bool(const std::string& path)>& exists) {
   TNumberedPiece piece;
   if (!ParseNumberedPiece(path, piece)) return {path};
-
-  // A padded number ("012", "0012") tells its width; an unpadded one may be
-  // wider than its set's width (1000 in a set of three digits).
-  const bool padded = piece.Digits > DigitCount(piece.Number);
-  const int narrowest = padded ? piece.Digits : MinDigits;
-  int width = 0;
-  std::int64_t first = 0;
-  for (int w = narrowest; w <= piece.Digits && width == 0; ++w) {
-    for (std::int64_t start : {std::int64_t{0}, std::int64_t{1}}) {
-      if (exists(NumberedPieceName(piece.Stem, start, w))) {
-        width = w;
-        first = start;
-        break;
-      }
-    }
-  }
-  if (width == 0 || piece.Number < first) return {path};
-
-  std::vector<std::string> set;
-  for (std::int64_t number = first;; ++number) {
-    std::string name = NumberedPieceName(piece.Stem, number, width);
-    if (!exists(name)) break;
-    set.push_back(std::move(name));
-  }
-  if (piece.Number - first >= static_cast<std::int64_t>(set.size())) return {path};
+  const auto start = FindSetStart(piece, exists);
+  if (!start || piece.Number < start->First) return {path};
+  std::vector<std::string> set = RunFrom(piece.Stem, *start, exists);
+  if (piece.Number - start->First >= static_cast<std::int64_t>(set.size())) return {path};
   return set;
+}
+
+TSetAddition NumberedSetAddition(const std::string& path, const std::vector<std::string>& list,
+                                 const std::function<bool(const std::string& path)>& exists,
+                                 const std::vector<std::string>& checksumNames) {
+  const std::set<std::string> listed(list.begin(), list.end());
+  TSetAddition addition;
+  const auto add = [&](const std::string& piece) {
+    if (!listed.count(piece)) addition.Add.push_back(piece);
+  };
+
+  if (!checksumNames.empty()) {
+    const std::string folder = FolderPart(path);
+    for (const std::string& name : checksumNames) {
+      const std::string piece = folder + name;
+      if (!exists(piece))
+        addition.Missing.push_back(piece);
+      else if (addition.Missing.empty())
+        add(piece);
+    }
+    return addition;
+  }
+
+  TNumberedPiece piece;
+  if (!ParseNumberedPiece(path, piece)) {
+    add(path);
+    return addition;
+  }
+  const auto start = FindSetStart(piece, exists);
+  if (!start) {
+    const bool padded = piece.Digits > DigitCount(piece.Number);
+    addition.Missing.push_back(NumberedPieceName(piece.Stem, 0, padded ? piece.Digits : MinDigits));
+    return addition;
+  }
+  const std::vector<std::string> run = RunFrom(piece.Stem, *start, exists);
+  for (const std::string& name : run) add(name);
+  const std::int64_t gap = start->First + static_cast<std::int64_t>(run.size());
+  bool more = piece.Number > gap;
+  for (std::int64_t number = gap + 1; !more && number <= gap + GapLookahead; ++number)
+    more = exists(NumberedPieceName(piece.Stem, number, start->Width));
+  if (more) addition.Missing.push_back(NumberedPieceName(piece.Stem, gap, start->Width));
+  return addition;
 }
 
 TSetOrigin CommonSetOrigin(const std::vector<std::string>& paths) {
@@ -86,6 +152,7 @@ TSetOrigin CommonSetOrigin(const std::vector<std::string>& paths) {
   origin.Name = FileNamePart(stem);
   if (origin.Name.empty()) return {};
   origin.Folder = ShownFolderPart(stem);
+  origin.Stem = stem;
   return origin;
 }
 

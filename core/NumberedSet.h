@@ -38,11 +38,31 @@ std::string NumberedPieceName(const std::string& stem, std::int64_t number, int 
 std::vector<std::string> NumberedSet(const std::string& path,
                                      const std::function<bool(const std::string& path)>& exists);
 
+// What the numbered-set command adds to a join list from the piece `path`.
+struct TSetAddition {
+  // The set's pieces up to the first missing one, in number order, without
+  // those already in the list.
+  std::vector<std::string> Add;
+  // Without a checksum file: the first missing number when the set has a gap
+  // (a piece after it exists, the chosen one or one of the next few), or
+  // number 0 when the set's start is missing. With one: every piece it names
+  // that does not exist. Empty when the set is whole.
+  std::vector<std::string> Missing;
+};
+
+// `list` holds the list's paths; `checksumNames` the piece names of the
+// set's .sha256 file in its order (empty when there is none), which then
+// decides the set.
+TSetAddition NumberedSetAddition(const std::string& path, const std::vector<std::string>& list,
+                                 const std::function<bool(const std::string& path)>& exists,
+                                 const std::vector<std::string>& checksumNames = {});
+
 // The common origin of a list of paths: every one a numbered piece of the
 // same stem (same folder, same name before the digits, the name not empty).
 struct TSetOrigin {
   std::string Folder;  // the stem's folder as the join list shows it ("/d")
   std::string Name;    // the stem's file-name part ("big"); empty = no common origin
+  std::string Stem;    // the path before the number ("/d/big"), as the paths have it
 };
 TSetOrigin CommonSetOrigin(const std::vector<std::string>& paths);
 

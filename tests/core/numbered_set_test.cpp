@@ -117,6 +117,63 @@ TEST(NumberedSet, BytesOfTheStemStayAsTheyAre) {
   EXPECT_EQ(NumberedSet(stem + ".001", exists), (std::vector<std::string>{stem + ".000", stem + ".001"}));
 }
 
+// ---- NumberedSetAddition -----------------------------------------------------
+
+struct TAdditionCase {
+  const char* Label;
+  std::vector<std::string> Files;  // what exists, in /d
+  std::vector<std::string> List;   // already in the join list
+  std::string Chosen;
+  std::vector<std::string> Checksums;  // names of the set's .sha256 file
+  std::vector<std::string> Add;
+  std::vector<std::string> Missing;
+};
+
+void PrintTo(const TAdditionCase& c, std::ostream* os) { *os << c.Label; }
+
+class AdditionTest : public ::testing::TestWithParam<TAdditionCase> {};
+
+std::vector<std::string> InD(const std::vector<std::string>& names) {
+  std::vector<std::string> paths;
+  for (const std::string& name : names) paths.push_back("/d/" + name);
+  return paths;
+}
+
+TEST_P(AdditionTest, SkipsListedPiecesAndNamesWhatIsMissing) {
+  const TAdditionCase& c = GetParam();
+  const std::vector<std::string> files = InD(c.Files);
+  const std::set<std::string> disk(files.begin(), files.end());
+  const auto exists = [&](const std::string& path) { return disk.count(path) > 0; };
+  const TSetAddition addition = NumberedSetAddition("/d/" + c.Chosen, InD(c.List), exists, c.Checksums);
+  EXPECT_EQ(addition.Add, InD(c.Add));
+  EXPECT_EQ(addition.Missing, InD(c.Missing));
+}
+
+std::vector<std::string> Without(std::vector<std::string> names, const std::string& name) {
+  names.erase(std::remove(names.begin(), names.end(), name), names.end());
+  return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NumberedSet, AdditionTest,
+    ::testing::Values(
+        TAdditionCase{"whole set", Run("v", 0, 4), {}, "v.002", {}, Run("v", 0, 4), {}},
+        TAdditionCase{"a listed piece is not added twice", Run("v", 0, 4), {"v.000"}, "v.000", {}, Run("v", 1, 4), {}},
+        TAdditionCase{"everything listed already", Run("v", 0, 2), Run("v", 0, 2), "v.001", {}, {}, {}},
+        TAdditionCase{"a gap: up to it, and its first number", Without(Run("five", 0, 4), "five.002"), {}, "five.000",
+                      {}, Run("five", 0, 1), {"five.002"}},
+        TAdditionCase{"chosen after the gap", Without(Run("five", 0, 4), "five.002"), {}, "five.004", {},
+                      Run("five", 0, 1), {"five.002"}},
+        TAdditionCase{"a wide gap found ahead", Plus(Run("g", 0, 3), Run("g", 10, 12)), {}, "g.000", {}, Run("g", 0, 3),
+                      {"g.004"}},
+        TAdditionCase{"the set's start missing", Run("s", 2, 5), {}, "s.004", {}, {}, {"s.000"}},
+        TAdditionCase{"past a thousand, the gap at 1000", Run("b", 0, 999), {}, "b.500", {}, Run("b", 0, 999), {}},
+        TAdditionCase{"no numbered piece: itself", {"notes.txt"}, {}, "notes.txt", {}, {"notes.txt"}, {}},
+        TAdditionCase{"checksum file: every missing piece named", Without(Without(Run("c", 0, 5), "c.002"), "c.004"),
+                      {"c.000"}, "c.001", Run("c", 0, 5), {"c.001"}, {"c.002", "c.004"}},
+        TAdditionCase{"checksum file: the set ends where it says", Run("c", 0, 7), {}, "c.000", Run("c", 0, 5),
+                      Run("c", 0, 5), {}}));
+
 // ---- CommonSetOrigin ---------------------------------------------------------
 
 struct TOriginCase {
@@ -135,6 +192,13 @@ TEST_P(OriginTest, OneStemOrNothing) {
   const TSetOrigin origin = CommonSetOrigin(c.Paths);
   EXPECT_EQ(origin.Name, c.Name);
   EXPECT_EQ(origin.Folder, c.Folder);
+  if (*c.Name) {
+    TNumberedPiece piece;
+    ASSERT_TRUE(ParseNumberedPiece(c.Paths.front(), piece));
+    EXPECT_EQ(origin.Stem, piece.Stem);
+  } else {
+    EXPECT_EQ(origin.Stem, "");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,0 +1,63 @@
+#pragma once
+// Streaming SHA-256 and CRC-32, the two sums of the checksum files.
+//
+// SHA-256 comes from libgcrypt (which uses the CPU's SHA instructions where
+// there are any), CRC-32 from zlib: both libraries also build for Windows.
+// CRC-32 is the one of zip and SFV files (reflected polynomial 0xEDB88320):
+// CRC-32 of "123456789" is CBF43926.
+//
+// Neither object is shared between threads; distinct objects may be used on
+// distinct threads at once.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tavrin {
+
+using TSha256Digest = std::array<unsigned char, 32>;
+
+class TSha256 {
+public:
+  TSha256();  // throws std::runtime_error when libgcrypt can't give a context
+  ~TSha256();
+  TSha256(TSha256&&) noexcept;
+  TSha256& operator=(TSha256&&) noexcept;
+
+  void Update(const void* data, std::size_t size);
+  void Update(std::string_view bytes) { Update(bytes.data(), bytes.size()); }
+  // The digest of everything given since construction or the last Final();
+  // the object then starts again from nothing.
+  TSha256Digest Final();
+
+private:
+  struct TState;
+  std::unique_ptr<TState> FState;
+};
+
+// 64 lower-case hex digits, as sha256sum writes them.
+std::string Sha256Hex(const TSha256Digest& digest);
+// The SHA-256 of `bytes` in one call.
+TSha256Digest Sha256Of(std::string_view bytes);
+
+class TCrc32 {
+public:
+  void Update(const void* data, std::size_t size);
+  void Update(std::string_view bytes) { Update(bytes.data(), bytes.size()); }
+  std::uint32_t Value() const { return FValue; }
+
+private:
+  std::uint32_t FValue = 0;
+};
+
+// The CRC-32 of A followed by B, from the CRC-32 of A, that of B and B's
+// length: sums taken in parallel over consecutive ranges make the whole.
+std::uint32_t CombineCrc32(std::uint32_t first, std::uint32_t second, std::int64_t secondLength);
+
+// Eight upper-case hex digits ("CBF43926"), as .crc and .sfv files write them.
+std::string Crc32Hex(std::uint32_t crc);
+
+}  // namespace tavrin

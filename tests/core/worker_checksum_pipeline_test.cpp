@@ -1,0 +1,182 @@
+// The checksum stage beside a copy: its sums equal those taken serially, for
+// any cut of the data into parts and blocks, and it stops cleanly wherever
+// the copy stops.
+#include "ChecksumPipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tavrin {
+namespace {
+
+std::string Bytes(std::size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = static_cast<char>(random());
+  return bytes;
+}
+
+// Feeds `parts` through the stage in blocks of at most `block` bytes, as a
+// copy loop would (the last block of a part is short).
+TChecksums Feed(TChecksumPipeline& stage, const std::vector<std::string>& parts, std::size_t block) {
+  for (std::size_t p = 0; p < parts.size(); ++p) {
+    const auto part = static_cast<std::int64_t>(p);
+    for (std::size_t at = 0; at < parts[p].size(); at += block) {
+      TChecksumBlock* buffer = stage.Acquire();
+      const std::size_t length = std::min(block, parts[p].size() - at);
+      std::memcpy(buffer->Data, parts[p].data() + at, length);
+      stage.Submit(part, buffer, length);
+    }
+    stage.EndPart(part);
+  }
+  return stage.Finish();
+}
+
+void ExpectSerialSums(const TChecksums& sums, const std::vector<std::string>& parts) {
+  ASSERT_EQ(sums.Parts.size(), parts.size());
+  TCrc32 whole;
+  std::int64_t size = 0;
+  for (std::size_t p = 0; p < parts.size(); ++p) {
+    SCOPED_TRACE("part " + std::to_string(p));
+    EXPECT_EQ(sums.Parts[p].Size, static_cast<std::int64_t>(parts[p].size()));
+    EXPECT_EQ(Sha256Hex(sums.Parts[p].Sha256), Sha256Hex(Sha256Of(parts[p])));
+    TCrc32 crc;
+    crc.Update(parts[p]);
+    EXPECT_EQ(Crc32Hex(sums.Parts[p].Crc32), Crc32Hex(crc.Value()));
+    whole.Update(parts[p]);
+    size += static_cast<std::int64_t>(parts[p].size());
+  }
+  EXPECT_EQ(sums.Size, size);
+  EXPECT_EQ(Crc32Hex(sums.Crc32), Crc32Hex(whole.Value()));
+}
+
+TEST(ChecksumPipeline, ManyUnevenPartsGiveTheSerialSums) {
+  // Part sizes around the block size, empty ones, one byte, one large.
+  std::mt19937 random(7);
+  std::vector<std::string> parts;
+  for (int i = 0; i < 150; ++i) {
+    const std::size_t size = i % 17 == 0 ? 0 : i % 23 == 0 ? 1 : random() % 20000;
+    parts.push_back(Bytes(size, static_cast<unsigned>(i)));
+  }
+  parts.push_back(Bytes(300001, 99));
+  struct TRow {
+    std::size_t BlockSize, Blocks;
+    int Threads;
+  };
+  for (const TRow& row : {TRow{4096, 8, 2}, TRow{4093, 2, 2}, TRow{1000, 1, 1}, TRow{65536, 3, 2}, TRow{777, 8, 4}}) {
+    SCOPED_TRACE("blocks of " + std::to_string(row.BlockSize) + " x " + std::to_string(row.Blocks) + ", " +
+                 std::to_string(row.Threads) + " threads");
+    TChecksumPipeline stage({row.BlockSize, row.Blocks, row.Threads, true, true});
+    ExpectSerialSums(Feed(stage, parts, row.BlockSize), parts);
+  }
+}
+
+TEST(ChecksumPipeline, OneLargePartAndKnownVectors) {
+  std::string pattern((std::size_t{1} << 20) + 1, '\0');
+  for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<char>(i % 251);
+  for (std::size_t block : {std::size_t{65536}, std::size_t{4093}, std::size_t{1} << 20}) {
+    SCOPED_TRACE("block " + std::to_string(block));
+    TChecksumPipeline stage({block, 4, 2, true, true});
+    const TChecksums sums = Feed(stage, {"abc", pattern, ""}, block);
+    ASSERT_EQ(sums.Parts.size(), 3u);
+    EXPECT_EQ(Sha256Hex(sums.Parts[0].Sha256), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(Sha256Hex(sums.Parts[1].Sha256), "5769f52bc3eef28afa39c6fc68cadb7d0bd69812ae3a3d71452f519ec3c7aa56");
+    EXPECT_EQ(Crc32Hex(sums.Parts[1].Crc32), "3E8E13CB");
+    EXPECT_EQ(Sha256Hex(sums.Parts[2].Sha256), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(sums.Size, static_cast<std::int64_t>(pattern.size()) + 3);
+  }
+}
+
+TEST(ChecksumPipeline, EitherSumAlone) {
+  const std::vector<std::string> parts = {Bytes(10000, 1), Bytes(5, 2)};
+  TChecksumPipeline shaOnly({1024, 4, 2, true, false});
+  const TChecksums sha = Feed(shaOnly, parts, 1024);
+  EXPECT_EQ(Sha256Hex(sha.Parts[1].Sha256), Sha256Hex(Sha256Of(parts[1])));
+  EXPECT_EQ(sha.Crc32, 0u);
+  EXPECT_EQ(sha.Size, 10005);
+
+  TChecksumPipeline crcOnly({1024, 4, 2, false, true});
+  const TChecksums crc = Feed(crcOnly, parts, 1024);
+  TCrc32 whole;
+  whole.Update(parts[0] + parts[1]);
+  EXPECT_EQ(crc.Crc32, whole.Value());
+  EXPECT_EQ(crc.Parts[0].Sha256, TSha256Digest{});
+}
+
+// A join compares each piece as soon as its sums are in.
+TEST(ChecksumPipeline, PartDoneOnceAPartIsHashed) {
+  TChecksumPipeline stage({16, 2, 2, true, true});
+  TChecksumBlock* block = stage.Acquire();
+  std::memcpy(block->Data, "abc", 3);
+  stage.Submit(0, block, 3);
+  EXPECT_FALSE(stage.PartDone(1));
+  stage.EndPart(0);
+  std::optional<TPartSum> done;
+  while (!(done = stage.PartDone(0))) std::this_thread::yield();
+  EXPECT_EQ(Sha256Hex(done->Sha256), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(stage.Finish().Parts.size(), 1u);
+}
+
+TEST(ChecksumPipeline, MisuseIsRefused) {
+  {
+    TChecksumPipeline stage({16, 2, 1, true, true});
+    stage.EndPart(1);  // part 0 never ended
+    EXPECT_THROW(stage.Finish(), std::logic_error);
+  }
+  {
+    TChecksumPipeline stage({16, 2, 1, true, true});
+    stage.EndPart(0);
+    TChecksumBlock* block = stage.Acquire();
+    EXPECT_THROW(stage.Submit(0, block, 1), std::logic_error);  // after its end
+    EXPECT_THROW(stage.Submit(-1, block, 1), std::logic_error);
+    EXPECT_THROW(stage.Submit(1, block, 17), std::logic_error);  // past the block
+    stage.Release(block);
+    EXPECT_EQ(stage.Finish().Parts.size(), 1u);
+    EXPECT_THROW(stage.Finish(), std::logic_error);
+  }
+}
+
+// Pool exhausted and the copy blocked in Acquire: a Cancel from another
+// thread (an Abort) wakes it.
+TEST(ChecksumPipeline, CancelWakesACopyWaitingForABlock) {
+  TChecksumPipeline stage({16, 2, 2, true, true});
+  stage.Acquire();
+  stage.Acquire();
+  std::atomic<bool> woke{false};
+  std::thread copy([&] {
+    EXPECT_THROW(stage.Acquire(), TChecksumCancelled);
+    woke = true;
+  });
+  stage.Cancel();
+  copy.join();
+  EXPECT_TRUE(woke);
+  EXPECT_THROW(stage.Finish(), TChecksumCancelled);
+}
+
+// The copy may stop anywhere (a read error, an Abort): destroying the stage
+// then, with blocks queued, hashing or lent out, ends its threads.
+TEST(ChecksumPipeline, DestroyedAtAnyPointWithoutDeadlock) {
+  const std::string data = Bytes(1 << 20, 3);
+  for (int stopAfter : {0, 1, 5, 40, 200}) {
+    SCOPED_TRACE("stopped after " + std::to_string(stopAfter) + " blocks");
+    TChecksumPipeline stage({4096, 4, 2, true, true});
+    int submitted = 0;
+    for (std::size_t at = 0; at < data.size() && submitted < stopAfter; at += 4096, ++submitted) {
+      TChecksumBlock* block = stage.Acquire();
+      std::memcpy(block->Data, data.data() + at, 4096);
+      stage.Submit(submitted / 7, block, 4096);
+      if (submitted % 7 == 6) stage.EndPart(submitted / 7);
+    }
+    stage.Acquire();  // lent out, never handed back
+  }
+}
+
+}  // namespace
+}  // namespace tavrin
