@@ -18,9 +18,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# Static archives first: the .dll.a import libraries would need the DLLs
-# beside every program.
-set(CMAKE_FIND_LIBRARY_SUFFIXES .a .dll.a)
 set(ENV{PKG_CONFIG_LIBDIR} /usr/${TAVRIN_MINGW_TRIPLET}/lib/pkgconfig)
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 
