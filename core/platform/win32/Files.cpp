@@ -5,6 +5,11 @@
 // it is whole it is unmarked and renamed into place through its handle. It
 // is never opened with FILE_FLAG_DELETE_ON_CLOSE, whose deletion at the
 // close no rename undoes.
+//
+// Wine 8 honours all of it: the mark removes the file at the close and when
+// the process is killed (its server closes the handles), taking the mark off
+// keeps the file, and the rename through the handle replaces an existing
+// name (scripts/wine-tests.sh kills a split in the middle of a piece).
 
 #include "platform/Files.h"
 
