@@ -1,14 +1,20 @@
 // tavrin-bench: runs the real split and join workers without a window, so
 // that they can be timed as whole processes against split and cat.
 //
-//   tavrin-bench split SOURCE PIECE_SIZE FOLDER
+//   tavrin-bench split [--no-checksums] SOURCE PIECE_SIZE FOLDER
 //   tavrin-bench join TARGET SOURCE...
+//   tavrin-bench verify PIECE...
 //   tavrin-bench batch SOURCE PIECE...
 //
 // split and join print progress lines and errors to standard error and exit
-// 0 when the worker succeeded, 1 otherwise. batch writes the bytes of the
-// join batch file for these pieces to standard output, or exits 1 with the
-// reason when the names can't be written into a batch file.
+// 0 when the worker succeeded, 1 otherwise. split writes the checksum files
+// as the window does unless told not to; join checks the pieces against them
+// as the window does, a question taking its default (an incomplete set is
+// not joined). verify prints "NAME: OK", "NAME: DAMAGED" or "NAME: MISSING"
+// for each piece of the set and exits 0 when all are intact, 1 otherwise, 2
+// without a checksum file. batch writes the bytes of the join batch file for
+// these pieces to standard output, or exits 1 with the reason when the names
+// can't be written into a batch file.
 
 #include <charconv>
 #include <cstdio>
@@ -30,8 +36,9 @@ using namespace tavrin;
 
 int Usage() {
   std::fputs(
-      "usage: tavrin-bench split SOURCE PIECE_SIZE FOLDER\n"
+      "usage: tavrin-bench split [--no-checksums] SOURCE PIECE_SIZE FOLDER\n"
       "       tavrin-bench join TARGET SOURCE...\n"
+      "       tavrin-bench verify PIECE...\n"
       "       tavrin-bench batch SOURCE PIECE...\n",
       stderr);
   return 2;
@@ -55,7 +62,7 @@ int RunWorker(test::TFakeWindowThread& window, TThread& worker, const bool& succ
   return status;
 }
 
-int Split(const std::string& source, const std::string& pieceSizeText, const std::string& folder) {
+int Split(const std::string& source, const std::string& pieceSizeText, const std::string& folder, bool checksums) {
   std::int64_t pieceSize = 0;
   const char* end = pieceSizeText.data() + pieceSizeText.size();
   const auto [rest, error] = std::from_chars(pieceSizeText.data(), end, pieceSize);
@@ -70,6 +77,7 @@ int Split(const std::string& source, const std::string& pieceSizeText, const std
   worker.FPieceSize = pieceSize;
   worker.FDestFolder = folder;
   worker.FRemovable = os::IsRemovable(folder);
+  worker.FChecksums = checksums;
   worker.FDialog = &view;
   return RunWorker(window, worker, worker.FSucceeded);
 }
@@ -82,6 +90,28 @@ int Join(const std::string& target, std::vector<std::string> sources) {
   worker.FFiles = std::move(sources);
   worker.FDialog = &view;
   return RunWorker(window, worker, worker.FSucceeded);
+}
+
+int Verify(std::vector<std::string> pieces) {
+  test::TFakeWindowThread window;
+  bench::TConsoleView view;
+  TVerifyThread worker(window);
+  worker.FFiles = std::move(pieces);
+  worker.FDialog = &view;
+  if (RunWorker(window, worker, worker.FSucceeded) != 0) return 1;
+  if (!worker.FHasChecksumFile) {
+    std::fprintf(stderr, "%s\n", worker.FReport.c_str());
+    return 2;
+  }
+  bool intact = true;
+  for (const TVerifyThread::TPiece& piece : worker.FPieces) {
+    const char* state = piece.State == TVerifyThread::TState::Intact    ? "OK"
+                        : piece.State == TVerifyThread::TState::Damaged ? "DAMAGED"
+                                                                        : "MISSING";
+    std::printf("%s: %s\n", piece.Name.c_str(), state);
+    intact = intact && piece.State == TVerifyThread::TState::Intact;
+  }
+  return intact ? 0 : 1;
 }
 
 int Batch(const std::string& source, const std::vector<std::string>& pieces) {
@@ -106,7 +136,9 @@ int tavrin::bench::BenchMain(const std::vector<std::string>& args) {
   StartProgram();
   if (args.empty()) return Usage();
   const std::string& command = args[0];
-  if (command == "split" && args.size() == 4) return Split(args[1], args[2], args[3]);
+  if (command == "split" && args.size() == 4) return Split(args[1], args[2], args[3], true);
+  if (command == "split" && args.size() == 5 && args[1] == "--no-checksums") return Split(args[2], args[3], args[4], false);
+  if (command == "verify" && args.size() >= 2) return Verify({args.begin() + 1, args.end()});
   if (command == "join" && args.size() >= 3) return Join(args[1], {args.begin() + 2, args.end()});
   if (command == "batch" && args.size() >= 3) return Batch(args[1], {args.begin() + 2, args.end()});
   return Usage();

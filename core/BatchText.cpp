@@ -106,17 +106,22 @@ std::string ProposedBatchName(const std::string& sourcePath) {
 }
 
 // The new text replaces the file whole (Replace.h): a failure (a full disk,
-// say) leaves no half-written batch file that looks complete, and an existing
-// file that the user agreed to replace keeps its old contents until then.
-std::string SaveBatchFile(const std::string& path, const std::string& text) {
+// say) leaves no half-written file that looks complete, and an existing file
+// that the user agreed to replace keeps its old contents until then.
+std::string SaveTextFile(const std::string& path, const std::string& text, const std::string& kind,
+                         const os::TSystem& system) {
   try {
-    os::TReplaceFile file = os::TReplaceFile::Begin(path);
-    file.Write(text + CrLf);
+    os::TReplaceFile file = os::TReplaceFile::Begin(path, system);
+    file.Write(text);
     file.Commit();
     return {};
   } catch (const os::TFileError& e) {
-    return "バッチファイル「" + path + "」を作成できませんでした。\n" + e.what();
+    return kind + "「" + path + "」を作成できませんでした。\n" + e.what();
   }
+}
+
+std::string SaveBatchFile(const std::string& path, const std::string& text) {
+  return SaveTextFile(path, text + CrLf, "バッチファイル");
 }
 
 }  // namespace tavrin

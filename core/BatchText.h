@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/System.h"
+
 namespace tavrin {
 
 struct TBatchText {
@@ -28,9 +30,15 @@ TBatchText BuildBatchText(const std::vector<std::string>& pieces, const std::str
 // replaced by ".bat" (movie.mpg -> movie.bat, data -> data.bat).
 std::string ProposedBatchName(const std::string& sourcePath);
 
-// Writes `text` and one CR LF to `path` (created or truncated). Returns an
+// Writes `text` and one CR LF to `path` (created or replaced). Returns an
 // empty string on success, else a message for the user naming the file and
 // the reason.
 std::string SaveBatchFile(const std::string& path, const std::string& text);
+
+// Writes `text` as the file at `path`, replacing one that is there (Replace.h).
+// Returns an empty string on success, else "<kind>「path」を作成できませんでした。"
+// with the reason.
+std::string SaveTextFile(const std::string& path, const std::string& text, const std::string& kind,
+                         const os::TSystem& system = os::RealSystem());
 
 }  // namespace tavrin

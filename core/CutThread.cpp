@@ -10,6 +10,9 @@
 
 #include "CutThread.h"
 
+#include "BatchText.h"
+#include "ChecksumFiles.h"
+#include "HashedCopy.h"
 #include "HiddenView.h"
 #include "MyData.h"
 #include "PathScan.h"
@@ -31,6 +34,9 @@ const char* const CantAskFolderText = "分割先のフォルダの空き容量�
 const char* const IsSourceText = "分割するファイルそのものです。";
 const char* const DiskChangeText = " を保存します。ディスクを入れ替てください。";
 const char* const OverwriteText = "と同じ名前のファイルが既に存在しています。上書きしてもよろしいですか。";
+const char* const ChecksumFileText = "チェックサムファイル";
+const char* const ChecksumIsSourceText =
+    "」は分割したファイルと同じ名前のため、作成しませんでした。分割したファイルはそのまま残っています。";
 
 }  // namespace
 
@@ -65,6 +71,9 @@ bool TCutThread::PrepareName(const std::string& piecePath, std::optional<TOldPie
   }
   Synchronize([this] { AskOverwrite(); });
   if (FAnswer == IDNO) return false;
+  // The set is being written again: the checksum files of the old one would
+  // no longer match it.
+  if (!FOldChecksumsGone) RemoveOldChecksumFiles(FolderPart(piecePath));
   const auto id = os::IdOf(piecePath);
   if (!id) return true;  // gone meanwhile: nothing to replace
   if (*id == FSourceId) {
@@ -146,8 +155,15 @@ bool TCutThread::WritePiece(os::TReadFile& source, const std::string& folder, co
   } catch (const os::TFileError& e) {
     return ShowErrorText(os::FailureText(CantCreateText, piecePath, e.Why()));
   }
-  if (!FBuffer) FBuffer = std::make_unique<os::TCopyBuffer>();
-  os::CopyData(source, piece, count, *FBuffer, way, [&progress](std::int64_t bytes) { progress.Add(bytes); });
+  const auto added = [&progress](std::int64_t bytes) { progress.Add(bytes); };
+  if (FStage) {
+    const auto index = static_cast<std::int64_t>(FPieces.size());
+    CopyHashed(source, &piece, count, *FStage, index, added);
+    FStage->EndPart(index);
+  } else {
+    if (!FBuffer) FBuffer = std::make_unique<os::TCopyBuffer>();
+    os::CopyData(source, piece, count, *FBuffer, way, added);
+  }
   // On a removable disk, which may be pulled right after the disk-change
   // question or the end, each piece is on the disk before the next step; the
   // window shows this piece while the disk catches up.
@@ -161,9 +177,50 @@ bool TCutThread::WritePiece(os::TReadFile& source, const std::string& folder, co
   return true;
 }
 
+// The old set's checksum files in the destination, removed before its first
+// piece is written over (never the source itself).
+void TCutThread::RemoveOldChecksumFiles(const std::string& folder) {
+  FOldChecksumsGone = true;
+  const TChecksumFileNames names = ChecksumNamesForSource(FSourceFile);
+  for (const std::string& name : {names.Sha256, names.Crc}) {
+    const std::string path = WithTrailingSeparator(folder) + name;
+    if (System().KindOf(path) != os::TKind::File || os::IdOf(path) == FSourceId) continue;
+    try {
+      os::RemoveFile(path);
+    } catch (const os::TFileError& e) {
+      ShowErrorText(e.what());
+    }
+  }
+}
+
+// One checksum file, through the overwrite question as a piece; a failure is
+// told and the split's end goes on. True when it was written.
+bool TCutThread::WriteChecksumFile(const std::string& path, const std::string& text) {
+  const std::string name = FileNamePart(path);
+  if (os::IdOf(path) == FSourceId) return ShowErrorText(ChecksumFileText + ("「" + path) + ChecksumIsSourceText);
+  if (System().KindOf(path) == os::TKind::File) {
+    FPieceName = name;
+    Synchronize([this] { AskOverwrite(); });
+    if (FAnswer == IDNO) return false;
+  }
+  const std::string error = SaveTextFile(path, text, ChecksumFileText, System());
+  return error.empty() || ShowErrorText(error);
+}
+
+void TCutThread::WriteChecksumFiles(const std::string& folder, const TChecksums& sums) {
+  const TChecksumFileNames names = ChecksumNamesForSource(FSourceFile);
+  std::string list;
+  for (std::size_t i = 0; i < FPieces.size(); ++i) list += Sha256Line(sums.Parts[i].Sha256, FPieces[i]);
+  const std::string crc = BuildCrcFile(FileNamePart(FSourceFile), sums.Size, sums.Crc32);
+  for (const auto& [name, text] : {std::pair{names.Sha256, list}, std::pair{names.Crc, crc}}) {
+    if (WriteChecksumFile(folder + name, text)) FChecksumFiles.push_back(folder + name);
+  }
+}
+
 void TCutThread::Execute() {
   FSucceeded = false;
   FPieces.clear();
+  FChecksumFiles.clear();
   // Pieces of no bytes would never reach the end of the source.
   if (FPieceSize < 1) throw std::invalid_argument("piece size below 1 byte: " + std::to_string(FPieceSize));
   const std::string folder = WithTrailingSeparator(FDestFolder);
@@ -174,6 +231,7 @@ void TCutThread::Execute() {
   FSourceId = source.Id();
   os::TCopyWay way = FCopyWay;
   TProgressMeter progress(Window(), FDialog, size, FProgressInterval);
+  if (FChecksums) FStage = std::make_unique<TChecksumPipeline>();
 
   std::int64_t position = 0;
   for (std::int64_t index = 0; position < size && !Terminated(); ++index) {
@@ -192,6 +250,12 @@ void TCutThread::Execute() {
   }
   progress.Flush();
   FSucceeded = position == size;
+  // Only a whole set gets checksum files: the pieces of a stopped run stay,
+  // but they are no set.
+  if (FStage) {
+    if (FSucceeded && !FPieces.empty()) WriteChecksumFiles(folder, FStage->Finish());
+    FStage.reset();
+  }
 }
 
 }  // namespace tavrin

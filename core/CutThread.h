@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ChecksumPipeline.h"
 #include "WorkerThread.h"
 #include "platform/Files.h"
 
@@ -29,9 +30,13 @@ public:
   std::int64_t FPieceSize = 0;
   std::string FDestFolder;
   bool FRemovable = false;  // pieces are synced before each disk change and at the end
+  // Writes STEM.sha256 (each piece's SHA-256) and STEM.crc (the whole file's
+  // name, size and CRC-32) after the last piece of a complete run.
+  bool FChecksums = false;
 
   // Results, read by the end handler.
   std::vector<std::string> FPieces;  // file names written, in order
+  std::vector<std::string> FChecksumFiles;  // the checksum files written (paths)
 
   // The window-thread side of the synchronized calls.
   void AskDiskChange();
@@ -52,8 +57,13 @@ private:
   bool WaitForSpace(const std::string& folder, std::int64_t count, std::optional<TOldPiece>& old);
   bool WritePiece(os::TReadFile& source, const std::string& folder, const std::string& piecePath,
                   std::int64_t count, os::TCopyWay& way, TProgressMeter& progress);
+  void RemoveOldChecksumFiles(const std::string& folder);
+  void WriteChecksumFiles(const std::string& folder, const TChecksums& sums);
+  bool WriteChecksumFile(const std::string& path, const std::string& text);
   os::TFileId FSourceId;
   std::unique_ptr<os::TCopyBuffer> FBuffer;  // one for all pieces, none for an empty source
+  std::unique_ptr<TChecksumPipeline> FStage;  // the hashing beside the copy, with FChecksums
+  bool FOldChecksumsGone = false;  // the stale checksum files of a re-split were removed
 };
 
 }  // namespace tavrin

@@ -5,3 +5,4 @@
 
 #include "CutThread.h"
 #include "PasteThread.h"
+#include "VerifyThread.h"

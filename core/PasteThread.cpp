@@ -6,9 +6,11 @@
 
 #include "PasteThread.h"
 
+#include "ChecksumCheck.h"
+#include "HashedCopy.h"
+#include "HiddenView.h"
 #include "MyData.h"
 #include "PathScan.h"
-#include "platform/Replace.h"
 
 namespace tavrin {
 
@@ -24,7 +26,106 @@ const char* const TempNotWritableText = "一時ファイル作成フォルダ（
 
 }  // namespace
 
+// The checksum file that applies to the list, and what each row must hash to.
+struct TPasteThread::TCheck {
+  TChecksumSource Source;
+  std::vector<std::string> Expected;  // per row, with STEM.sha256; empty: no line for it
+  TCrcFile Crc;                       // with STEM.crc
+  bool Complete = true;               // the list is the whole set, in order
+  bool Active() const { return Source.Kind != TChecksumSource::TKind::None; }
+};
+
 TPasteThread::TPasteThread(IWindowThread& window) : TWorkerThread(window) {}
+
+void TPasteThread::AskIncompleteSet() {
+  THiddenView hidden(*FDialog);
+  FAnswer = FDialog->MessageBox(FMessage, "確認", MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2);
+}
+
+// A list that is one set with a checksum file beside it is checked: with
+// STEM.sha256 each piece, with STEM.crc the whole. A set that the file says is
+// incomplete, duplicated or out of order is joined only after the user's Yes.
+bool TPasteThread::PrepareCheck(TCheck& check) {
+  const auto exists = [this](const std::string& path) { return System().KindOf(path) == os::TKind::File; };
+  check.Source = FindChecksumSource(FFiles, exists);
+  if (!check.Active()) return true;
+  const auto text = ReadSmallFile(check.Source.Path);
+  if (!text) {
+    check.Source = {};  // as if there were none: it can't be read
+    return true;
+  }
+  if (check.Source.Kind == TChecksumSource::TKind::Crc) {
+    check.Crc = ParseCrcFile(*text);
+    if (!check.Crc.Size || !check.Crc.Crc32) check.Source = {};
+    return true;
+  }
+  const TListCheck list = CheckListAgainstSha256(FFiles, ParseSha256File(*text), exists);
+  check.Expected = list.Expected;
+  check.Complete = list.Complete();
+  if (check.Complete) return true;
+  FMessage = ListProblemsQuestion(FileNamePart(check.Source.Path), list.Problems);
+  Synchronize([this] { AskIncompleteSet(); });
+  return FAnswer == IDYES;
+}
+
+// Copies every source into the joined file; with a check, through the
+// checksum stage. False after telling the user of damaged pieces (the joined
+// data is then never used).
+bool TPasteThread::Copy(os::TReplaceFile& joined, TCheck& check, TProgressMeter& progress) {
+  const auto added = [&progress](std::int64_t bytes) { progress.Add(bytes); };
+  if (!check.Active()) {
+    os::TCopyBuffer buffer;
+    os::TCopyWay way = FCopyWay;
+    for (const std::string& path : FFiles) {
+      FMessage = FileNamePart(path) + JoiningText;
+      UpdateMessage(progress);
+      os::TReadFile source = os::TReadFile::Open(path);
+      os::CopyWhole(source, joined.Data(), buffer, way, added);
+      if (Terminated()) return false;
+    }
+    return true;
+  }
+  const bool bySha256 = check.Source.Kind == TChecksumSource::TKind::Sha256;
+  TChecksumOptions options;
+  options.Sha256 = bySha256;
+  options.Crc32 = !bySha256;
+  TChecksumPipeline stage(options);
+  std::vector<std::string> damaged;
+  bool anyDamage = false;
+  std::size_t compared = 0;  // rows whose sum has been compared so far
+  for (std::size_t row = 0; row < FFiles.size(); ++row) {
+    FMessage = FileNamePart(FFiles[row]) + JoiningText;
+    UpdateMessage(progress);
+    // Once a piece is known damaged the rest are only hashed, so that the
+    // user learns every damaged piece at once.
+    while (bySha256 && !anyDamage && compared < row) {
+      const auto sum = stage.PartDone(static_cast<std::int64_t>(compared));
+      if (!sum) break;
+      anyDamage = !check.Expected[compared].empty() && Sha256Hex(sum->Sha256) != check.Expected[compared];
+      ++compared;
+    }
+    os::TReadFile source = os::TReadFile::Open(FFiles[row]);
+    CopyHashed(source, anyDamage ? nullptr : &joined.Data(), std::nullopt, stage, static_cast<std::int64_t>(row), added);
+    stage.EndPart(static_cast<std::int64_t>(row));
+    if (Terminated()) return false;
+  }
+  const TChecksums sums = stage.Finish();
+  if (!bySha256) {
+    if (sums.Size != *check.Crc.Size || sums.Crc32 != *check.Crc.Crc32) {
+      return ShowErrorText(CrcMismatchText(FileNamePart(check.Source.Path)));
+    }
+    FCheckedLine = Crc32CheckedLine();
+    return true;
+  }
+  for (std::size_t row = 0; row < FFiles.size(); ++row) {
+    if (!check.Expected[row].empty() && Sha256Hex(sums.Parts[row].Sha256) != check.Expected[row]) {
+      damaged.push_back(FileNamePart(FFiles[row]));
+    }
+  }
+  if (!damaged.empty()) return ShowErrorText(DamageReportText(damaged, {}));
+  if (check.Complete) FCheckedLine = Sha256CheckedLine(static_cast<std::int64_t>(FFiles.size()));
+  return true;
+}
 
 // Where the joined data is written: the temporary folder when it shares the
 // target's file system (the file is then only renamed), else the target's own
@@ -44,6 +145,9 @@ TPasteThread::TWhere TPasteThread::TemporaryFolder(const std::string& target) {
 
 void TPasteThread::Execute() {
   FSucceeded = false;
+  FCheckedLine.clear();
+  TCheck check;
+  if (!PrepareCheck(check)) return;
   const TWhere where = TemporaryFolder(os::FollowLink(FTargetFile));
   if (where.Folder.empty()) return;
   std::optional<os::TReplaceFile> joined;
@@ -58,15 +162,7 @@ void TPasteThread::Execute() {
   std::int64_t total = 0;
   for (const std::string& path : FFiles) total += FileSizeOf(path);
   TProgressMeter progress(Window(), FDialog, total, FProgressInterval);
-  os::TCopyBuffer buffer;
-  os::TCopyWay way = FCopyWay;
-  for (const std::string& path : FFiles) {
-    FMessage = FileNamePart(path) + JoiningText;
-    UpdateMessage(progress);
-    os::TReadFile source = os::TReadFile::Open(path);
-    os::CopyWhole(source, joined->Data(), buffer, way, [&progress](std::int64_t bytes) { progress.Add(bytes); });
-    if (Terminated()) return;
-  }
+  if (!Copy(*joined, check, progress)) return;
   // Shown at once: replacing an existing target waits for the disk.
   FMessage = FileNamePart(FTargetFile) + SavingText;
   UpdateMessage(progress);

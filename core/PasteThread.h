@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "WorkerThread.h"
+#include "platform/Replace.h"
 
 namespace tavrin {
 
@@ -22,6 +23,14 @@ public:
   std::string FTargetFile;
   std::vector<std::string> FFiles;
 
+  // Result: after a checked join of a complete set, what was checked (for
+  // the end box's second line); empty otherwise.
+  std::string FCheckedLine;
+  int FAnswer = 0;
+
+  // The window-thread side of the question about an incomplete set.
+  void AskIncompleteSet();
+
 protected:
   void Execute() override;
 
@@ -31,6 +40,9 @@ private:
     bool InTempFolder = false;   // the temporary folder (TMPDIR), not the target's own
   };
   TWhere TemporaryFolder(const std::string& target);
+  struct TCheck;
+  bool PrepareCheck(TCheck& check);
+  bool Copy(os::TReplaceFile& joined, TCheck& check, TProgressMeter& progress);
 };
 
 }  // namespace tavrin

@@ -22,6 +22,7 @@ enum TBoxFlags : unsigned {
   MB_ICONQUESTION = 0x20,
   MB_ICONWARNING = 0x30,
   MB_ICONINFORMATION = 0x40,
+  MB_DEFBUTTON2 = 0x100,  // the second button (No) is the default
 };
 
 // The window thread, seen from a worker.

@@ -71,7 +71,7 @@ int ShowMessageBox(const QString& text, const QString& caption, unsigned flags) 
   box.setTextFormat(Qt::PlainText);
   if ((flags & 0x0Fu) == MB_YESNO) {
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    box.setDefaultButton(QMessageBox::Yes);
+    box.setDefaultButton((flags & MB_DEFBUTTON2) != 0 ? QMessageBox::No : QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
   } else if ((flags & 0x0Fu) == MB_OKCANCEL) {
     box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);

@@ -1,0 +1,77 @@
+#include "HashedCopy.h"
+
+#include "platform/FileIo.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace tavrin {
+
+namespace {
+
+const char* const ReadFailedText = "ファイルを読み込めませんでした。";
+
+// Fills `block` with up to `want` bytes; fewer only at the source's end.
+std::size_t FillBlock(os::TReadFile& from, TChecksumBlock& block, std::size_t want) {
+  std::size_t got = 0;
+  while (got < want) {
+    const std::size_t n = os::io::Read(from, reinterpret_cast<char*>(block.Data) + got, want - got);
+    if (n == 0) break;
+    got += n;
+  }
+  return got;
+}
+
+}  // namespace
+
+std::int64_t CopyHashed(os::TReadFile& from, os::TNewFile* to, std::optional<std::int64_t> count,
+                        TChecksumPipeline& stage, std::int64_t part, const os::TCopied& copied) {
+  // A file whose status has no length (in /proc) is read to its end.
+  const bool toEnd = !count && from.Size() == 0;
+  const std::int64_t total = count.value_or(from.Size());
+  std::int64_t done = 0;
+  while (toEnd || done < total) {
+    TChecksumBlock* block = stage.Acquire();
+    std::size_t got = 0;
+    try {
+      const std::size_t want =
+          toEnd ? block->Capacity : static_cast<std::size_t>(std::min<std::int64_t>(total - done, block->Capacity));
+      got = FillBlock(from, *block, want);
+      if (got > 0 && to != nullptr) to->Write(std::string_view(reinterpret_cast<const char*>(block->Data), got));
+    } catch (...) {
+      stage.Release(block);
+      throw;
+    }
+    if (got == 0) {
+      stage.Release(block);
+      if (toEnd) break;
+      throw os::TFileError(ReadFailedText, from.Path(), os::Failure(os::TReason::ShortFile));
+    }
+    stage.Submit(part, block, got);
+    done += static_cast<std::int64_t>(got);
+    if (copied) copied(static_cast<std::int64_t>(got));
+  }
+  if (!count && !toEnd) {
+    // The length read must be the size taken at the open.
+    char probe = 0;
+    if (os::io::Read(from, &probe, 1) != 0) throw os::TFileError(ReadFailedText, from.Path(), os::Failure(os::TReason::Changed));
+  }
+  return done;
+}
+
+std::optional<std::string> ReadSmallFile(const std::string& path) {
+  try {
+    os::TReadFile file = os::TReadFile::Open(path);
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+      const std::size_t n = os::io::Read(file, buffer, sizeof buffer);
+      if (n == 0) return text;
+      text.append(buffer, n);
+    }
+  } catch (const os::TFileError&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace tavrin
