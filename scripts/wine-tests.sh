@@ -2,8 +2,10 @@
 # The core built for Windows with mingw-w64 and run under Wine:
 #   1. the core tests (tavrin_core_tests.exe), with the counts run and skipped;
 #   2. a round trip with tavrin-bench.exe: a 20 MiB file with a Japanese name
-#      split and joined back, then joined again by the batch file under Wine's
-#      cmd, both compared with cmp;
+#      split (with its .sha256 and .crc, which sha256sum checks), verified,
+#      joined back with the check, then joined again by the batch file under
+#      Wine's cmd, both compared with cmp; a damaged piece is named and
+#      nothing joined;
 #   3. a tavrin-bench.exe killed in the middle of a piece leaves no half piece
 #      under a piece's name and no temporary file;
 #   4. a replaced join target keeps its attributes (hidden, archive), and a
@@ -93,9 +95,23 @@ for p in pieces/"$stem".[0-9][0-9][0-9]; do pieces+=("$p"); done
 for p in "${pieces[@]:0:14}"; do
   [ "$(stat -c %s "$p")" -eq "$piece_size" ] || fail "$p is not $piece_size bytes"
 done
+for f in "pieces/$stem.sha256" "pieces/$stem.crc"; do [ -s "$f" ] || fail "the split wrote no $f"; done
+# The .sha256 as sha256sum writes it: the same sums, computed here.
+(cd pieces && sha256sum -c --quiet "$stem.sha256") || fail "sha256sum disagrees with $stem.sha256"
+bench verify "${pieces[@]}" >verify.log 2>&1 || { cat verify.log; fail "verify"; }
+[ "$(grep -c ': OK' verify.log)" -eq 15 ] || { cat verify.log; fail "verify did not find every piece OK"; }
 bench join "joined.avi" "${pieces[@]}" 2>join.log || { cat join.log; fail "join"; }
 cmp "$source_name" joined.avi
-echo "split into ${#pieces[@]} pieces and joined back: same bytes"
+echo "split into ${#pieces[@]} pieces with $stem.sha256 and $stem.crc, verified, joined back with the check: same bytes"
+
+# A damaged piece is named, and the checked join leaves its target alone.
+mkdir damaged
+cp "${pieces[@]}" "pieces/$stem.sha256" "pieces/$stem.crc" damaged/
+printf 'X' | dd of="damaged/$stem.007" bs=1 seek=1000 conv=notrunc status=none
+if bench join damaged.avi damaged/"$stem".[0-9][0-9][0-9] 2>damaged.log; then fail "a damaged set was joined"; fi
+grep -q "$stem.007" damaged.log || { cat damaged.log; fail "the damaged piece is not named"; }
+[ ! -e damaged.avi ] || fail "the join of a damaged set made its target"
+echo "a damaged piece is named and nothing is joined"
 
 (cd pieces && bench batch "../$source_name" "${pieces[@]#pieces/}" >"$stem.bat") || fail "batch text"
 grep -q $'\r\n$' "pieces/$stem.bat" || fail "the batch file does not end its line with CR LF"
