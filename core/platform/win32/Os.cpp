@@ -139,6 +139,20 @@ bool IsRemovable(const std::string& folder) {
 }
 
 std::optional<std::string> TempFolder() {
+  // TMPDIR first, as on POSIX systems (the join's message names it), then
+  // the system's own choice (TMP, TEMP, the user's profile).
+  std::wstring tmpdir(MAX_PATH + 1, L'\0');
+  DWORD set = ::GetEnvironmentVariableW(L"TMPDIR", tmpdir.data(), static_cast<DWORD>(tmpdir.size()));
+  if (set >= tmpdir.size()) {
+    tmpdir.resize(set);
+    set = ::GetEnvironmentVariableW(L"TMPDIR", tmpdir.data(), static_cast<DWORD>(tmpdir.size()));
+  }
+  if (set > 0 && set < tmpdir.size()) {
+    tmpdir.resize(set);
+    auto utf8 = win32::Narrow(tmpdir);
+    if (!utf8 || KindOf(*utf8) != TKind::Folder) return std::nullopt;
+    return utf8;
+  }
   std::wstring folder(MAX_PATH + 1, L'\0');
   DWORD length = ::GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
   if (length > folder.size()) {
