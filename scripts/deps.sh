@@ -18,7 +18,7 @@ TAVRIN_PACKAGES=(
 # The Windows build and its run under Wine (scripts/wine-tests.sh), kept out
 # of the list above so that run.sh and test.sh stay lean.
 TAVRIN_WINDOWS_PACKAGES=(
-  cmake ninja-build
+  cmake ninja-build pkg-config
   g++-mingw-w64-x86-64-posix  # the "posix" thread model, which std::thread needs
   googletest  # its sources, built with the mingw-w64 compiler
   libgcrypt-mingw-w64-dev libz-mingw-w64-dev  # hashing
