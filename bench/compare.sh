@@ -100,7 +100,7 @@ mkdir -p "$work/out" "$work/pieces" "$work/tmp" "$work/check"
 
 # The pieces that the joins read, made once; every joiner and splitter is
 # checked once against them before anything is timed.
-"$bench" split "$big" $piece "$work/pieces" 2>/dev/null
+"$bench" split --no-checksums "$big" $piece "$work/pieces" 2>/dev/null
 mapfile -t pieces < <(ls "$work/pieces"/big.* | sort -V)
 few=("${pieces[@]:0:72}")  # about 100 MiB
 echo "   ${#pieces[@]} pieces of $piece bytes to join"
@@ -133,7 +133,7 @@ for state in $states; do
   clean_out="rm -rf $out && mkdir $out && $flush"
   for size in $piece 104857600; do
     measure $state "split $size" "$clean_out" \
-      "tavrin=$bench split $big $size $out 2>/dev/null" \
+      "tavrin=$bench split --no-checksums $big $size $out 2>/dev/null" \
       "gnu=split -b $size $big $out/big." \
       "ref=$ref split $big $size $out"
   done
@@ -156,7 +156,7 @@ for state in $states; do
   fi
   if [ "$state" = warm ] && [ "$mib" -gt 100 ]; then
     measure $state "100 MiB file" "rm -rf $out && mkdir $out && sync" \
-      "split=$bench split $small $piece $out 2>/dev/null" \
+      "split=$bench split --no-checksums $small $piece $out 2>/dev/null" \
       "join=TMPDIR=$work/tmp $bench join $out/joined.bin ${few[*]} 2>/dev/null"
   fi
 done
