@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "BatchText.h"
+#include "BenchMain.h"
 #include "ConsolePorts.h"
 #include "FakeWindowThread.h"
 #include "MyThread.h"
@@ -130,10 +131,9 @@ int Batch(const std::string& source, const std::vector<std::string>& pieces) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int tavrin::bench::BenchMain(const std::vector<std::string>& args) {
   // As the program: a kill leaves no temporary file of a piece or a join.
   StartProgram();
-  const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return Usage();
   const std::string& command = args[0];
   if (command == "split" && args.size() == 4) return Split(args[1], args[2], args[3], true);

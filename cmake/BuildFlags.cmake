@@ -7,7 +7,8 @@
 #   - builds without optimisation (Debug or no build type), where
 #     _FORTIFY_SOURCE does nothing and glibc warns about it (an error with
 #     TAVRIN_WERROR);
-#   - machines without dpkg-buildflags (package dpkg-dev).
+#   - machines without dpkg-buildflags (package dpkg-dev);
+#   - cross builds (Windows), whose linker knows none of these flags.
 # The build type keeps its own optimisation and debug-information flags: the
 # -O and -g of dpkg-buildflags are dropped. The variables that dpkg-buildflags
 # reads (DEB_BUILD_MAINT_OPTIONS, DEB_CXXFLAGS_APPEND, ...) still apply.
@@ -16,7 +17,7 @@ option(TAVRIN_DPKG_BUILDFLAGS "Build optimised builds with the flags of dpkg-bui
 set(TAVRIN_HARDENED OFF)
 find_program(TAVRIN_DPKG_BUILDFLAGS_PROGRAM dpkg-buildflags)
 string(TOUPPER "${CMAKE_BUILD_TYPE}" _tavrin_build_type)
-if(TAVRIN_DPKG_BUILDFLAGS AND TAVRIN_DPKG_BUILDFLAGS_PROGRAM AND NOT TAVRIN_SANITIZE
+if(TAVRIN_DPKG_BUILDFLAGS AND TAVRIN_DPKG_BUILDFLAGS_PROGRAM AND NOT TAVRIN_SANITIZE AND NOT CMAKE_CROSSCOMPILING
    AND _tavrin_build_type MATCHES "^(RELEASE|RELWITHDEBINFO|MINSIZEREL)$")
   if(DEFINED ENV{DEB_BUILD_MAINT_OPTIONS})
     set(_tavrin_maint_options "$ENV{DEB_BUILD_MAINT_OPTIONS}")

@@ -5,11 +5,15 @@ namespace tavrin {
 namespace {
 
 bool PosixIsSeparator(char c) { return c == '/'; }
-bool PosixIsLeadByte(unsigned char) { return false; }
+// UTF-8: every byte of a multi-byte character is 0x80 or more, so none can
+// be taken for a separator or a dot.
+bool NoLeadByte(unsigned char) { return false; }
 
 bool WindowsIsSeparator(char c) { return c == '\\' || c == ':'; }
 // Code page 932: these bytes begin a double-byte character.
 bool WindowsIsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+bool WindowsUtf8IsSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
 
 constexpr std::size_t None = std::string_view::npos;
 
@@ -53,12 +57,13 @@ std::size_t ExtensionStart(std::string_view name, const TPathDialect& d) {
 
 }  // namespace
 
-const TPathDialect PosixDialect{PosixIsSeparator, PosixIsLeadByte, '/'};
+const TPathDialect PosixDialect{PosixIsSeparator, NoLeadByte, '/'};
 const TPathDialect WindowsDialect{WindowsIsSeparator, WindowsIsLeadByte, '\\'};
+const TPathDialect WindowsUtf8Dialect{WindowsUtf8IsSeparator, NoLeadByte, '\\'};
 
 const TPathDialect& NativeDialect() {
 #ifdef _WIN32
-  return WindowsDialect;
+  return WindowsUtf8Dialect;
 #else
   return PosixDialect;
 #endif
@@ -74,13 +79,18 @@ std::string FolderPart(std::string_view path, const TPathDialect& d) {
   return m.LastSeparator == None ? std::string() : std::string(path.substr(0, m.LastSeparator + 1));
 }
 
+std::string FolderOfPath(std::string_view path, const TPathDialect& d) {
+  std::string folder = FolderPart(path, d);
+  return folder.empty() ? std::string(".") : folder;
+}
+
 std::string ShownFolderPart(std::string_view path, const TPathDialect& d) {
   const TMarks m = Scan(path, d);
   if (m.LastSeparator == None) return {};
   // A root keeps its separator ("/" or "C:\"): it is the separator at the very
   // start, or one that follows a separator (a drive's ":" or another "\").
   // A drive's ":" ("C:x.txt" -> "C:") is never dropped.
-  const bool keep = m.LastSeparator == 0 || m.SeparatorAfterSeparator || path[m.LastSeparator] != d.Separator;
+  const bool keep = m.LastSeparator == 0 || m.SeparatorAfterSeparator || path[m.LastSeparator] == ':';
   return std::string(path.substr(0, keep ? m.LastSeparator + 1 : m.LastSeparator));
 }
 
@@ -104,7 +114,9 @@ std::string WithTrailingSeparator(std::string_view folder, const TPathDialect& d
   const TMarks m = Scan(folder, d);
   // Only a single-byte character can be the separator; a double-byte
   // character ending in 0x5C is a character of the name.
-  const bool endsInSeparator = m.LastCharStart == folder.size() - 1 && folder.back() == d.Separator;
+  // A drive's ":" ("C:") is no end of a folder: "C:x" is relative.
+  const bool endsInSeparator =
+      m.LastCharStart == folder.size() - 1 && d.IsSeparator(folder.back()) && folder.back() != ':';
   if (!endsInSeparator) result += d.Separator;
   return result;
 }

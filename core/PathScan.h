@@ -5,7 +5,14 @@
 //
 //   POSIX:   "/" separates; UTF-8 never hides a separator inside a character.
 //   Windows: "\" and ":" separate; code page 932 lead bytes 0x81-0x9F and
-//            0xE0-0xFC take the next byte with them (表 = 0x95 0x5C).
+//            0xE0-0xFC take the next byte with them (表 = 0x95 0x5C). The
+//            form of names in batch files and in programs that use the
+//            system's code page.
+//   Windows with UTF-8 names, this program's own form there (the platform
+//            layer turns them into UTF-16): "\", "/" and ":" separate, and
+//            no byte of a UTF-8 character can be taken for one. The code
+//            page 932 test would be wrong on UTF-8: in "あ\" (E3 81 82 5C)
+//            it takes 0x82 for a lead byte and hides the separator.
 
 #include <string>
 #include <string_view>
@@ -20,6 +27,7 @@ struct TPathDialect {
 
 extern const TPathDialect PosixDialect;
 extern const TPathDialect WindowsDialect;
+extern const TPathDialect WindowsUtf8Dialect;
 const TPathDialect& NativeDialect();  // the dialect of this build's platform
 
 // The file-name part: what follows the last separator ("C:\a\b.txt" -> "b.txt";
@@ -28,6 +36,10 @@ std::string FileNamePart(std::string_view path, const TPathDialect& d = NativeDi
 
 // Everything before the file-name part, separator included ("/home/me/b.txt" -> "/home/me/").
 std::string FolderPart(std::string_view path, const TPathDialect& d = NativeDialect());
+
+// The folder that holds `path`, where a new file beside it is made: the
+// folder part, or "." for a bare name ("/a/b" -> "/a/", "b" -> ".").
+std::string FolderOfPath(std::string_view path, const TPathDialect& d = NativeDialect());
 
 // The folder part as the join list shows it: without its final separator,
 // except for a root, which keeps it ("/home/me/b.txt" -> "/home/me",

@@ -15,15 +15,34 @@ TAVRIN_PACKAGES=(
   man-db  # tests/install/check_docs.sh: man -l, lexgrog
 )
 
+# The Windows build and its run under Wine (scripts/wine-tests.sh), kept out
+# of the list above so that run.sh and test.sh stay lean.
+TAVRIN_WINDOWS_PACKAGES=(
+  cmake ninja-build pkg-config
+  g++-mingw-w64-x86-64-posix  # the "posix" thread model, which std::thread needs
+  googletest  # its sources, built with the mingw-w64 compiler
+  libgcrypt-mingw-w64-dev libz-mingw-w64-dev  # hashing
+  wine wine64  # Debian 12's wine64 runs 64-bit Windows programs
+  locales  # ja_JP.UTF-8, without which Wine's cmd can't read a code page 932 batch file
+)
+
 tavrin_missing_packages() {
   local p missing=()
-  for p in "${TAVRIN_PACKAGES[@]}" "$@"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$p")
   done
   echo "${missing[@]}"
 }
 
 tavrin_install_packages() {
+  tavrin_install_list "${TAVRIN_PACKAGES[@]}" "$@"
+}
+
+tavrin_install_windows_packages() {
+  tavrin_install_list "${TAVRIN_WINDOWS_PACKAGES[@]}" "$@"
+}
+
+tavrin_install_list() {
   local missing
   missing=$(tavrin_missing_packages "$@")
   [ -z "$missing" ] && return 0

@@ -16,9 +16,7 @@ namespace {
 // then and a stop request is not kept waiting long.
 constexpr std::int64_t KernelStep = std::int64_t{64} << 20;
 
-const char* const ReadFailedText = "ファイルを読み込めませんでした。";
-
-TFileError EndsEarly(const TReadFile& from) { return TFileError(ReadFailedText, from.Path(), Failure(TReason::ShortFile)); }
+TFileError EndsEarly(const TReadFile& from) { return TFileError(CantReadText, from.Path(), Failure(TReason::ShortFile)); }
 
 // Moves up to `count` bytes through the buffer; returns the bytes moved, at
 // most one buffer's worth, 0 at the source's end.
@@ -71,7 +69,7 @@ std::int64_t CopyWhole(TReadFile& from, TNewFile& to, TCopyBuffer& buffer, TCopy
     // The length read must be the size taken at the open: a file that grew
     // meanwhile would be cut without a word.
     char probe = 0;
-    if (io::Read(from, &probe, 1) != 0) throw TFileError(ReadFailedText, from.Path(), Failure(TReason::Changed));
+    if (io::Read(from, &probe, 1) != 0) throw TFileError(CantReadText, from.Path(), Failure(TReason::Changed));
     return done;
   }
   // No length in its status: read to the end, through the buffer (the

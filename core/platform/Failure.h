@@ -33,6 +33,14 @@ struct TFailure {
   explicit operator bool() const noexcept { return Reason != TReason::None; }
 };
 
+// What failed, the first line of a failure text of the file layer.
+inline constexpr char CantOpenText[] = "ファイルを開けませんでした。";
+inline constexpr char CantCreateText[] = "ファイルを作成できませんでした。";
+inline constexpr char CantReadText[] = "ファイルを読み込めませんでした。";
+inline constexpr char CantWriteText[] = "ファイルに書き込めませんでした。";
+inline constexpr char CantReplaceText[] = "ファイルを置き換えられませんでした。";
+inline constexpr char CantRemoveText[] = "ファイルを削除できませんでした。";
+
 // A failure of the program's own making, with its Japanese text.
 TFailure Failure(TReason reason);
 

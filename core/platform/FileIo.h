@@ -27,6 +27,10 @@ TKernelCopy KernelCopy(TReadFile& from, TNewFile& to, std::int64_t count);
 
 namespace tavrin::os::io {
 
+// Gives the whole data in `file` its name: the platform's part of
+// TNewFile::Publish, which lets go of the file afterwards, named or not.
+void Name(TNewFile& file, const std::string& path, TPublish how, bool durable);
+
 // The data written so far into `file`, open for reading from its start.
 TReadFile ReadBack(TNewFile& file);
 

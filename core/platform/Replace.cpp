@@ -11,18 +11,6 @@
 
 namespace tavrin::os {
 
-namespace {
-
-const char* const CantReplaceText = "ファイルを置き換えられませんでした。";
-const char* const CantCreateText = "ファイルを作成できませんでした。";
-
-std::string FolderOfPath(const std::string& path) {
-  std::string folder = FolderPart(path);
-  return folder.empty() ? std::string(".") : folder;
-}
-
-}  // namespace
-
 TReplaceFile::TReplaceFile(std::string target, bool existed, TNewFile data) noexcept
     : FTarget(std::move(target)), FExisted(existed), FData(std::move(data)) {}
 

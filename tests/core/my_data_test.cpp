@@ -5,6 +5,7 @@
 #include "support/Scratch.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -53,8 +54,10 @@ TEST_F(ScratchFolder, FileSizeOf) {
   const std::string one = Write("one", "x");
   Write("empty", "");
   fs::create_directory(FFolder / "folder");
-  fs::create_symlink(one, FFolder / "link");
-  fs::create_symlink(FFolder / "gone", FFolder / "dangling");
+  // Links where this system's library makes them (mingw-w64's does not).
+  std::error_code noLinks;
+  fs::create_symlink(one, FFolder / "link", noLinks);
+  if (!noLinks) fs::create_symlink(FFolder / "gone", FFolder / "dangling", noLinks);
   const std::string readOnly = Write("readonly", "abc");
   fs::permissions(readOnly, fs::perms::owner_read);
   const std::string hidden = Write(".hidden", "abcd");
@@ -62,12 +65,15 @@ TEST_F(ScratchFolder, FileSizeOf) {
   struct TRow {
     const char* Name;
     std::int64_t Expected;
+    bool Link = false;
   };
   const TRow rows[] = {
-      {"missing", 0}, {"empty", 0},    {"folder", 0},   {"one", 1},
-      {"link", 1},    {"dangling", 0}, {"readonly", 3}, {".hidden", 4},
+      {"missing", 0},          {"empty", 0},    {"folder", 0},         {"one", 1},
+      {"link", 1, true},       {"readonly", 3}, {"dangling", 0, true}, {".hidden", 4},
   };
+  if (noLinks) std::printf("[  SKIPPED ] the rows with links: %s\n", noLinks.message().c_str());
   for (const auto& row : rows) {
+    if (row.Link && noLinks) continue;
     EXPECT_EQ(FileSizeOf((FFolder / row.Name).string()), row.Expected) << row.Name;
   }
 }

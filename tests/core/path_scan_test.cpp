@@ -63,6 +63,26 @@ TEST(PathScan, WindowsDialectWithDoubleByteNames) {
       WindowsDialect);
 }
 
+// Windows with UTF-8 names, the program's own form there: no byte of a
+// character hides a separator, and "/" separates as "\\" does.
+TEST(PathScan, WindowsUtf8Dialect) {
+  CheckRows(
+      {
+          {"plain", "C:\\data\\movie.avi.001", "movie.avi.001", "C:\\data", ".001", "movie.avi.000"},
+          // E3 81 82 5C: the code page 932 walk takes 0x82 as a lead byte and
+          // swallows the separator.
+          {"separator after あ", "C:\\あ\\b.txt", "b.txt", "C:\\あ", ".txt", "b.000"},
+          {"Japanese name", "D:\\データ\\表.txt", "表.txt", "D:\\データ", ".txt", "表.000"},
+          {"forward slashes", "C:/data/movie.avi", "movie.avi", "C:/data", ".avi", "movie.000"},
+          {"mixed separators", "C:\\a/b.txt", "b.txt", "C:\\a", ".txt", "b.000"},
+          {"file in drive root", "C:\\x.txt", "x.txt", "C:\\", ".txt", "x.000"},
+          {"drive-relative", "C:x.txt", "x.txt", "C:", ".txt", "x.000"},
+          {"network share", "\\\\server\\share\\x.txt", "x.txt", "\\\\server\\share", ".txt", "x.000"},
+          {"no folder", "ファイル.bin", "ファイル.bin", "", ".bin", "ファイル.000"},
+      },
+      WindowsUtf8Dialect);
+}
+
 TEST(PathScan, PosixDialect) {
   CheckRows(
       {
@@ -100,6 +120,9 @@ TEST(PathScan, WithTrailingSeparator) {
       {"posix folder keeps its one", "/home/me/", &PosixDialect, "/home/me/"},
       {"backslash is no posix separator", "/a\\", &PosixDialect, "/a\\/"},
       {"empty stays empty", "", &PosixDialect, ""},
+      {"UTF-8 folder gets one", "C:\\あ", &WindowsUtf8Dialect, "C:\\あ\\"},
+      {"UTF-8 folder keeps its slash", "C:/data/", &WindowsUtf8Dialect, "C:/data/"},
+      {"UTF-8 drive without root gets one", "C:", &WindowsUtf8Dialect, "C:\\"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Label);
@@ -107,9 +130,34 @@ TEST(PathScan, WithTrailingSeparator) {
   }
 }
 
-TEST(PathScan, NativeDialectIsPosixHere) {
+TEST(PathScan, FolderOfPath) {
+  struct TRow {
+    const char* Label;
+    std::string Path;
+    const TPathDialect* Dialect;
+    std::string Expected;
+  };
+  const TRow rows[] = {
+      {"posix", "/a/b", &PosixDialect, "/a/"},
+      {"posix bare name", "b", &PosixDialect, "."},
+      {"windows", "C:\\あ\\b.txt", &WindowsUtf8Dialect, "C:\\あ\\"},
+      {"windows bare name", "b.txt", &WindowsUtf8Dialect, "."},
+      {"windows drive-relative", "C:b.txt", &WindowsUtf8Dialect, "C:"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Label);
+    EXPECT_EQ(FolderOfPath(row.Path, *row.Dialect), row.Expected);
+  }
+}
+
+TEST(PathScan, NativeDialectIsThisPlatforms) {
+#ifdef _WIN32
+  EXPECT_EQ(&NativeDialect(), &WindowsUtf8Dialect);
+  EXPECT_EQ(FileNamePart("C:\\あ\\b.c"), "b.c");
+#else
   EXPECT_EQ(&NativeDialect(), &PosixDialect);
   EXPECT_EQ(FileNamePart("/a/b.c"), "b.c");
+#endif
 }
 
 }  // namespace

@@ -1,20 +1,24 @@
 // The split worker on real files in a scratch folder, with scripted answers.
 
 #include <cerrno>
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "MyThread.h"
+#include "PathScan.h"
 #include "FakeWindowThread.h"
 #include "support/Scratch.h"
 #include "support/ScriptedView.h"
@@ -210,6 +214,7 @@ TEST_F(WorkerCut, ExistingPieceIsReplacedOnlyAfterYes) {
   }
 }
 
+#ifndef _WIN32  // the reason is an errno text; Windows gives its own (win32/ tests it)
 TEST_F(WorkerCut, ReadOnlyExistingPieceIsNotTouched) {
   WriteFile(Scratch / "data.bin", MakeBytes(3000000, 4));
   WriteFile(Dest + "/data.001", "older file");
@@ -225,7 +230,9 @@ TEST_F(WorkerCut, ReadOnlyExistingPieceIsNotTouched) {
                                     "Hide", ErrorBox(CantOverwrite + "\n" + Dest + "/data.001: " + reason), "Show"));
   EXPECT_EQ(ReadFile(Dest + "/data.001"), "older file");
 }
+#endif
 
+#ifndef _WIN32  // FIFOs
 TEST_F(WorkerCut, NoFileNamedLikeThePieceButSomethingElseGivesTheCreateError) {
   const std::string elsewhere = Scratch / "elsewhere";
   const struct {
@@ -253,6 +260,7 @@ TEST_F(WorkerCut, NoFileNamedLikeThePieceButSomethingElseGivesTheCreateError) {
     EXPECT_FALSE(std::filesystem::exists(elsewhere));
   }
 }
+#endif
 
 TEST_F(WorkerCut, PieceSizeBelowOneEndsTheRunBeforeAnyPiece) {
   WriteFile(Scratch / "data.bin", MakeBytes(1000, 12));
@@ -282,7 +290,14 @@ TEST_F(WorkerCut, SourceUnderAPieceNameIsNeverOverwritten) {
     std::string source = Scratch / "data.bin";
     if (c.Way == TWay::SameFolder) source = Dest + "/data.000";
     WriteFile(source, bytes);
-    if (c.Way == TWay::Symlink) std::filesystem::create_symlink(source, Dest + "/data.000");
+    if (c.Way == TWay::Symlink) {
+      std::error_code noLinks;
+      std::filesystem::create_symlink(source, Dest + "/data.000", noLinks);
+      if (noLinks) {
+        std::printf("[  SKIPPED ] %s: %s\n", c.Name, noLinks.message().c_str());
+        continue;
+      }
+    }
     if (c.Way == TWay::HardLink) std::filesystem::create_hard_link(source, Dest + "/data.000");
 
     auto worker = NewWorker(source, Floppy);
@@ -291,7 +306,7 @@ TEST_F(WorkerCut, SourceUnderAPieceNameIsNeverOverwritten) {
     EXPECT_FALSE(worker->FSucceeded);
     EXPECT_THAT(worker->FPieces, IsEmpty());
     EXPECT_THAT(View.Log, ElementsAre(Saving("data.000"), "Hide", OverwriteBox("data.000"), "Show", "Hide",
-                                      ErrorBox(CantOverwrite + "\n" + Dest + "/data.000: 分割するファイルそのものです。"),
+                                      ErrorBox(CantOverwrite + "\n" + WithTrailingSeparator(Dest) + "data.000: 分割するファイルそのものです。"),
                                       "Show"));
     EXPECT_TRUE(ReadFile(source) == bytes);
     EXPECT_TRUE(ReadFile(Dest + "/data.000") == bytes);

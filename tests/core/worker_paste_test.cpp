@@ -107,7 +107,7 @@ TEST_P(WorkerPaste, JoinsTheSourcesInListOrder) {
     std::vector<std::string> log;
     for (const std::string& file : c.Files) {
       expected += ReadFile(file);
-      log.push_back(Joining(std::filesystem::path(file).filename()));
+      log.push_back(Joining(std::filesystem::path(file).filename().string()));
     }
     log.push_back(SavingTo("out.bin"));
 
@@ -131,6 +131,7 @@ TEST_P(WorkerPaste, TargetMayBeOneOfTheSources) {
   ExpectNoTemporaryFiles();
 }
 
+#ifndef _WIN32  // permission bits and the umask
 TEST_P(WorkerPaste, ExistingTargetKeepsItsPermissionBitsNewOneGetsTheUmasks) {
   const mode_t oldMask = ::umask(027);
   WriteFile(Target, "old target");
@@ -147,6 +148,7 @@ TEST_P(WorkerPaste, ExistingTargetKeepsItsPermissionBitsNewOneGetsTheUmasks) {
   EXPECT_EQ(test::ModeOf(Scratch / "new.bin"), 0640u);
   ExpectNoTemporaryFiles();
 }
+#endif
 
 TEST_P(WorkerPaste, ReadOnlyTargetIsLeftAsItWas) {
   WriteFile(Target, "old target");
@@ -162,7 +164,9 @@ TEST_P(WorkerPaste, ReadOnlyTargetIsLeftAsItWas) {
 TEST_P(WorkerPaste, SymlinkedTargetStaysALinkToTheJoinedFile) {
   const std::string real = Scratch / "real.bin";
   WriteFile(real, "old target");
-  std::filesystem::create_symlink(real, Target);
+  std::error_code noLinks;
+  std::filesystem::create_symlink(real, Target, noLinks);
+  if (noLinks) GTEST_SKIP() << "no symlinks here: " << noLinks.message();
   auto worker = NewWorker({A, C}, Target);
   RunToEnd(*worker);
   EXPECT_TRUE(worker->FSucceeded);
@@ -236,6 +240,7 @@ TEST_P(WorkerPaste, FailureInsideASynchronizedCallLeavesTheTargetAlone) {
   ExpectNoTemporaryFiles();
 }
 
+#ifndef _WIN32  // TMPDIR names the temporary folder; Windows asks GetTempPathW
 TEST_P(WorkerPaste, MissingTempFolderIsReportedAndNothingIsMade) {
   ::setenv("TMPDIR", (Scratch / "no such folder").c_str(), 1);
   auto worker = NewWorker({A, B, C}, Target);
@@ -248,6 +253,7 @@ TEST_P(WorkerPaste, MissingTempFolderIsReportedAndNothingIsMade) {
   EXPECT_FALSE(std::filesystem::exists(Target));
   ExpectNoTemporaryFiles();
 }
+#endif
 
 }  // namespace
 }  // namespace tavrin

@@ -11,14 +11,6 @@
 
 namespace tavrin::os::io {
 
-namespace {
-
-const char* const CantReadText = "ファイルを読み込めませんでした。";
-const char* const CantOpenText = "ファイルを開けませんでした。";
-const char* const CantWriteText = "ファイルに書き込めませんでした。";
-
-}  // namespace
-
 std::size_t Read(TReadFile& from, char* into, std::size_t size) {
   ssize_t got = 0;
   do {

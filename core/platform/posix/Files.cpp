@@ -19,12 +19,6 @@ namespace tavrin::os {
 
 namespace {
 
-const char* const CantOpenText = "ファイルを開けませんでした。";
-const char* const CantCreateText = "ファイルを作成できませんでした。";
-const char* const CantWriteText = "ファイルに書き込めませんでした。";
-const char* const CantReplaceText = "ファイルを置き換えられませんでした。";
-const char* const CantRemoveText = "ファイルを削除できませんでした。";
-
 // The bits of a new file: 0666 less the umask. Linux shows the umask in
 // /proc (since 4.7) without the race of setting it to read it, which would
 // give files made meanwhile by other threads the wrong bits.
@@ -190,57 +184,50 @@ int LinkNameless(TNewFile::TImpl& file, const std::string& path, TPublish how, b
 }  // namespace
 
 
-void TNewFile::Publish(const std::string& path, TPublish how, bool durable) {
-  TImpl& file = *FImpl;
-  try {
-    if (!file.TempPath.empty() && !file.KeepMode && ::fchmod(file.Fd, static_cast<mode_t>(NewFileMode())) != 0 && !CantKeepBits(errno)) {
-      throw TFileError(CantWriteText, ShownPath(), posix::FailureOf(errno));
-    }
-    if (durable) Sync();
-    bool linkedThere = false;
-    int err = file.TempPath.empty() ? LinkNameless(file, path, how, linkedThere) : 0;
-    if (err == 0) {
-      // The last writes may fail only at the close: then the name must go.
-      if (::close(std::exchange(file.Fd, -1)) != 0) {
-        const int closeErr = errno;
-        if (linkedThere) ::unlink(path.c_str());
-        throw TFileError(CantWriteText, linkedThere ? path : ShownPath(), posix::FailureOf(closeErr));
-      }
-      if (!linkedThere) {
-        std::lock_guard lock(posix::TemporariesLock());
-        if (::rename(file.TempPath.c_str(), path.c_str()) == 0) {
-          posix::ForgetTemporary(file.TempPath);
-          file.TempPath.clear();
-        } else {
-          err = errno;
-        }
-      }
-    }
-    if (err == EXDEV) {
-      // Another mount of the same file system (a bind mount): no name made
-      // here can reach the target's folder. The data moves there first.
-      if (file.Fd < 0) file.Fd = ::open(file.TempPath.c_str(), O_RDONLY | O_CLOEXEC);
-      TNewFile there = Create(posix::FolderOf(path), path);
-      TReadFile back = io::ReadBack(*this);
-      TCopyBuffer buffer;
-      TCopyWay way = TCopyWay::Kernel;
-      CopyData(back, there, back.Size(), buffer, way);
-      FImpl.reset();
-      there.Publish(path, how, durable);
-      return;
-    }
-    if (err != 0) {
-      throw TFileError(how == TPublish::Replace ? CantReplaceText : CantCreateText, path, posix::FailureOf(err));
-    }
-    if (durable) SyncPublishedName(path);
-    FImpl.reset();
-  } catch (...) {
-    FImpl.reset();  // the data is gone, the name unchanged
-    throw;
-  }
-}
-
 namespace io {
+
+void Name(TNewFile& data, const std::string& path, TPublish how, bool durable) {
+  TNewFile::TImpl& file = data.Impl();
+  if (!file.TempPath.empty() && !file.KeepMode && ::fchmod(file.Fd, static_cast<mode_t>(NewFileMode())) != 0 && !CantKeepBits(errno)) {
+    throw TFileError(CantWriteText, data.ShownPath(), posix::FailureOf(errno));
+  }
+  if (durable) data.Sync();
+  bool linkedThere = false;
+  int err = file.TempPath.empty() ? LinkNameless(file, path, how, linkedThere) : 0;
+  if (err == 0) {
+    // The last writes may fail only at the close: then the name must go.
+    if (::close(std::exchange(file.Fd, -1)) != 0) {
+      const int closeErr = errno;
+      if (linkedThere) ::unlink(path.c_str());
+      throw TFileError(CantWriteText, linkedThere ? path : data.ShownPath(), posix::FailureOf(closeErr));
+    }
+    if (!linkedThere) {
+      std::lock_guard lock(posix::TemporariesLock());
+      if (::rename(file.TempPath.c_str(), path.c_str()) == 0) {
+        posix::ForgetTemporary(file.TempPath);
+        file.TempPath.clear();
+      } else {
+        err = errno;
+      }
+    }
+  }
+  if (err == EXDEV) {
+    // Another mount of the same file system (a bind mount): no name made
+    // here can reach the target's folder. The data moves there first.
+    if (file.Fd < 0) file.Fd = ::open(file.TempPath.c_str(), O_RDONLY | O_CLOEXEC);
+    TNewFile there = TNewFile::Create(posix::FolderOf(path), path);
+    TReadFile back = ReadBack(data);
+    TCopyBuffer buffer;
+    TCopyWay way = TCopyWay::Kernel;
+    CopyData(back, there, back.Size(), buffer, way);
+    there.Publish(path, how, durable);
+    return;
+  }
+  if (err != 0) {
+    throw TFileError(how == TPublish::Replace ? CantReplaceText : CantCreateText, path, posix::FailureOf(err));
+  }
+  if (durable) SyncPublishedName(path);
+}
 
 bool PrepareRename(TNewFile& data, const std::string& target) {
   TNewFile::TImpl& file = data.Impl();

@@ -45,10 +45,7 @@ int WriteAll(int fd, std::string_view data) {
   return 0;
 }
 
-std::string FolderOf(const std::string& path) {
-  std::string folder = FolderPart(path, PosixDialect);
-  return folder.empty() ? std::string(".") : folder;
-}
+std::string FolderOf(const std::string& path) { return FolderOfPath(path, PosixDialect); }
 
 // Takes a descriptor opened with O_NONBLOCK (so that a named pipe can't hang
 // the open) and keeps it only when it names a regular file, made blocking

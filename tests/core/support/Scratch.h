@@ -3,6 +3,7 @@
 // when the test ends, and small helpers for the files in it.
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,7 +23,8 @@ public:
   std::string operator/(const std::string& name) const { return FPath + "/" + name; }
 
   // Makes an existing file one this process may neither write nor delete:
-  // chattr +i for root (whom permission bits don't stop), else mode 0444.
+  // chattr +i for root (whom permission bits don't stop), else mode 0444;
+  // on Windows the read-only attribute.
   // False when that isn't possible here. Undone when the folder is removed.
   bool MakeReadOnly(const std::string& path);
 
@@ -45,6 +47,10 @@ private:
   std::optional<std::string> FOld;
 };
 
+// The path as the standard library's file functions take it: the bytes as
+// they are on POSIX systems, UTF-8 on Windows.
+std::filesystem::path FsPath(const std::string& path);
+
 // `size` bytes that differ from position to position and from seed to seed.
 std::string MakeBytes(std::int64_t size, unsigned seed);
 void WriteFile(const std::string& path, const std::string& bytes);
@@ -52,7 +58,7 @@ std::string ReadFile(const std::string& path);  // "<missing>" when it can't be 
 // The system's own text for an error code, as the program shows it.
 std::string SystemText(int err);
 std::vector<std::string> FolderEntries(const std::string& folder);  // names, sorted
-unsigned ModeOf(const std::string& path);  // permission bits
+unsigned ModeOf(const std::string& path);  // permission bits (Windows: 0444 read-only, else 0666)
 // A name of the program's temporary-name rule: "tmp" and six characters.
 bool IsTemporaryName(const std::string& name);
 

@@ -1,0 +1,93 @@
+// The calls the portable copy and the replace make of Windows.
+
+#include "platform/FileIo.h"
+
+#include "PathScan.h"
+#include "Win32.h"
+
+#include <algorithm>
+
+namespace tavrin::os::io {
+
+namespace {
+
+constexpr std::size_t MaxCall = std::size_t{1} << 30;  // the count is a DWORD
+
+}  // namespace
+
+std::size_t Read(TReadFile& from, char* into, std::size_t size) {
+  TReadFile::TImpl& file = from.Impl();
+  OVERLAPPED where{};
+  where.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(file.Position) & 0xFFFFFFFFu);
+  where.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(file.Position) >> 32);
+  DWORD got = 0;
+  if (!::ReadFile(file.Handle.Get(), into, static_cast<DWORD>(std::min(size, MaxCall)), &got, &where)) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_HANDLE_EOF) return 0;
+    throw TFileError(CantReadText, from.Path(), win32::FailureOf(error));
+  }
+  file.Position += got;
+  return got;
+}
+
+TKernelCopy KernelCopy(TReadFile&, TNewFile&, std::int64_t) {
+  // Windows copies whole files by name (CopyFile2), not a range between two
+  // open handles: the buffer does it.
+  return {TKernelCopy::Refused, 0};
+}
+
+TReadFile ReadBack(TNewFile& file) {
+  TNewFile::TImpl& data = file.Impl();
+  // A handle of its own on the same open file: a file marked for deletion
+  // can't be opened again by its name. Reads give their offset, so the
+  // writer's position stays where it was.
+  HANDLE copy = nullptr;
+  if (!::DuplicateHandle(::GetCurrentProcess(), data.Handle.Get(), ::GetCurrentProcess(), &copy, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS)) {
+    throw TFileError(CantOpenText, file.ShownPath(), win32::FailureOf(::GetLastError()));
+  }
+  auto back = std::make_unique<TReadFile::TImpl>();
+  back->Handle.Reset(copy);
+  back->Path = file.ShownPath();
+  back->Size = data.Written;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (::GetFileInformationByHandle(copy, &info)) {
+    back->Id = {info.dwVolumeSerialNumber,
+                (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  }
+  return TReadFile(std::move(back));
+}
+
+TNewFile OpenInPlace(const std::string& path) {
+  // Never created here, never cut first: the old bytes go only as the new
+  // ones are written over them. Readers may stay; no other writer.
+  win32::THandle handle(::CreateFileW(win32::NativePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!handle.Ok()) {
+    const DWORD error = ::GetLastError();
+    const TFailure why = error == ERROR_ACCESS_DENIED && KindOf(path) == TKind::Folder ? Failure(TReason::Folder)
+                                                                                        : win32::FailureOf(error);
+    throw TFileError(CantOpenText, path, why);
+  }
+  if (::GetFileType(handle.Get()) != FILE_TYPE_DISK) throw TFileError(CantOpenText, path, Failure(TReason::NotAFile));
+  auto impl = std::make_unique<TNewFile::TImpl>();
+  impl->Handle = std::move(handle);
+  impl->Folder = FolderOfPath(path);
+  impl->ShownAs = path;
+  impl->InPlace = true;
+  return TNewFile(std::move(impl));
+}
+
+void EndInPlace(TNewFile& file) {
+  TNewFile::TImpl& data = file.Impl();
+  const std::string& path = data.ShownAs;
+  FILE_END_OF_FILE_INFO end{};
+  end.EndOfFile.QuadPart = data.Written;
+  if (!::SetFileInformationByHandle(data.Handle.Get(), FileEndOfFileInfo, &end, sizeof end) ||
+      !::FlushFileBuffers(data.Handle.Get())) {
+    throw TFileError(CantWriteText, path, win32::FailureOf(::GetLastError()));
+  }
+  if (!::CloseHandle(data.Handle.Release())) throw TFileError(CantWriteText, path, win32::FailureOf(::GetLastError()));
+}
+
+}  // namespace tavrin::os::io

@@ -1,0 +1,32 @@
+# The core tests of a Windows build, run under Wine by scripts/wine-tests.sh:
+# every test here but those that need what only POSIX systems have, plus
+# the tests of the Windows platform layer (win32/). One program: Wine starts
+# slowly, and the worker tests need no sanitizer run of their own there.
+#
+# POSIX-only, with the mechanism each needs (a few single tests elsewhere
+# are left out by #ifndef _WIN32 with theirs):
+set(TAVRIN_POSIX_ONLY_TESTS
+  os_test.cpp                    # sysfs trees, device numbers, /proc
+  files_test.cpp                 # O_TMPFILE, /proc/self/fd, permission bits
+  copy_test.cpp                  # a source changed while it is read (Windows' share modes forbid it: win32/), /proc
+  batch_file_test.cpp            # umask and permission bits of a saved batch file, /dev/null
+  replace_test.cpp               # ACLs, user attributes, owners, setpriv (win32/ has the Windows side)
+  worker_layer_test.cpp          # loop images, /proc, FIFOs
+  checksum_tools_test.cpp        # sha256sum, sh and cat run on what the program wrote
+  worker_checksum_test.cpp       # sha256sum and gzip run on what the split wrote (scripts/wine-tests.sh checks the files under Wine)
+  worker_kill_test.cpp           # a child process ended by a signal
+  worker_filesystems_test.cpp    # tmpfs, loop images, FAT through FUSE, setrlimit
+  worker_edges_test.cpp          # FIFOs, sockets, chattr, st_dev
+)
+list(TRANSFORM TAVRIN_POSIX_ONLY_TESTS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+set(WINDOWS_TESTS ${ALL_TESTS} ${WORKER_TESTS})
+list(REMOVE_ITEM WINDOWS_TESTS ${TAVRIN_POSIX_ONLY_TESTS})
+file(GLOB WIN32_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/win32/*.cpp)
+
+add_executable(tavrin_core_tests ${WINDOWS_TESTS} ${WIN32_TESTS} ${SUPPORT})
+target_include_directories(tavrin_core_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(tavrin_core_tests PRIVATE tavrin_core tavrin_window_stand_in GTest::gtest_main GTest::gmock)
+# Through the toolchain's emulator (Wine); no discovery at build time, which
+# would start Wine for every build.
+add_test(NAME tavrin_core_tests COMMAND tavrin_core_tests)
+set_tests_properties(tavrin_core_tests PROPERTIES LABELS core)
