@@ -18,7 +18,14 @@
 #   - the help file lists every size preset of the program and every
 #     character that keeps a name out of a batch file, no longer tells users
 #     to set TMPDIR for a small /tmp, and ./run.sh builds what the package
-#     needs (the program and the compressed documents).
+#     needs (the program and the compressed documents);
+#   - the help's .crc example has the keys the program writes, in its order
+#     (the English page names them too), the help names the tools the shell
+#     script checks with, the help and both manual pages describe the
+#     temporary name a kill can leave as the program makes it, and the help
+#     no longer describes the withdrawn question for a single dropped piece;
+#   - the README's tavrin-bench commands are those tavrin-bench accepts, and
+#     its verify words are those tavrin-bench prints.
 # Usage:
 #   check_docs.sh MANUAL_PAGE_GZ JA_MANUAL_PAGE_GZ CHANGELOG_GZ CHANGELOG_SOURCE VERSION SOURCE_DIR
 set -uo pipefail
@@ -157,6 +164,52 @@ grep -qF '¥' <<<"$limits" || fail "the help's batch-limits list lacks ¥"
 grep -qF 'UTF-8 でない' <<<"$limits" || fail "the help's batch-limits list lacks names that are not UTF-8"
 ! grep -q 'tmpfs) で大きなファイルが入らないときは' "$help" || fail "the help still tells users to set TMPDIR for a small /tmp"
 ! grep -q 'copy コマンドが上書きしてよいかを尋ねます' "$help" || fail "the help still says copy asks before it overwrites"
+
+# The .crc keys BuildCrcFile writes, in order, as the help's example shows them.
+crc_keys=$(sed -n '/^std::string BuildCrcFile/,/^}/p' "$source_dir/core/ChecksumFiles.cpp" | grep -o '"[a-z0-9]*=' | tr -d '"' | tr '\n' ' ')
+[ -n "$crc_keys" ] || fail "no .crc keys found in core/ChecksumFiles.cpp (BuildCrcFile moved?)"
+help_crc_keys=$(sed -n '/name="checksum-crc"/,/<\/pre>/p' "$help" | grep -o '^\(<pre>\)\?[a-z0-9]*=' | sed 's/^<pre>//' | tr '\n' ' ')
+[ "$help_crc_keys" = "$crc_keys" ] || fail "the help's .crc example has the keys \"$help_crc_keys\", the program writes \"$crc_keys\""
+for key in $crc_keys; do
+  grep -qF -- "$key" "$scratch/page.txt" || fail "the English manual page does not name the .crc key $key"
+done
+# The shell script checks with sha256sum -c, or shasum -a 256 -c where that is
+# missing (macOS); the help tells recipients both.
+for tool in 'sha256sum -c' 'shasum -a 256 -c'; do
+  grep -qF -- "$tool" "$source_dir/core/ShellScript.cpp" || fail "core/ShellScript.cpp no longer runs \"$tool\""
+  sed -n '/name="batch-script"/,/<h[12]>/p' "$help" | grep -qF -- "$tool" || fail "the help's shell script section does not name \"$tool\""
+done
+# The temporary name a kill can leave: prefix and length from core/platform/TempName.h.
+temp_prefix=$(sed -n 's/.*TemporaryPrefix\[\] = "\([^"]*\)".*/\1/p' "$source_dir/core/platform/TempName.h")
+temp_length=$(sed -n 's/.*TemporarySuffixLength = \([0-9]*\);.*/\1/p' "$source_dir/core/platform/TempName.h")
+if [ -z "$temp_prefix" ] || [ -z "$temp_length" ]; then
+  fail "no temporary name rule found in core/platform/TempName.h"
+else
+  leftover=$(sed -n '/name="leftover-temp"/,/<h[12]>/p' "$help")
+  grep -qF "「$temp_prefix」と英数字 $temp_length 文字" <<<"$leftover" ||
+    fail "the help's leftover-temp section does not describe the name \"$temp_prefix\" + $temp_length letters or digits"
+  for text in "$leftover" "$(cat "$scratch/page.txt")" "$(cat "$scratch/ja.txt")"; do
+    example=$(grep -o "$temp_prefix[A-Za-z0-9]*" <<<"$text" | grep -x "$temp_prefix[A-Za-z0-9]\{$temp_length\}" | head -n1)
+    [ -n "$example" ] || fail "an example of the temporary name ($temp_prefix and $temp_length letters or digits) is missing from the help or a manual page"
+  done
+fi
+! grep -q 'をすべて追加しますか' "$help" || fail "the help still describes the question for a single dropped piece"
+# The README's tavrin-bench commands, as tavrin-bench's usage text has them.
+readme=$source_dir/README.md
+bench_usage=$(sed -n '/^int Usage()/,/^}/p' "$source_dir/bench/tavrin_bench.cpp" | grep -o 'tavrin-bench [a-z][^\\"]*' | sed 's/ *$//')
+[ -n "$bench_usage" ] || fail "no usage text found in bench/tavrin_bench.cpp"
+while IFS= read -r usage; do
+  [ -n "$usage" ] || continue
+  grep -qF -- "$usage" "$readme" || fail "the README lacks the tavrin-bench command \"$usage\""
+done <<<"$bench_usage"
+grep -o '^tavrin-bench [a-z]*' "$readme" | while read -r _ command; do
+  grep -qx "tavrin-bench $command.*" <<<"$bench_usage" || echo "$command"
+done >"$scratch/unknown-commands"
+[ ! -s "$scratch/unknown-commands" ] || fail "the README shows tavrin-bench commands it does not take: $(tr '\n' ' ' <"$scratch/unknown-commands")"
+for word in OK DAMAGED MISSING; do
+  grep -qF "\"$word\"" "$source_dir/bench/tavrin_bench.cpp" || fail "tavrin-bench no longer prints $word"
+  grep -qF "$word" "$readme" || fail "the README does not name tavrin-bench verify's word $word"
+done
 # The README's package commands need the program and the compressed documents.
 grep -q -- '--target tavrin tavrin_docs' "$source_dir/run.sh" || fail "./run.sh does not build tavrin_docs, which the package needs"
 
