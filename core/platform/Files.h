@@ -36,17 +36,20 @@ public:
   TReadFile& operator=(TReadFile&&) noexcept;
   ~TReadFile();
 
-  const std::string& Path() const noexcept;
+  const std::string& Path() const noexcept { return FPath; }
   // As the open file was when it was opened (one status read for both).
-  std::int64_t Size() const noexcept;
-  TFileId Id() const noexcept;
+  std::int64_t Size() const noexcept { return FSize; }
+  TFileId Id() const noexcept { return FId; }
 
   struct TImpl;  // the platform's handle, known to the platform's sources only
-  explicit TReadFile(std::unique_ptr<TImpl> impl) noexcept;
+  TReadFile(std::unique_ptr<TImpl> impl, std::string path, std::int64_t size, TFileId id) noexcept;
   TImpl& Impl() noexcept { return *FImpl; }
 
 private:
   std::unique_ptr<TImpl> FImpl;
+  std::string FPath;  // as the program names it in messages
+  std::int64_t FSize = 0;
+  TFileId FId;
 };
 
 // How a finished file takes its name.

@@ -3,11 +3,13 @@
 #include "platform/FileIo.h"
 
 #include "Posix.h"
+#include "platform/InPlace.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace tavrin::os::io {
 
@@ -42,8 +44,10 @@ TReadFile ReadBack(TNewFile& file) {
   const std::string self =
       data.Fd >= 0 ? "/proc/self/fd/" + std::to_string(data.Fd) : data.TempPath;
   TReadFile back = TReadFile::Open(self);
-  back.Impl().Path = file.ShownPath();
-  return back;
+  // Named in messages as the file it will become.
+  auto impl = std::make_unique<TReadFile::TImpl>();
+  impl->Fd = std::exchange(back.Impl().Fd, -1);
+  return TReadFile(std::move(impl), file.ShownPath(), back.Size(), back.Id());
 }
 
 TNewFile OpenInPlace(const std::string& path) {
@@ -55,9 +59,7 @@ TNewFile OpenInPlace(const std::string& path) {
   if (const TFailure why = posix::KeepRegularFile(fd, st)) throw TFileError(CantOpenText, path, why);
   auto impl = std::make_unique<TNewFile::TImpl>();
   impl->Fd = fd;
-  impl->Folder = posix::FolderOf(path);
-  impl->ShownAs = path;
-  impl->InPlace = true;
+  MarkInPlace(*impl, path);
   return TNewFile(std::move(impl));
 }
 

@@ -52,14 +52,11 @@ TReadFile::TImpl::~TImpl() {
   if (Fd >= 0) ::close(Fd);  // read only: closing can't lose data
 }
 
-TReadFile::TReadFile(std::unique_ptr<TImpl> impl) noexcept : FImpl(std::move(impl)) {}
+TReadFile::TReadFile(std::unique_ptr<TImpl> impl, std::string path, std::int64_t size, TFileId id) noexcept
+    : FImpl(std::move(impl)), FPath(std::move(path)), FSize(size), FId(id) {}
 TReadFile::TReadFile(TReadFile&&) noexcept = default;
 TReadFile& TReadFile::operator=(TReadFile&&) noexcept = default;
 TReadFile::~TReadFile() = default;
-
-const std::string& TReadFile::Path() const noexcept { return FImpl->Path; }
-std::int64_t TReadFile::Size() const noexcept { return FImpl->Size; }
-TFileId TReadFile::Id() const noexcept { return FImpl->Id; }
 
 TReadFile TReadFile::Open(const std::string& path) {
   // O_NONBLOCK so that a named pipe can't hang the worker; it is turned away
@@ -74,10 +71,8 @@ TReadFile TReadFile::Open(const std::string& path) {
   (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   auto impl = std::make_unique<TImpl>();
   impl->Fd = fd;
-  impl->Path = path;
-  impl->Size = static_cast<std::int64_t>(st.st_size);
-  impl->Id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-  return TReadFile(std::move(impl));
+  return TReadFile(std::move(impl), path, static_cast<std::int64_t>(st.st_size),
+                   {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)});
 }
 
 // ---- TNewFile --------------------------------------------------------------

@@ -15,9 +15,6 @@ namespace tavrin::os {
 
 struct TReadFile::TImpl {
   int Fd = -1;
-  std::string Path;
-  std::int64_t Size = 0;
-  TFileId Id;
   ~TImpl();
 };
 

@@ -4,6 +4,7 @@
 
 #include "PathScan.h"
 #include "Win32.h"
+#include "platform/InPlace.h"
 
 #include <algorithm>
 
@@ -48,14 +49,12 @@ TReadFile ReadBack(TNewFile& file) {
   }
   auto back = std::make_unique<TReadFile::TImpl>();
   back->Handle.Reset(copy);
-  back->Path = file.ShownPath();
-  back->Size = data.Written;
+  TFileId id;
   BY_HANDLE_FILE_INFORMATION info{};
   if (::GetFileInformationByHandle(copy, &info)) {
-    back->Id = {info.dwVolumeSerialNumber,
-                (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    id = {info.dwVolumeSerialNumber, (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
   }
-  return TReadFile(std::move(back));
+  return TReadFile(std::move(back), file.ShownPath(), data.Written, id);
 }
 
 TNewFile OpenInPlace(const std::string& path) {
@@ -72,9 +71,7 @@ TNewFile OpenInPlace(const std::string& path) {
   if (::GetFileType(handle.Get()) != FILE_TYPE_DISK) throw TFileError(CantOpenText, path, Failure(TReason::NotAFile));
   auto impl = std::make_unique<TNewFile::TImpl>();
   impl->Handle = std::move(handle);
-  impl->Folder = FolderOfPath(path);
-  impl->ShownAs = path;
-  impl->InPlace = true;
+  MarkInPlace(*impl, path);
   return TNewFile(std::move(impl));
 }
 

@@ -100,14 +100,11 @@ bool MarkForDeletion(HANDLE file, bool on) {
 
 // ---- TReadFile -------------------------------------------------------------
 
-TReadFile::TReadFile(std::unique_ptr<TImpl> impl) noexcept : FImpl(std::move(impl)) {}
+TReadFile::TReadFile(std::unique_ptr<TImpl> impl, std::string path, std::int64_t size, TFileId id) noexcept
+    : FImpl(std::move(impl)), FPath(std::move(path)), FSize(size), FId(id) {}
 TReadFile::TReadFile(TReadFile&&) noexcept = default;
 TReadFile& TReadFile::operator=(TReadFile&&) noexcept = default;
 TReadFile::~TReadFile() = default;
-
-const std::string& TReadFile::Path() const noexcept { return FImpl->Path; }
-std::int64_t TReadFile::Size() const noexcept { return FImpl->Size; }
-TFileId TReadFile::Id() const noexcept { return FImpl->Id; }
 
 TReadFile TReadFile::Open(const std::string& path) {
   // Others may read it too, but nobody writes or deletes it while it is
@@ -119,10 +116,7 @@ TReadFile TReadFile::Open(const std::string& path) {
   if (TFailure why = CheckRegularFile(handle.Get(), info)) throw TFileError(CantOpenText, path, why);
   auto impl = std::make_unique<TImpl>();
   impl->Handle = std::move(handle);
-  impl->Path = path;
-  impl->Size = SizeOfInfo(info);
-  impl->Id = IdOfInfo(info);
-  return TReadFile(std::move(impl));
+  return TReadFile(std::move(impl), path, SizeOfInfo(info), IdOfInfo(info));
 }
 
 // ---- TNewFile --------------------------------------------------------------

@@ -101,9 +101,6 @@ namespace tavrin::os {
 
 struct TReadFile::TImpl {
   win32::THandle Handle;
-  std::string Path;
-  std::int64_t Size = 0;
-  TFileId Id;
   std::int64_t Position = 0;  // reads give their offset: a handle shared with a writer keeps its own
 };
 
