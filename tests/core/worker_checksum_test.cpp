@@ -273,7 +273,7 @@ TEST_F(WorkerChecksums, VerifyNamesEachDamagedAndMissingPiece) {
   EXPECT_EQ(verify.FPieces[2].State, TVerifyThread::TState::Missing);
   EXPECT_EQ(verify.FReport, DamageReportText({"data.001"}, {"data.002"}));
   // The command-line tool says the same, and its join refuses the set.
-  const std::string bench = TAVRIN_BENCH;
+  const std::string bench = test::ProgramOfTheBuild("tavrin-bench", TAVRIN_BENCH);
   EXPECT_EQ(RunIn(Dest, bench + " verify data.000 data.001"), 1);
   EXPECT_EQ(RunIn(Scratch.Path(), bench + " join joined2 out/data.000 out/data.001"), 1);
   EXPECT_FALSE(std::filesystem::exists(Scratch / "joined2"));

@@ -37,10 +37,7 @@ const std::string FirstBlockOfSecondFile = std::to_string(1 + BlocksPerFloppy + 
 int RunAndSignal(const std::vector<std::string>& args, int signal) {
   int out[2];
   if (::pipe(out) != 0) return -1;
-  // Beside this test program (a copy of the build run by another user
-  // finds its own), else where the build put it.
-  std::string program = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "tavrin_worker_child";
-  if (::access(program.c_str(), X_OK) != 0) program = TAVRIN_WORKER_CHILD;
+  std::string program = test::ProgramOfTheBuild("tavrin_worker_child", TAVRIN_WORKER_CHILD);
   const pid_t child = ::fork();
   if (child == 0) {
     ::dup2(out[1], STDOUT_FILENO);
@@ -142,10 +139,11 @@ TEST(WorkerKill, TheCommandLineToolRemovesItsTemporaryOnSigterm) {
   const auto mount = test::TMount::NewImage(scratch / "fat.img", "vfat", 96, scratch / "fat", "", why);
   if (!mount) GTEST_SKIP() << why;
   WriteFile(scratch / "movie.avi", MakeBytes(48 << 20, 3));
+  const std::string bench = test::ProgramOfTheBuild("tavrin-bench", TAVRIN_BENCH);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    ::execl(TAVRIN_BENCH, TAVRIN_BENCH, "split", (scratch / "movie.avi").c_str(), "100000000",
+    ::execl(bench.c_str(), bench.c_str(), "split", (scratch / "movie.avi").c_str(), "100000000",
             mount->Folder().c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }

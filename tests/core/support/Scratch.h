@@ -55,6 +55,10 @@ std::filesystem::path FsPath(const std::string& path);
 std::string MakeBytes(std::int64_t size, unsigned seed);
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);  // "<missing>" when it can't be read
+// A program of the build: `name` beside the running test program (a copy of
+// the build run by another user finds its own), else `built` where the build
+// put it.
+std::string ProgramOfTheBuild(const std::string& name, const std::string& built);
 // The system's own text for an error code, as the program shows it.
 std::string SystemText(int err);
 std::vector<std::string> FolderEntries(const std::string& folder);  // names, sorted

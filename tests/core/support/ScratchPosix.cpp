@@ -71,4 +71,10 @@ unsigned ModeOf(const std::string& path) {
 
 std::string SystemText(int err) { return std::strerror(err); }
 
+std::string ProgramOfTheBuild(const std::string& name, const std::string& built) {
+  std::error_code error;
+  const auto here = std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / name;
+  return !error && ::access(here.c_str(), X_OK) == 0 ? here.string() : built;
+}
+
 }  // namespace tavrin::test
