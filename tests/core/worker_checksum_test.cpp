@@ -21,10 +21,14 @@
 #include "ChecksumFiles.h"
 #include "platform/TempName.h"
 #include "support/Scratch.h"
+#include "support/ScriptedView.h"
 #include "support/WorkerRuns.h"
 
 namespace tavrin {
 namespace {
+
+using test::Floppy;
+using test::ErrorBox;
 
 using test::FolderEntries;
 using test::MakeBytes;
@@ -35,14 +39,11 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-constexpr std::int64_t Floppy = 1457664;
-
 int RunIn(const std::string& folder, const std::string& command) {
   const int status = std::system(("cd '" + folder + "' && " + command + " >/dev/null 2>&1").c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string ErrorBox(const std::string& text) { return "MessageBox エラー 0x10 " + text; }
 // The question about an incomplete set: No is its default.
 const std::string SetQuestion = "MessageBox 確認 0x124 ";
 

@@ -27,6 +27,12 @@
 namespace tavrin {
 namespace {
 
+using test::Floppy;
+using test::Saving;
+using test::OverwriteBox;
+using test::DiskChangeBox;
+using test::ErrorBox;
+
 using test::MakeBytes;
 using test::ReadFile;
 using test::WriteFile;
@@ -34,16 +40,6 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
-constexpr std::int64_t Floppy = 1457664;
-
-std::string Saving(const std::string& piece) { return "SetMessage " + piece + " を保存しています。"; }
-std::string OverwriteBox(const std::string& piece) {
-  return "MessageBox 確認 0x24 " + piece + "と同じ名前のファイルが既に存在しています。上書きしてもよろしいですか。";
-}
-std::string DiskChangeBox(const std::string& piece) {
-  return "MessageBox 確認 0x41 " + piece + " を保存します。ディスクを入れ替てください。";
-}
-std::string ErrorBox(const std::string& text) { return "MessageBox エラー 0x10 " + text; }
 const std::string CantOverwrite = "上書きできませんでした。";
 const std::string CantCreate = "ファイルを作成できませんでした。分割先のフォルダの属性や容量を確認してください。";
 const std::string NoSpace = "ディスク容量が足りません。";

@@ -21,10 +21,13 @@
 #include <gtest/gtest.h>
 
 #include "support/Scratch.h"
+#include "support/ScriptedView.h"
 #include "support/WorkerRuns.h"
 
 namespace tavrin {
 namespace {
+
+using test::Floppy;
 
 using test::FolderEntries;
 using test::MakeBytes;
@@ -32,8 +35,6 @@ using test::ReadFile;
 using test::WriteFile;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-
-constexpr std::int64_t Floppy = 1457664;
 
 class WorkerEdges : public ::testing::Test {
 protected:

@@ -25,11 +25,16 @@
 #include "platform/Os.h"
 #include "support/Mount.h"
 #include "support/Scratch.h"
+#include "support/ScriptedView.h"
 #include "support/WorkerRuns.h"
 #include "TestSystems.h"
 
 namespace tavrin {
 namespace {
+
+using test::Floppy;
+using test::Saving;
+using test::ErrorBox;
 
 // Room everywhere, as far as the free-space test can tell.
 struct TPlentyOfRoom : os::TSystem {
@@ -44,11 +49,8 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-constexpr std::int64_t Floppy = 1457664;
 const std::string CantCreate = "ファイルを作成できませんでした。分割先のフォルダの属性や容量を確認してください。";
 
-std::string ErrorBox(const std::string& text) { return "MessageBox エラー 0x10 " + text; }
-std::string Saving(const std::string& piece) { return "SetMessage " + piece + " を保存しています。"; }
 std::string SavingTo(const std::string& name) { return name + " に保存しています。"; }
 
 // Files made with no name (O_TMPFILE) in this process, now: (inode, size).

@@ -17,16 +17,18 @@
 #include "platform/TempName.h"
 #include "support/Mount.h"
 #include "support/Scratch.h"
+#include "support/ScriptedView.h"
 
 namespace tavrin {
 namespace {
+
+using test::Floppy;
 
 using test::FolderEntries;
 using test::MakeBytes;
 using test::ReadFile;
 using test::WriteFile;
 
-constexpr std::int64_t Floppy = 1457664;
 // The child's reports: one with each file's line, then one per buffer block.
 constexpr std::int64_t BlocksPerFloppy =
     (Floppy + static_cast<std::int64_t>(os::CopyBufferSize) - 1) / static_cast<std::int64_t>(os::CopyBufferSize);

@@ -19,10 +19,17 @@
 #include "platform/Os.h"
 #include "support/Mount.h"
 #include "support/Scratch.h"
+#include "support/ScriptedView.h"
 #include "support/WorkerRuns.h"
 
 namespace tavrin {
 namespace {
+
+using test::Floppy;
+using test::Saving;
+using test::OverwriteBox;
+using test::DiskChangeBox;
+using test::ErrorBox;
 
 using test::FolderEntries;
 using test::MakeBytes;
@@ -31,17 +38,6 @@ using test::WriteFile;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-
-constexpr std::int64_t Floppy = 1457664;
-
-std::string Saving(const std::string& piece) { return "SetMessage " + piece + " を保存しています。"; }
-std::string OverwriteBox(const std::string& piece) {
-  return "MessageBox 確認 0x24 " + piece + "と同じ名前のファイルが既に存在しています。上書きしてもよろしいですか。";
-}
-std::string DiskChangeBox(const std::string& piece) {
-  return "MessageBox 確認 0x41 " + piece + " を保存します。ディスクを入れ替てください。";
-}
-std::string ErrorBox(const std::string& text) { return "MessageBox エラー 0x10 " + text; }
 
 // A removable disk is the one mounted at the start; when that disk is gone
 // from the folder (unmounted), the folder is on the system disk and not

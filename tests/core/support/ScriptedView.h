@@ -14,6 +14,19 @@
 
 namespace tavrin::test {
 
+// The bytes of a piece on a 1.44 MB floppy.
+inline constexpr std::int64_t Floppy = 1457664;
+
+// Entries of the scripted view's log, as the workers' calls write them.
+inline std::string Saving(const std::string& piece) { return "SetMessage " + piece + " を保存しています。"; }
+inline std::string OverwriteBox(const std::string& piece) {
+  return "MessageBox 確認 0x24 " + piece + "と同じ名前のファイルが既に存在しています。上書きしてもよろしいですか。";
+}
+inline std::string DiskChangeBox(const std::string& piece) {
+  return "MessageBox 確認 0x41 " + piece + " を保存します。ディスクを入れ替てください。";
+}
+inline std::string ErrorBox(const std::string& text) { return "MessageBox エラー 0x10 " + text; }
+
 class TFakeWindowThread;
 
 class TScriptedView : public IProgressView {
