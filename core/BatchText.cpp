@@ -109,11 +109,11 @@ std::string ProposedBatchName(const std::string& sourcePath) {
 // say) leaves no half-written file that looks complete, and an existing file
 // that the user agreed to replace keeps its old contents until then.
 std::string SaveTextFile(const std::string& path, const std::string& text, const std::string& kind,
-                         const os::TSystem& system) {
+                         const os::TSystem& system, bool durable) {
   try {
     os::TReplaceFile file = os::TReplaceFile::Begin(path, system);
     file.Write(text);
-    file.Commit();
+    file.Commit(durable);
     return {};
   } catch (const os::TFileError& e) {
     return kind + "「" + path + "」を作成できませんでした。\n" + e.what();

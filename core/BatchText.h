@@ -37,8 +37,8 @@ std::string SaveBatchFile(const std::string& path, const std::string& text);
 
 // Writes `text` as the file at `path`, replacing one that is there (Replace.h).
 // Returns an empty string on success, else "<kind>「path」を作成できませんでした。"
-// with the reason.
+// with the reason. `durable`: on the disk before the return (a removable one).
 std::string SaveTextFile(const std::string& path, const std::string& text, const std::string& kind,
-                         const os::TSystem& system = os::RealSystem());
+                         const os::TSystem& system = os::RealSystem(), bool durable = false);
 
 }  // namespace tavrin

@@ -203,7 +203,8 @@ bool TCutThread::WriteChecksumFile(const std::string& path, const std::string& t
     Synchronize([this] { AskOverwrite(); });
     if (FAnswer == IDNO) return false;
   }
-  const std::string error = SaveTextFile(path, text, ChecksumFileText, System());
+  // On a removable disk, on the disk before the end box says the split is done.
+  const std::string error = SaveTextFile(path, text, ChecksumFileText, System(), FRemovable);
   return error.empty() || ShowErrorText(error);
 }
 

@@ -47,9 +47,9 @@ TReplaceFile TReplaceFile::Begin(const std::string& path, const TSystem& system,
   }
 }
 
-void TReplaceFile::Commit() {
+void TReplaceFile::Commit(bool durable) {
   if (!FExisted) {
-    FData.Publish(FTarget, TPublish::New, false);
+    FData.Publish(FTarget, TPublish::New, durable);
     return;
   }
   if (io::PrepareRename(FData, FTarget)) {

@@ -44,10 +44,10 @@ public:
   TNewFile& Data() noexcept { return FData; }
   void Write(std::string_view data) { FData.Write(data); }
 
-  // Puts the data under the name, durably when a file is replaced. Throws
-  // TFileError; the old file then keeps its bytes unless the in-place write
-  // itself failed.
-  void Commit();
+  // Puts the data under the name, durably when a file is replaced (and for a
+  // new one when `durable`: on a removable disk). Throws TFileError; the old
+  // file then keeps its bytes unless the in-place write itself failed.
+  void Commit(bool durable = false);
 
 private:
   TReplaceFile(std::string target, bool existed, TNewFile data) noexcept;
