@@ -162,7 +162,15 @@ TEST(WorkerKill, TheCommandLineToolRemovesItsTemporaryOnSigterm) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(writing) << "the piece was never seen while written";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
-  EXPECT_EQ(FolderEntries(mount->Folder()), std::vector<std::string>{});
+  for (const std::string& name : FolderEntries(mount->Folder())) EXPECT_FALSE(os::IsTemporaryName(name)) << name;
+  // The file was still open when its name went: FUSE keeps it as a hidden
+  // file until its daemon hears of the last close, a moment later.
+  std::vector<std::string> left = FolderEntries(mount->Folder());
+  for (int i = 0; i < 1000 && !left.empty(); ++i) {
+    ::usleep(10000);
+    left = FolderEntries(mount->Folder());
+  }
+  EXPECT_EQ(left, std::vector<std::string>{});
 }
 
 }  // namespace
