@@ -9,8 +9,6 @@ namespace tavrin {
 
 namespace {
 
-const char* const ReadFailedText = "ファイルを読み込めませんでした。";
-
 // Fills `block` with up to `want` bytes; fewer only at the source's end.
 std::size_t FillBlock(os::TReadFile& from, TChecksumBlock& block, std::size_t want) {
   std::size_t got = 0;
@@ -45,17 +43,14 @@ std::int64_t CopyHashed(os::TReadFile& from, os::TNewFile* to, std::optional<std
     if (got == 0) {
       stage.Release(block);
       if (toEnd) break;
-      throw os::TFileError(ReadFailedText, from.Path(), os::Failure(os::TReason::ShortFile));
+      os::ThrowEndedEarly(from);
     }
     stage.Submit(part, block, got);
     done += static_cast<std::int64_t>(got);
     if (copied) copied(static_cast<std::int64_t>(got));
   }
-  if (!count && !toEnd) {
-    // The length read must be the size taken at the open.
-    char probe = 0;
-    if (os::io::Read(from, &probe, 1) != 0) throw os::TFileError(ReadFailedText, from.Path(), os::Failure(os::TReason::Changed));
-  }
+  // The length read must be the size taken at the open.
+  if (!count && !toEnd) os::ExpectEnd(from);
   return done;
 }
 

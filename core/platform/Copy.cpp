@@ -16,7 +16,6 @@ namespace {
 // then and a stop request is not kept waiting long.
 constexpr std::int64_t KernelStep = std::int64_t{64} << 20;
 
-TFileError EndsEarly(const TReadFile& from) { return TFileError(CantReadText, from.Path(), Failure(TReason::ShortFile)); }
 
 // Moves up to `count` bytes through the buffer; returns the bytes moved, at
 // most one buffer's worth, 0 at the source's end.
@@ -50,12 +49,21 @@ std::int64_t CopyStep(TReadFile& from, TNewFile& to, std::int64_t count, TCopyBu
 
 }  // namespace
 
+void ThrowEndedEarly(const TReadFile& from) {
+  throw TFileError(CantReadText, from.Path(), Failure(TReason::ShortFile));
+}
+
+void ExpectEnd(TReadFile& from) {
+  char probe = 0;
+  if (io::Read(from, &probe, 1) != 0) throw TFileError(CantReadText, from.Path(), Failure(TReason::Changed));
+}
+
 void CopyData(TReadFile& from, TNewFile& to, std::int64_t count, TCopyBuffer& buffer, TCopyWay& way,
               const TCopied& copied) {
   std::int64_t done = 0;
   while (done < count) {
     const std::int64_t moved = CopyStep(from, to, count - done, buffer, way);
-    if (moved == 0) throw EndsEarly(from);
+    if (moved == 0) ThrowEndedEarly(from);
     done += moved;
     if (copied) copied(moved);
   }
@@ -68,8 +76,7 @@ std::int64_t CopyWhole(TReadFile& from, TNewFile& to, TCopyBuffer& buffer, TCopy
     done = from.Size();
     // The length read must be the size taken at the open: a file that grew
     // meanwhile would be cut without a word.
-    char probe = 0;
-    if (io::Read(from, &probe, 1) != 0) throw TFileError(CantReadText, from.Path(), Failure(TReason::Changed));
+    ExpectEnd(from);
     return done;
   }
   // No length in its status: read to the end, through the buffer (the

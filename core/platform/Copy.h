@@ -56,6 +56,13 @@ void CopyData(TReadFile& from, TNewFile& to, std::int64_t count, TCopyBuffer& bu
 // was opened, or, when that size was 0 (files such as those in /proc, whose
 // status has no length), whatever it holds up to its end. A file whose end is
 // not where its size said fails naming it (Changed). Returns the bytes copied.
+// The checks of a copy that reads a source itself (the checksum stage's):
+// a source that ends before the bytes it was taken to hold (ShortFile), and
+// one that holds more than the size taken at its open (Changed). Throw
+// TFileError naming the file.
+[[noreturn]] void ThrowEndedEarly(const TReadFile& from);
+void ExpectEnd(TReadFile& from);
+
 std::int64_t CopyWhole(TReadFile& from, TNewFile& to, TCopyBuffer& buffer, TCopyWay& way,
                        const TCopied& copied = {});
 

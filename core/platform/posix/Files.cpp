@@ -209,7 +209,6 @@ void Name(TNewFile& data, const std::string& path, TPublish how, bool durable) {
   if (err == EXDEV) {
     // Another mount of the same file system (a bind mount): no name made
     // here can reach the target's folder. The data moves there first.
-    if (file.Fd < 0) file.Fd = ::open(file.TempPath.c_str(), O_RDONLY | O_CLOEXEC);
     TNewFile there = TNewFile::Create(posix::FolderOf(path), path);
     TReadFile back = ReadBack(data);
     TCopyBuffer buffer;
