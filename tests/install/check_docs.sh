@@ -196,8 +196,8 @@ fi
 ! grep -q 'をすべて追加しますか' "$help" || fail "the help still describes the question for a single dropped piece"
 # The README's tavrin-bench commands, as tavrin-bench's usage text has them.
 readme=$source_dir/README.md
-bench_usage=$(sed -n '/^int Usage()/,/^}/p' "$source_dir/bench/tavrin_bench.cpp" | grep -o 'tavrin-bench [a-z][^\\"]*' | sed 's/ *$//')
-[ -n "$bench_usage" ] || fail "no usage text found in bench/tavrin_bench.cpp"
+bench_usage=$(sed -n '/^int Usage()/,/^}/p' "$source_dir/cli/TavrinCli.cpp" | grep -o 'tavrin-bench [a-z][^\\"]*' | sed 's/ *$//')
+[ -n "$bench_usage" ] || fail "no usage text found in cli/TavrinCli.cpp"
 while IFS= read -r usage; do
   [ -n "$usage" ] || continue
   grep -qF -- "$usage" "$readme" || fail "the README lacks the tavrin-bench command \"$usage\""
@@ -207,7 +207,7 @@ grep -o '^tavrin-bench [a-z]*' "$readme" | while read -r _ command; do
 done >"$scratch/unknown-commands"
 [ ! -s "$scratch/unknown-commands" ] || fail "the README shows tavrin-bench commands it does not take: $(tr '\n' ' ' <"$scratch/unknown-commands")"
 for word in OK DAMAGED MISSING; do
-  grep -qF "\"$word\"" "$source_dir/bench/tavrin_bench.cpp" || fail "tavrin-bench no longer prints $word"
+  grep -qF "\"$word\"" "$source_dir/cli/TavrinCli.cpp" || fail "tavrin-bench no longer prints $word"
   grep -qF "$word" "$readme" || fail "the README does not name tavrin-bench verify's word $word"
 done
 # The README's package commands need the program and the compressed documents.
