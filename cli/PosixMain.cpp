@@ -1,8 +1,8 @@
-// tavrin-bench's start on POSIX systems: the arguments are the native bytes.
+// tavrin-cli's start on POSIX systems: the arguments are the native bytes.
 
 #include <string>
 #include <vector>
 
-#include "BenchMain.h"
+#include "CliMain.h"
 
-int main(int argc, char** argv) { return tavrin::bench::BenchMain({argv + 1, argv + argc}); }
+int main(int argc, char** argv) { return tavrin::cli::CliMain({argv + 1, argv + argc}); }

@@ -37,10 +37,13 @@ public:
   // Results, read by the end handler.
   std::vector<std::string> FPieces;  // file names written, in order
   std::vector<std::string> FChecksumFiles;  // the checksum files written (paths)
+  // Pieces of an earlier split past the new last one, removed on the user's Yes.
+  std::vector<std::string> FOldPiecesRemoved;
 
   // The window-thread side of the synchronized calls.
   void AskDiskChange();
   void AskOverwrite();
+  void AskRemoveOldPieces();
 
 protected:
   void Execute() override;
@@ -52,18 +55,23 @@ private:
     std::string Path;
     std::int64_t Size = 0;
   };
+  bool MayOverwrite();
   bool PrepareName(const std::string& piecePath, std::optional<TOldPiece>& old);
   bool HasRoom(const std::string& folder, std::int64_t needed, bool& stop);
   bool WaitForSpace(const std::string& folder, std::int64_t count, std::optional<TOldPiece>& old);
   bool WritePiece(os::TReadFile& source, const std::string& folder, const std::string& piecePath,
                   std::int64_t count, os::TCopyWay& way, TProgressMeter& progress);
   void RemoveOldChecksumFiles(const std::string& folder);
+  void OfferToRemoveOldPieces(const std::string& folder);
   void WriteChecksumFiles(const std::string& folder, const TChecksums& sums);
   bool WriteChecksumFile(const std::string& path, const std::string& text);
   os::TFileId FSourceId;
   std::unique_ptr<os::TCopyBuffer> FBuffer;  // one for all pieces, none for an empty source
   std::unique_ptr<TChecksumPipeline> FStage;  // the hashing beside the copy, with FChecksums
-  bool FOldChecksumsGone = false;  // the stale checksum files of a re-split were removed
+  bool FOldChecksumsGone = false;
+  // "すべて上書き": Yes to every later overwrite question of this run (a
+  // read-only piece and the source are still refused).
+  bool FOverwriteAll = false;  // the stale checksum files of a re-split were removed
 };
 
 }  // namespace tavrin

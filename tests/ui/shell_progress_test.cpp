@@ -322,6 +322,8 @@ private slots:
     QTest::addColumn<int>("scripted");
     QTest::newRow("overwrite, yes") << unsigned{tavrin::MB_ICONQUESTION | tavrin::MB_YESNO} << int{tavrin::IDYES};
     QTest::newRow("overwrite, no") << unsigned{tavrin::MB_ICONQUESTION | tavrin::MB_YESNO} << int{tavrin::IDNO};
+    QTest::newRow("overwrite, yes to all")
+        << unsigned{tavrin::MB_ICONQUESTION | tavrin::MB_YESALLNO} << int{tavrin::IDYESTOALL};
     QTest::newRow("disk change, cancel") << unsigned{tavrin::MB_ICONINFORMATION | tavrin::MB_OKCANCEL}
                                          << int{tavrin::IDCANCEL};
     QTest::newRow("error") << unsigned{tavrin::MB_ICONERROR | tavrin::MB_OK} << int{tavrin::IDOK};
@@ -421,13 +423,19 @@ private slots:
 
   void realBoxHasJapaneseButtonsAndAnswers_data() {
     QTest::addColumn<unsigned>("flags");
-    QTest::addColumn<int>("key");  // what the user presses
+    QTest::addColumn<int>("key");  // what the user presses, with its modifiers
     QTest::addColumn<QString>("buttonText");
     QTest::addColumn<int>("expected");
     QTest::newRow("yes/no, Esc") << unsigned{tavrin::MB_ICONQUESTION | tavrin::MB_YESNO} << int{Qt::Key_Escape}
                                  << "いいえ" << int{tavrin::IDNO};
     QTest::newRow("yes/no, Return") << unsigned{tavrin::MB_ICONQUESTION | tavrin::MB_YESNO}
                                     << int{Qt::Key_Return} << "はい" << int{tavrin::IDYES};
+    QTest::newRow("yes/all/no, Alt+A") << unsigned{tavrin::MB_ICONQUESTION | tavrin::MB_YESALLNO}
+                                       << int{Qt::ALT | Qt::Key_A} << "すべて上書き(&A)" << int{tavrin::IDYESTOALL};
+    QTest::newRow("yes/all/no, Return") << unsigned{tavrin::MB_ICONQUESTION | tavrin::MB_YESALLNO}
+                                        << int{Qt::Key_Return} << "はい" << int{tavrin::IDYES};
+    QTest::newRow("yes/all/no, Esc") << unsigned{tavrin::MB_ICONQUESTION | tavrin::MB_YESALLNO}
+                                     << int{Qt::Key_Escape} << "いいえ" << int{tavrin::IDNO};
     QTest::newRow("ok/cancel, Esc") << unsigned{tavrin::MB_ICONINFORMATION | tavrin::MB_OKCANCEL}
                                     << int{Qt::Key_Escape} << "キャンセル" << int{tavrin::IDCANCEL};
     QTest::newRow("ok, Esc") << unsigned{tavrin::MB_ICONERROR | tavrin::MB_OK} << int{Qt::Key_Escape} << "OK"
@@ -447,7 +455,8 @@ private slots:
       caption = box.windowTitle();
       modal = box.windowModality() == Qt::ApplicationModal;
       for (QAbstractButton* button : box.buttons()) buttons << button->text();
-      QTest::keyClick(&box, static_cast<Qt::Key>(key));
+      QTest::keyClick(&box, static_cast<Qt::Key>(key & ~int{Qt::KeyboardModifierMask}),
+                      Qt::KeyboardModifiers(key & int{Qt::KeyboardModifierMask}));
     });
     const int answer = tavrin::ShowMessageBox("data.001 を保存します。", "確認", flags);
     QCOMPARE(answer, expected);
