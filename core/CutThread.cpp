@@ -163,6 +163,7 @@ bool TCutThread::WaitForSpace(const std::string& folder, std::int64_t count, std
       Synchronize([this] { AskDiskChange(); });
       if (FAnswer != IDCANCEL) {
         old.reset();  // another disk: the old piece is not on it
+        FFirstPieceOnDisk = FPieces.size();
         room = fits();
         continue;
       }
@@ -274,6 +275,7 @@ void TCutThread::Execute() {
   FChecksumFiles.clear();
   FOverwriteAll = false;
   FOldPiecesRemoved.clear();
+  FFirstPieceOnDisk = 0;
   // Pieces of no bytes would never reach the end of the source.
   if (FPieceSize < 1) throw std::invalid_argument("piece size below 1 byte: " + std::to_string(FPieceSize));
   const std::string folder = WithTrailingSeparator(FDestFolder);

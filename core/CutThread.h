@@ -37,6 +37,9 @@ public:
   // Results, read by the end handler.
   std::vector<std::string> FPieces;  // file names written, in order
   std::vector<std::string> FChecksumFiles;  // the checksum files written (paths)
+  // The first of FPieces on the disk in the drive: pieces before it went to
+  // disks changed since (0 when the split never asked for another disk).
+  std::size_t FFirstPieceOnDisk = 0;
   // Pieces of an earlier split past the new last one, removed on the user's Yes.
   std::vector<std::string> FOldPiecesRemoved;
 

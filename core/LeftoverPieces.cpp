@@ -1,5 +1,6 @@
 #include "LeftoverPieces.h"
 
+#include "MyData.h"
 #include "PiecePlan.h"
 
 namespace tavrin {
@@ -20,7 +21,7 @@ std::string LeftoverPiecesQuestion(const std::vector<std::string>& names) {
   if (names.empty()) return {};
   const std::string which = names.size() == 1 ? names.front() : names.front() + " ～ " + names.back();
   return "分割先のフォルダに、以前の分割で作られた " + which + " の古い分割ファイルが " +
-         std::to_string(names.size()) + " 個残っています。削除しますか。";
+         CommaStr(static_cast<std::int64_t>(names.size())) + " 個残っています。削除しますか。";
 }
 
 }  // namespace tavrin

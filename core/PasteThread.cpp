@@ -135,7 +135,9 @@ bool TPasteThread::Copy(os::TReplaceFile& joined, TCheck& check, TProgressMeter&
 TPasteThread::TWhere TPasteThread::TemporaryFolder(const std::string& target) {
   const auto temp = os::TempFolder();
   if (!temp) {
-    ShowErrorText(NoTempFolderText);
+    // Named: a TMPDIR with a typing error is found at once.
+    const std::string folder = os::TempFolderPath();
+    ShowErrorText(folder.empty() ? std::string(NoTempFolderText) : NoTempFolderText + ("\n" + folder));
     return {};
   }
   std::string targetFolder = FolderPart(target);

@@ -258,6 +258,10 @@ version_text=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$link" --ve
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$link" --no-such-option >/dev/null 2>&1
 rc=$?
 [ "$rc" -eq 2 ] || fail "tavrin --no-such-option ended with status $rc (wanted 2)"
+no_display=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LC_ALL=C.UTF-8 "$link" 2>&1)
+rc=$?
+[ "$rc" -eq 1 ] && [ "$no_display" = "tavrin: no display (DISPLAY or WAYLAND_DISPLAY is not set)" ] ||
+  fail "tavrin without a display ended with status $rc and said: $no_display"
 
 if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
   fail "Xvfb and xdotool are needed for the help command check (see scripts/deps.sh)"

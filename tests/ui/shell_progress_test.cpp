@@ -242,6 +242,33 @@ private slots:
     QCOMPARE(dialog->lblMessage->text(), QString("ファイルを分割しています..."));  // the line is left alone
   }
 
+  // A split's bytes line starts with the piece in hand of all of them; a
+  // byte count too long for the row beside it is given in MB.
+  void splitBytesLineCountsPieces_data() {
+    QTest::addColumn<qint64>("pieceSize");
+    QTest::addColumn<qint64>("done");
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("first piece") << qint64{1457664} << qint64{0} << qint64{3000000} << "1 / 3 個  0 / 3,000,000 バイト";
+    QTest::newRow("second piece") << qint64{1457664} << qint64{1457664} << qint64{3000000}
+                                  << "2 / 3 個  1,457,664 / 3,000,000 バイト";
+    QTest::newRow("done") << qint64{1457664} << qint64{3000000} << qint64{3000000}
+                          << "3 / 3 個  3,000,000 / 3,000,000 バイト";
+    QTest::newRow("large, in MB") << qint64{1457664} << (qint64{12} << 30) << qint64{20000000000}
+                                  << "8,840 / 13,721 個  12,288 / 19,073 MB";
+  }
+  void splitBytesLineCountsPieces() {
+    QFETCH(qint64, pieceSize);
+    QFETCH(qint64, done);
+    QFETCH(qint64, total);
+    QFETCH(QString, text);
+    auto dialog = MakeDialog(true, &FOwner);
+    dialog->FPieceSize = pieceSize;
+    dialog->SetProgress(done, total);
+    QCOMPARE(dialog->lblBytes->text(), text);
+    QVERIFY2(dialog->lblBytes->fontMetrics().horizontalAdvance(text) <= dialog->lblBytes->width(), qPrintable(text));
+  }
+
   void timeLeftTexts_data() {
     QTest::addColumn<double>("seconds");
     QTest::addColumn<QString>("text");
