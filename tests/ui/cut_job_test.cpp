@@ -328,7 +328,7 @@ private slots:
     QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(3));
     QCOMPARE(FScript->Boxes.Shown[1].Text, QString(kNotSplit));
     QVERIFY(!DestFiles().isEmpty());
-    QCOMPARE(FScript->Boxes.Shown[2].Text, StoppedQuestion(DestFiles().size(), FDest));
+    QCOMPARE(FScript->Boxes.Shown[2].Text, StoppedQuestion(static_cast<int>(DestFiles().size()), FDest));
     for (const QString& piece : DestFiles())
       QVERIFY2(QFileInfo(FDest + "/" + piece).size() == 1, qPrintable(piece));
   }
