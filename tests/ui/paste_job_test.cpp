@@ -340,7 +340,7 @@ QStringList VerifyBoxes(TPasteFixture& f, const QStringList& pieces) {
   f.AddByDialog(pieces);
   f.Script.Boxes.Shown.clear();
   f.Window->tabPaste->mnuVerify->trigger();
-  QTRY_VERIFY_WITH_TIMEOUT(JoinIdle(*f.Window), 20000);
+  if (!QTest::qWaitFor([&f] { return JoinIdle(*f.Window); }, 20000)) return {QStringLiteral("(verify did not end)")};
   return f.Script.BoxLog();
 }
 
