@@ -10,9 +10,14 @@
 // 0 when the worker succeeded, 1 otherwise. split writes the checksum files
 // as the window does unless told not to; join checks the pieces against them
 // as the window does, a question taking its default (an incomplete set is
-// not joined). verify prints "NAME: OK", "NAME: DAMAGED" or "NAME: MISSING"
-// for each piece of the set and exits 0 when all are intact, 1 otherwise, 2
-// without a checksum file. batch writes the bytes of the join batch file for
+// not joined; a checksum file that can't be used is not joined either).
+// verify prints "NAME: OK", "NAME: DAMAGED", "NAME: MISSING", "NAME: NOT
+// LISTED" (a given piece the checksum file doesn't name) or "NAME: NOT IN
+// LIST" (a piece it names that was not given) for each piece, and "line N:
+// UNREADABLE" for each line of the file that can't be read; it exits 0 when
+// every given piece was checked intact and the list is the whole set, 1
+// otherwise, 2 without a checksum file that can be used (the reason on
+// standard error). batch writes the bytes of the join batch file for
 // these pieces to standard output, or exits 1 with the reason when the names
 // can't be written into a batch file.
 
@@ -23,6 +28,7 @@
 
 #include "BatchText.h"
 #include "BenchMain.h"
+#include "ChecksumSource.h"
 #include "ConsolePorts.h"
 #include "FakeWindowThread.h"
 #include "MyThread.h"
@@ -79,7 +85,10 @@ int Split(const std::string& source, const std::string& pieceSizeText, const std
   worker.FRemovable = os::IsRemovable(folder);
   worker.FChecksums = checksums;
   worker.FDialog = &view;
-  return RunWorker(window, worker, worker.FSucceeded);
+  const int status = RunWorker(window, worker, worker.FSucceeded);
+  if (!worker.FStaleChecksumFiles.empty())
+    std::fprintf(stderr, "%s\n", StaleChecksumFilesText(worker.FStaleChecksumFiles).c_str());
+  return status;
 }
 
 int Join(const std::string& target, std::vector<std::string> sources) {
@@ -103,15 +112,20 @@ int Verify(std::vector<std::string> pieces) {
     std::fprintf(stderr, "%s\n", worker.FReport.c_str());
     return 2;
   }
-  bool intact = true;
   for (const TVerifyThread::TPiece& piece : worker.FPieces) {
-    const char* state = piece.State == TVerifyThread::TState::Intact    ? "OK"
-                        : piece.State == TVerifyThread::TState::Damaged ? "DAMAGED"
-                                                                        : "MISSING";
+    const char* state = "OK";
+    switch (piece.State) {
+      case TVerifyThread::TState::Intact: break;
+      case TVerifyThread::TState::Damaged: state = "DAMAGED"; break;
+      case TVerifyThread::TState::Missing: state = "MISSING"; break;
+      case TVerifyThread::TState::NotListed: state = "NOT LISTED"; break;
+      case TVerifyThread::TState::NotInList: state = "NOT IN LIST"; break;
+    }
     std::printf("%s: %s\n", piece.Name.c_str(), state);
-    intact = intact && piece.State == TVerifyThread::TState::Intact;
   }
-  return intact ? 0 : 1;
+  for (const int line : worker.FBadLines) std::printf("line %d: UNREADABLE\n", line);
+  if (!worker.FAllIntact) std::fprintf(stderr, "%s\n", worker.FReport.c_str());
+  return worker.FAllIntact ? 0 : 1;
 }
 
 int Batch(const std::string& source, const std::vector<std::string>& pieces) {

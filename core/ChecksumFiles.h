@@ -44,13 +44,20 @@ struct TSha256Entry {
   int Line = 0;      // where it stands in the file, from 1
 };
 
+// Whether a name read from a checksum file names a file of the checksum
+// file's own folder: not empty, not "." or "..", no folder separator (so
+// not absolute either). A line naming anything else can't be read: what it
+// names is never probed, read, listed or joined.
+bool IsNameInItsFolder(std::string_view name);
+
 // One sha256sum line, with its LF.
 std::string Sha256Line(const TSha256Digest& digest, std::string_view name);
 
 // The lines read from a .sha256 text: those of sha256sum in text mode
 // ("HEX  name") and binary mode ("HEX *name"), escaped or not, with LF or
-// CR LF ends; upper-case hex digits are read as lower case. Empty lines are
-// passed over; any other line that is not of that form goes to Errors.
+// CR LF ends, after a byte-order mark; upper-case hex digits are read as
+// lower case. Empty lines are passed over; any other line that is not of
+// that form, or whose name leaves the file's folder, goes to Errors.
 struct TSha256File {
   std::vector<TSha256Entry> Entries;  // in the file's order
   std::vector<TChecksumLineError> Errors;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ChecksumPipeline.h"
+#include "OldSetFiles.h"
 #include "WorkerThread.h"
 #include "platform/Files.h"
 
@@ -37,6 +38,9 @@ public:
   // Results, read by the end handler.
   std::vector<std::string> FPieces;  // file names written, in order
   std::vector<std::string> FChecksumFiles;  // the checksum files written (paths)
+  // After a whole run: old checksum files left beside the pieces that no
+  // longer fit them (for the end box, StaleChecksumFilesText).
+  std::vector<std::string> FStaleChecksumFiles;
 
   // The window-thread side of the synchronized calls.
   void AskDiskChange();
@@ -57,13 +61,13 @@ private:
   bool WaitForSpace(const std::string& folder, std::int64_t count, std::optional<TOldPiece>& old);
   bool WritePiece(os::TReadFile& source, const std::string& folder, const std::string& piecePath,
                   std::int64_t count, os::TCopyWay& way, TProgressMeter& progress);
-  void RemoveOldChecksumFiles(const std::string& folder);
+  TOldSetFiles OldChecksumFiles(const std::string& folder) const;
   void WriteChecksumFiles(const std::string& folder, const TChecksums& sums);
   bool WriteChecksumFile(const std::string& path, const std::string& text);
   os::TFileId FSourceId;
   std::unique_ptr<os::TCopyBuffer> FBuffer;  // one for all pieces, none for an empty source
   std::unique_ptr<TChecksumPipeline> FStage;  // the hashing beside the copy, with FChecksums
-  bool FOldChecksumsGone = false;  // the stale checksum files of a re-split were removed
+  TOldSetFiles FOldSetFiles;  // the checksum files of an earlier split in the destination
 };
 
 }  // namespace tavrin

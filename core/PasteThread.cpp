@@ -7,6 +7,7 @@
 #include "PasteThread.h"
 
 #include "ChecksumCheck.h"
+#include "ChecksumSource.h"
 #include "HashedCopy.h"
 #include "HiddenView.h"
 #include "MyData.h"
@@ -32,6 +33,7 @@ struct TPasteThread::TCheck {
   std::vector<std::string> Expected;  // per row, with STEM.sha256; empty: no line for it
   TCrcFile Crc;                       // with STEM.crc
   bool Complete = true;               // the list is the whole set, in order
+  std::string Note;                   // the checksum files that could not be used in its place
   bool Active() const { return Source.Kind != TChecksumSource::TKind::None; }
 };
 
@@ -44,27 +46,30 @@ void TPasteThread::AskIncompleteSet() {
 
 // A list that is one set with a checksum file beside it is checked: with
 // STEM.sha256 each piece, with STEM.crc the whole. A set that the file says is
-// incomplete, duplicated or out of order is joined only after the user's Yes.
+// incomplete, duplicated or out of order is joined only after the user's Yes,
+// and so is one whose checksum files beside it can't be used.
 bool TPasteThread::PrepareCheck(TCheck& check) {
   const auto exists = [this](const std::string& path) { return System().KindOf(path) == os::TKind::File; };
-  check.Source = FindChecksumSource(FFiles, exists);
-  if (!check.Active()) return true;
-  const auto text = ReadSmallFile(check.Source.Path);
-  if (!text) {
-    check.Source = {};  // as if there were none: it can't be read
-    return true;
+  TLoadedChecksums loaded = LoadChecksums(FFiles, System());
+  check.Source = loaded.Source;
+  if (!check.Active()) {
+    if (loaded.Unusable.empty()) return true;  // no checksum file: nothing to check
+    FMessage = UnusableChecksumQuestion(loaded.Unusable);
+    Synchronize([this] { AskIncompleteSet(); });
+    return FAnswer == IDYES;
   }
-  if (check.Source.Kind == TChecksumSource::TKind::Crc) {
-    check.Crc = ParseCrcFile(*text);
-    if (!check.Crc.Size || !check.Crc.Crc32) check.Source = {};
-    return true;
-  }
-  const TListCheck list = CheckListAgainstSha256(FFiles, ParseSha256File(*text), exists);
+  // The .crc is used in place of a .sha256 that can't be: the end box says so.
+  check.Note = UnusableLines(loaded.Unusable);
+  const bool byCrc = check.Source.Kind == TChecksumSource::TKind::Crc;
+  if (byCrc) check.Crc = loaded.Crc;
+  const TListCheck list = byCrc ? CheckListAgainstRun(FFiles, exists) : CheckListAgainstSha256(FFiles, loaded.Sha256, exists);
   check.Expected = list.Expected;
   check.Complete = list.Complete();
   if (check.Complete) return true;
   FMessage = ListProblemsQuestion(FileNamePart(check.Source.Path), list.Problems);
   Synchronize([this] { AskIncompleteSet(); });
+  // The .crc is of the whole set: a part of it is joined unchecked.
+  if (byCrc) check.Source = {};
   return FAnswer == IDYES;
 }
 
@@ -115,6 +120,7 @@ bool TPasteThread::Copy(os::TReplaceFile& joined, TCheck& check, TProgressMeter&
       return ShowErrorText(CrcMismatchText(FileNamePart(check.Source.Path)));
     }
     FCheckedLine = Crc32CheckedLine();
+    if (!check.Note.empty()) FCheckedLine += "\r\n" + check.Note;
     return true;
   }
   for (std::size_t row = 0; row < FFiles.size(); ++row) {

@@ -27,6 +27,7 @@
 #include "FitPath.h"
 #include "JobChecks.h"
 #include "MyData.h"
+#include "ChecksumSource.h"
 #include "MyThread.h"
 #include "NativePath.h"
 #include "NowCut.h"
@@ -317,10 +318,13 @@ void TCutPage::CutThreadTerminate(TThread* sender) {
   const auto* worker = static_cast<const TCutThread*>(sender);
   EndJob(FCutJob, [this, worker] {
     if (worker->FSucceeded) {
-      const int answer = ShowMessageBox(
-          Text("ファイルの分割か完了しました。\r\n"
-               "分割したファイルを結合するためにバッチファイルを作成しますか。"),
-          Text(kCaptionConfirm), MB_ICONINFORMATION | MB_YESNO);
+      // Old checksum files that no longer fit the new pieces are said.
+      QString done = Text("ファイルの分割か完了しました。\r\n");
+      if (!worker->FStaleChecksumFiles.empty())
+        done += QString::fromStdString(StaleChecksumFilesText(worker->FStaleChecksumFiles)) + Text("\r\n");
+      const int answer =
+          ShowMessageBox(done + Text("分割したファイルを結合するためにバッチファイルを作成しますか。"),
+                         Text(kCaptionConfirm), MB_ICONINFORMATION | MB_YESNO);
       if (answer == IDYES) {
         try {
           MakeBatchFile(worker->FDestFolder, worker->FPieces, worker->FSourceFile);

@@ -212,6 +212,46 @@ private slots:
     QCOMPARE(LockSet(w), kUnlocked);
   }
 
+  // With the item off no checksum file is written, and an old one of another
+  // split that the run did not overwrite stays, named in the end box.
+  void checksumItemOffWritesNone() {
+    TfrmMain& w = *FWindow;
+    const QByteArray old("0000000000000000000000000000000000000000000000000000000000000000  data.000\n");
+    QVERIFY(TScratch::WriteFile(FDest + "/data.sha256", old));
+    w.tabCut->mnuCutChecksums->trigger();
+    QVERIFY(!w.tabCut->mnuCutChecksums->isChecked());
+    w.tabCut->SetCutSource(Native(Sample("data.bin", 100)));
+    FScript->Boxes.Answers = {IDNO};
+    w.tabCut->btnCut->click();
+    WAIT_FOR_END();
+    QCOMPARE(DestFiles(), QStringList({"data.000", "data.sha256"}));
+    QCOMPARE(ReadAll(FDest + "/data.sha256"), old);
+    QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(1));
+    QCOMPARE(FScript->Boxes.Shown[0].Text,
+             QString("ファイルの分割か完了しました。\r\n"
+                     "古いチェックサムファイル「data.sha256」は新しい分割ファイルと一致しません。\r\n"
+                     "分割したファイルを結合するためにバッチファイルを作成しますか。"));
+  }
+
+  // A join script whose name is the source's own is not written: the source
+  // stays as it was, and the batch file is made.
+  void joinScriptNamedAsTheSourceKeepsTheSource() {
+    TfrmMain& w = *FWindow;
+    const QString source = FDest + "/data.sh";
+    QVERIFY(WriteSample(source, 3000));
+    const QByteArray bytes = ReadAll(source);
+    w.tabCut->SetCutSource(Native(source));
+    FScript->SaveFiles = {FDest + "/data.bat"};
+    w.tabCut->btnCut->click();
+    WAIT_FOR_END();
+    QCOMPARE(ReadAll(source), bytes);
+    QVERIFY(QFile::exists(FDest + "/data.bat"));
+    QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(3));
+    QCOMPARE(FScript->Boxes.Shown[1].Caption, QString("エラー"));
+    QVERIFY(FScript->Boxes.Shown[1].Text.contains("」は分割したファイルと同じ名前のため、作成しませんでした。"));
+    QVERIFY(!FScript->Boxes.Shown[2].Text.contains("シェルスクリプト"));
+  }
+
   void refusedStart_data() {
     QTest::addColumn<QString>("situation");
     QTest::addColumn<QString>("box");
