@@ -42,8 +42,8 @@ TNewFile OpenInPlace(const std::string& path);
 // Makes sure the file opened by OpenInPlace can take `length` bytes before
 // any is written over: the blocks are reserved where the file system can
 // (its length stays), else the free space is compared with what the longer
-// length needs; a file-size limit counts too. Throws TFileError (NoRoom)
-// with the file untouched.
+// length needs (where it can be asked); a file-size limit counts too. Throws
+// TFileError (NoRoom) with the file untouched.
 void ReserveInPlace(TNewFile& file, std::int64_t length);
 
 // Cuts the file opened by OpenInPlace at the bytes written, writes it out to

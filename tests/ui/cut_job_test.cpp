@@ -159,7 +159,7 @@ private slots:
     const QByteArray script = ReadAll(FDest + "/data.sh");
     for (int i = 0; i < 3; ++i) {
       const QByteArray sum = QCryptographicHash::hash(whole.mid(i * 1457664, 1457664), QCryptographicHash::Sha256).toHex();
-      QVERIFY(script.contains("check " + sum + " 'data.00" + QByteArray::number(i) + "'\n"));
+      QVERIFY(script.contains("check " + sum + " \\\n  'data.00" + QByteArray::number(i) + "'\n"));
     }
     QVERIFY(script.contains("cat -- 'data.000' 'data.001' 'data.002' > \"$tmp\""));
     QVERIFY(script.contains("mv -f -- \"$tmp\" 'data.bin'"));

@@ -102,14 +102,17 @@ private:
   std::unique_ptr<TFakeRequest> FRequest;
   std::unique_ptr<TFakeLogind> FLogind;
 
-  // A new connection to the private bus.
+  // A new connection to the private bus, closed at the test's end.
   QDBusConnection Connect() {
     const QString name = QString("test-%1").arg(++FConnections);
+    FNames << name;
     return QDBusConnection::connectToBus(FAddress, name);
   }
-  // The stand-ins, on a connection of their own (the services' side).
+  QStringList FNames;
+  // The stand-ins, on the services' own connection, taken back at the end of
+  // each test.
   void OfferServices(bool portal, bool logind) {
-    QDBusConnection services = Connect();
+    QDBusConnection services = QDBusConnection("services");
     QVERIFY(services.isConnected());
     if (portal) {
       QVERIFY(services.registerService("org.freedesktop.portal.Desktop"));
@@ -141,8 +144,20 @@ private slots:
     QTRY_VERIFY_WITH_TIMEOUT(FDaemon.canReadLine(), 10000);
     FAddress = QString::fromUtf8(FDaemon.readLine()).trimmed();
     QVERIFY(!FAddress.isEmpty());
+    QVERIFY(QDBusConnection::connectToBus(FAddress, "services").isConnected());
+  }
+  void cleanup() {
+    QDBusConnection services = QDBusConnection("services");
+    services.unregisterObject("/org/freedesktop/portal/desktop");
+    services.unregisterObject(RequestPath);
+    services.unregisterObject("/org/freedesktop/login1");
+    services.unregisterService("org.freedesktop.portal.Desktop");
+    services.unregisterService("org.freedesktop.login1");
+    for (const QString& name : FNames) QDBusConnection::disconnectFromBus(name);
+    FNames.clear();
   }
   void cleanupTestCase() {
+    QDBusConnection::disconnectFromBus("services");
     FDaemon.terminate();
     FDaemon.waitForFinished();
   }
@@ -220,7 +235,7 @@ private slots:
     TfrmMain window;
     const QDBusConnection bus = Connect();
     window.FInhibitor = new TSessionInhibitor(bus, bus, &window);
-    window.tabCut->SetCutSource(ToNative(FDir->MakeSample("data.bin", 3000000)));
+    window.tabCut->SetCutSource(tavrin::ToNative(FDir->MakeSample("data.bin", 3000000)));
     window.tabCut->btnCut->click();
     QVERIFY(window.FInhibitor->Held());
     QTRY_VERIFY_WITH_TIMEOUT(window.tabCut->btnCut->isEnabled(), 25000);

@@ -82,11 +82,10 @@ void ReserveInPlace(TNewFile& file, std::int64_t length) {
   if (err != EOPNOTSUPP && err != ENOSYS && err != EINVAL) throw TFileError(CantWriteText, path, posix::FailureOf(err));
   // No reservation on this file system (FAT through FUSE, some network
   // ones): the blocks the file lacks for the new length must be free now.
+  // A file system that can't say its free space either is written as before.
   struct stat st {};
   struct statvfs vfs {};
-  if (::fstat(data.Fd, &st) != 0 || ::fstatvfs(data.Fd, &vfs) != 0) {
-    throw TFileError(CantWriteText, path, posix::FailureOf(errno));
-  }
+  if (::fstat(data.Fd, &st) != 0 || ::fstatvfs(data.Fd, &vfs) != 0) return;
   const std::int64_t held = static_cast<std::int64_t>(st.st_blocks) * 512;
   const auto needed = static_cast<std::uint64_t>(length - held);
   const auto blockSize = static_cast<std::uint64_t>(vfs.f_frsize);
