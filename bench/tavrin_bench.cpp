@@ -7,7 +7,8 @@
 //   tavrin-bench batch SOURCE PIECE...
 //
 // split and join print progress lines and errors to standard error and exit
-// 0 when the worker succeeded, 1 otherwise. split writes the checksum files
+// 0 when the worker succeeded, 1 otherwise; split exits 3 when the pieces are
+// whole but a checksum file could not be written. split writes the checksum files
 // as the window does unless told not to; join checks the pieces against them
 // as the window does, a question taking its default (an incomplete set is
 // not joined; a checksum file that can't be used is not joined either).
@@ -45,7 +46,8 @@ int Usage() {
       "usage: tavrin-bench split [--no-checksums] SOURCE PIECE_SIZE FOLDER\n"
       "       tavrin-bench join TARGET SOURCE...\n"
       "       tavrin-bench verify PIECE...\n"
-      "       tavrin-bench batch SOURCE PIECE...\n",
+      "       tavrin-bench batch SOURCE PIECE...\n"
+      "split exits 3 when the pieces are whole but a checksum file could not be written.\n",
       stderr);
   return 2;
 }
@@ -88,6 +90,9 @@ int Split(const std::string& source, const std::string& pieceSizeText, const std
   const int status = RunWorker(window, worker, worker.FSucceeded);
   if (!worker.FStaleChecksumFiles.empty())
     std::fprintf(stderr, "%s\n", StaleChecksumFilesText(worker.FStaleChecksumFiles).c_str());
+  // The pieces are whole, but not every checksum file is: a script must not
+  // take this run for a complete one.
+  if (status == 0 && worker.FChecksumFileMissing) return 3;
   return status;
 }
 

@@ -187,8 +187,12 @@ std::string BuildCrcFile(std::string_view name, std::int64_t size, std::uint32_t
   const std::string fileName = FileNamePart(name);
   const auto codePage932 = os::ToCodePage932(fileName);
   std::string text;
-  text += "filename=" + codePage932.value_or(fileName) + "\r\n";
-  text += "filenameutf8=" + fileName + "\r\n";
+  // A line break in the name would end its line early: such a name is left
+  // out, and a join then proposes the pieces' stem.
+  if (fileName.find_first_of("\r\n") == std::string::npos) {
+    text += "filename=" + codePage932.value_or(fileName) + "\r\n";
+    text += "filenameutf8=" + fileName + "\r\n";
+  }
   text += "size=" + std::to_string(size) + "\r\n";
   text += "crc32=" + Crc32Hex(crc32) + "\r\n";
   return text;

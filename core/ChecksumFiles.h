@@ -15,6 +15,7 @@
 //                  filenameutf8=<name as its native bytes>
 //                  size=<decimal>
 //                  crc32=<8 upper-case hex digits>
+//                A name holding CR or LF gets no name lines.
 //
 // STEM is a piece's name without its number: movie.000 ... give movie.sha256
 // and movie.crc. Names are native byte strings.
@@ -68,7 +69,8 @@ TSha256File ParseSha256File(std::string_view text);
 
 // The text of a .crc file for the original `name` (its file-name part is
 // written), `size` and `crc32`. `filename=` holds the name in code page 932
-// where it converts and is kept by it, else its native bytes.
+// where it converts and is kept by it, else its native bytes; neither name
+// line is written for a name with CR or LF.
 std::string BuildCrcFile(std::string_view name, std::int64_t size, std::uint32_t crc32);
 
 struct TCrcFile {

@@ -107,9 +107,11 @@ bool TCutThread::HasRoom(const std::string& folder, std::int64_t needed, bool& s
 
 // One free-space question per piece while there is room. When there isn't,
 // a fixed disk gets the error and a removable one the disk-change question
-// (asked again after each OK, of the new disk); after the error or a Cancel
+// (asked again after each OK, of the new disk, whose file of the piece's name
+// is asked about as on the first); after the error or a Cancel
 // the split goes on only if room has been made meanwhile.
-bool TCutThread::WaitForSpace(const std::string& folder, std::int64_t count, std::optional<TOldPiece>& old) {
+bool TCutThread::WaitForSpace(const std::string& folder, const std::string& piecePath, std::int64_t count,
+                              std::optional<TOldPiece>& old) {
   bool stop = false;
   bool removeOld = false;
   const auto fits = [&] {
@@ -125,7 +127,9 @@ bool TCutThread::WaitForSpace(const std::string& folder, std::int64_t count, std
     if (FRemovable) {
       Synchronize([this] { AskDiskChange(); });
       if (FAnswer != IDCANCEL) {
-        old.reset();  // another disk: the old piece is not on it
+        // Another disk: the old piece is not on it, but a file of the piece's
+        // name there gets the same questions as on the first disk.
+        if (!PrepareName(piecePath, old)) return false;
         room = fits();
         continue;
       }
@@ -201,10 +205,16 @@ bool TCutThread::WriteChecksumFile(const std::string& path, const std::string& t
 void TCutThread::WriteChecksumFiles(const std::string& folder, const TChecksums& sums) {
   const TChecksumFileNames names = ChecksumNamesForSource(FSourceFile);
   std::string list;
-  for (std::size_t i = 0; i < FPieces.size(); ++i) list += Sha256Line(sums.Parts[i].Sha256, FPieces[i]);
+  for (std::size_t i = 0; i < FPieces.size(); ++i) {
+    list += Sha256Line(sums.Parts[i].Sha256, FPieces[i]);
+    FPieceSha256.push_back(Sha256Hex(sums.Parts[i].Sha256));  // for the join script
+  }
   const std::string crc = BuildCrcFile(FileNamePart(FSourceFile), sums.Size, sums.Crc32);
   for (const auto& [name, text] : {std::pair{names.Sha256, list}, std::pair{names.Crc, crc}}) {
-    if (!WriteChecksumFile(folder + name, text)) continue;
+    if (!WriteChecksumFile(folder + name, text)) {
+      FChecksumFileMissing = true;
+      continue;
+    }
     FChecksumFiles.push_back(folder + name);
     FOldSetFiles.Written(folder + name);
   }
@@ -229,6 +239,8 @@ void TCutThread::Execute() {
   FPieces.clear();
   FChecksumFiles.clear();
   FStaleChecksumFiles.clear();
+  FChecksumFileMissing = false;
+  FPieceSha256.clear();
   // Pieces of no bytes would never reach the end of the source.
   if (FPieceSize < 1) throw std::invalid_argument("piece size below 1 byte: " + std::to_string(FPieceSize));
   const std::string folder = WithTrailingSeparator(FDestFolder);
@@ -252,7 +264,7 @@ void TCutThread::Execute() {
     const std::int64_t count = std::min(FPieceSize, size - position);
     std::optional<TOldPiece> old;
     if (!PrepareName(piecePath, old)) break;
-    if (!WaitForSpace(folder, count, old)) break;
+    if (!WaitForSpace(folder, piecePath, count, old)) break;
     if (!WritePiece(source, folder, piecePath, count, way, progress)) break;
     position += count;
     FPieces.push_back(FPieceName);

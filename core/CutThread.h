@@ -41,6 +41,8 @@ public:
   // After a whole run: old checksum files left beside the pieces that no
   // longer fit them (for the end box, StaleChecksumFilesText).
   std::vector<std::string> FStaleChecksumFiles;
+  bool FChecksumFileMissing = false;  // one could not be written (or the user said No)
+  std::vector<std::string> FPieceSha256;  // with FChecksums: each piece's SHA-256 in hex, in order
 
   // The window-thread side of the synchronized calls.
   void AskDiskChange();
@@ -58,7 +60,8 @@ private:
   };
   bool PrepareName(const std::string& piecePath, std::optional<TOldPiece>& old);
   bool HasRoom(const std::string& folder, std::int64_t needed, bool& stop);
-  bool WaitForSpace(const std::string& folder, std::int64_t count, std::optional<TOldPiece>& old);
+  bool WaitForSpace(const std::string& folder, const std::string& piecePath, std::int64_t count,
+                    std::optional<TOldPiece>& old);
   bool WritePiece(os::TReadFile& source, const std::string& folder, const std::string& piecePath,
                   std::int64_t count, os::TCopyWay& way, TProgressMeter& progress);
   TOldSetFiles OldChecksumFiles(const std::string& folder) const;

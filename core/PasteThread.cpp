@@ -133,8 +133,8 @@ bool TPasteThread::Copy(os::TReplaceFile& joined, TCheck& check, TProgressMeter&
   return true;
 }
 
-// Where the joined data is written: the temporary folder when it shares the
-// target's file system (the file is then only renamed), else the target's own
+// Where the joined data is written: the temporary folder when it is on the
+// target's mount (the file is then only renamed), else the target's own
 // folder, so the data is written once and never has to fit in a RAM-backed
 // /tmp. Empty when there is no temporary folder (the user has been told).
 TPasteThread::TWhere TPasteThread::TemporaryFolder(const std::string& target) {
@@ -145,25 +145,42 @@ TPasteThread::TWhere TPasteThread::TemporaryFolder(const std::string& target) {
   }
   std::string targetFolder = FolderPart(target);
   if (targetFolder.empty()) targetFolder.assign(1, '.');
-  if (os::SameFileSystem(*temp, targetFolder)) return {*temp, true};
-  return {targetFolder, false};
+  if (os::SameMount(*temp, targetFolder)) return {*temp, *temp, true};
+  return {targetFolder, *temp, false};
+}
+
+// The joined file, its data made where `where` says. A temporary folder that
+// takes no new file (read-only, closed) gives way to the target's own folder
+// before a byte is written.
+os::TReplaceFile TPasteThread::BeginJoined(const TWhere& where) {
+  if (where.InTempFolder) {
+    try {
+      return os::TReplaceFile::Begin(FTargetFile, System(), where.Folder);
+    } catch (const os::TFileError& e) {
+      if (e.Path() != where.Folder) throw;
+    }
+  }
+  try {
+    return os::TReplaceFile::Begin(FTargetFile, System());
+  } catch (const os::TFileError& e) {
+    // The data of a target in a folder the user can't write is made in the
+    // temporary folder: say so, as TMPDIR decides that folder.
+    if (e.Path() != where.Temp) throw;
+    throw os::TFileError(TempNotWritableText, e);
+  }
 }
 
 void TPasteThread::Execute() {
   FSucceeded = false;
   FCheckedLine.clear();
-  TCheck check;
-  if (!PrepareCheck(check)) return;
+  // The temporary folder first: no question about the set when the join
+  // can't happen anyway.
   const TWhere where = TemporaryFolder(os::FollowLink(FTargetFile));
   if (where.Folder.empty()) return;
+  TCheck check;
+  if (!PrepareCheck(check)) return;
   std::optional<os::TReplaceFile> joined;
-  try {
-    joined.emplace(os::TReplaceFile::Begin(FTargetFile, System(), where.Folder));
-  } catch (const os::TFileError& e) {
-    // Say which folder it was: the temporary folder comes from TMPDIR.
-    if (!where.InTempFolder || e.Path() != where.Folder) throw;
-    throw os::TFileError(TempNotWritableText, e);
-  }
+  joined.emplace(BeginJoined(where));
 
   std::int64_t total = 0;
   for (const std::string& path : FFiles) total += FileSizeOf(path);
@@ -173,6 +190,8 @@ void TPasteThread::Execute() {
   FMessage = FileNamePart(FTargetFile) + SavingText;
   UpdateMessage(progress);
   progress.Flush();
+  // A stop asked for during the check or this line still leaves the target.
+  if (Terminated()) return;
   joined->Commit();
   FSucceeded = true;
 }

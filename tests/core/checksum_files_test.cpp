@@ -132,6 +132,22 @@ TEST(CrcFile, WrittenWithBothNamesAndCrLf) {
   EXPECT_EQ(BuildCrcFile("big", 5368709120, 0x0000ABCD), "filename=big\r\nfilenameutf8=big\r\nsize=5368709120\r\ncrc32=0000ABCD\r\n");
 }
 
+// A line feed or carriage return in the name would break the CR LF lines (a
+// reader would take a part of the name, or a line of the name for a key):
+// such a name gets no name lines, and the proposed name is then none.
+TEST(CrcFile, ANameWithALineBreakGetsNoNameLines) {
+  for (const std::string name : {"two\nlines.mp4", "cr\r.mp4", "size=1\r\ncrc32=0.mp4"}) {
+    SCOPED_TRACE(name);
+    const std::string text = BuildCrcFile(name, 3, 0x352441C2);
+    EXPECT_EQ(text, "size=3\r\ncrc32=352441C2\r\n");
+    const TCrcFile back = ParseCrcFile(text);
+    EXPECT_EQ(back.Name, "");
+    EXPECT_EQ(back.Size, 3);
+    EXPECT_EQ(back.Crc32, 0x352441C2u);
+    EXPECT_EQ(ProposedJoinNameFromCrc(text), "");
+  }
+}
+
 TEST(CrcFile, ReadsWhatOtherProgramsWrite) {
   struct TRow {
     const char* Label;
