@@ -9,9 +9,12 @@
 //
 // split writes the checksum files as the window does unless told not to;
 // join checks the pieces against them as the window does. A question takes
-// its default unless a flag answers it (ConsolePorts.h). verify prints
-// "NAME: OK", "NAME: DAMAGED" or "NAME: MISSING" for each piece of the set.
-// batch writes the bytes of the join batch file for these pieces to
+// its default unless a flag answers it (ConsolePorts.h); a checksum file
+// that can't be used is not joined. verify prints "NAME: OK", "NAME:
+// DAMAGED", "NAME: MISSING", "NAME: NOT LISTED" (a given piece the checksum
+// file doesn't name) or "NAME: NOT IN LIST" (a piece it names that was not
+// given) for each piece, and "line N: UNREADABLE" for each line of the file
+// that can't be read. batch writes the bytes of the join batch file for these pieces to
 // standard output. The exit codes are those of ExitCodes.h.
 
 #include <charconv>
@@ -22,6 +25,7 @@
 
 #include "BatchText.h"
 #include "CliMain.h"
+#include "ChecksumSource.h"
 #include "CliText.h"
 #include "ConsolePorts.h"
 #include "ConsoleWindowThread.h"
@@ -206,8 +210,13 @@ int Split(std::vector<std::string> args) {
   worker.FDestFolder = args[2];
   worker.FRemovable = os::IsRemovable(args[2]);
   worker.FChecksums = options.Checksums;
-  if (!RunWorker(window, view, worker)) return ExitFailed;
-  if (options.Checksums && !worker.FPieces.empty() && worker.FChecksumFiles.size() < 2) return ExitNoChecksumFile;
+  const bool succeeded = RunWorker(window, view, worker);
+  if (!worker.FStaleChecksumFiles.empty())
+    std::fprintf(stderr, "tavrin-cli: %s\n", StaleChecksumFilesText(worker.FStaleChecksumFiles).c_str());
+  if (!succeeded) return ExitFailed;
+  // The pieces are whole, but not every checksum file is: a script must not
+  // take this run for a complete one.
+  if (worker.FChecksumFileMissing) return ExitNoChecksumFile;
   return ExitDone;
 }
 
@@ -240,15 +249,20 @@ int Verify(std::vector<std::string> pieces) {
     std::fprintf(stderr, "tavrin-cli: %s\n", worker.FReport.c_str());
     return ExitUsage;
   }
-  bool intact = true;
   for (const TVerifyThread::TPiece& piece : worker.FPieces) {
-    const char* state = piece.State == TVerifyThread::TState::Intact    ? "OK"
-                        : piece.State == TVerifyThread::TState::Damaged ? "DAMAGED"
-                                                                        : "MISSING";
+    const char* state = "OK";
+    switch (piece.State) {
+      case TVerifyThread::TState::Intact: break;
+      case TVerifyThread::TState::Damaged: state = "DAMAGED"; break;
+      case TVerifyThread::TState::Missing: state = "MISSING"; break;
+      case TVerifyThread::TState::NotListed: state = "NOT LISTED"; break;
+      case TVerifyThread::TState::NotInList: state = "NOT IN LIST"; break;
+    }
     std::printf("%s: %s\n", piece.Name.c_str(), state);
-    intact = intact && piece.State == TVerifyThread::TState::Intact;
   }
-  return intact ? ExitDone : ExitFailed;
+  for (const int line : worker.FBadLines) std::printf("line %d: UNREADABLE\n", line);
+  if (!worker.FAllIntact) std::fprintf(stderr, "tavrin-cli: %s\n", worker.FReport.c_str());
+  return worker.FAllIntact ? ExitDone : ExitFailed;
 }
 
 int Batch(const std::vector<std::string>& args) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ChecksumPipeline.h"
+#include "OldSetFiles.h"
 #include "WorkerThread.h"
 #include "platform/Files.h"
 
@@ -42,6 +43,11 @@ public:
   std::size_t FFirstPieceOnDisk = 0;
   // Pieces of an earlier split past the new last one, removed on the user's Yes.
   std::vector<std::string> FOldPiecesRemoved;
+  // After a whole run: old checksum files left beside the pieces that no
+  // longer fit them (for the end box, StaleChecksumFilesText).
+  std::vector<std::string> FStaleChecksumFiles;
+  bool FChecksumFileMissing = false;  // one could not be written (or the user said No)
+  std::vector<std::string> FPieceSha256;  // with FChecksums: each piece's SHA-256 in hex, in order
 
   // The window-thread side of the synchronized calls.
   void AskDiskChange();
@@ -61,20 +67,21 @@ private:
   bool MayOverwrite();
   bool PrepareName(const std::string& piecePath, std::optional<TOldPiece>& old);
   bool HasRoom(const std::string& folder, std::int64_t needed, bool& stop);
-  bool WaitForSpace(const std::string& folder, std::int64_t count, std::optional<TOldPiece>& old);
+  bool WaitForSpace(const std::string& folder, const std::string& piecePath, std::int64_t count,
+                    std::optional<TOldPiece>& old);
   bool WritePiece(os::TReadFile& source, const std::string& folder, const std::string& piecePath,
                   std::int64_t count, os::TCopyWay& way, TProgressMeter& progress);
-  void RemoveOldChecksumFiles(const std::string& folder);
+  TOldSetFiles OldChecksumFiles(const std::string& folder) const;
   void OfferToRemoveOldPieces(const std::string& folder);
   void WriteChecksumFiles(const std::string& folder, const TChecksums& sums);
   bool WriteChecksumFile(const std::string& path, const std::string& text);
   os::TFileId FSourceId;
   std::unique_ptr<os::TCopyBuffer> FBuffer;  // one for all pieces, none for an empty source
   std::unique_ptr<TChecksumPipeline> FStage;  // the hashing beside the copy, with FChecksums
-  bool FOldChecksumsGone = false;
+  TOldSetFiles FOldSetFiles;  // the checksum files of an earlier split in the destination
   // "すべて上書き": Yes to every later overwrite question of this run (a
   // read-only piece and the source are still refused).
-  bool FOverwriteAll = false;  // the stale checksum files of a re-split were removed
+  bool FOverwriteAll = false;
 };
 
 }  // namespace tavrin

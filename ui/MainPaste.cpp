@@ -31,6 +31,7 @@
 #include "NumberedSet.h"
 #include "ChecksumCheck.h"
 #include "ChecksumFiles.h"
+#include "ChecksumSource.h"
 #include "HashedCopy.h"
 #include "NumberOrder.h"
 #include "PageParts.h"
@@ -359,13 +360,7 @@ void TPastePage::mnuAddSetClick() {
 void TPastePage::AddSetOf(const std::string& piece) {
   // The set's pieces not yet in the list, up to the first gap; with the set's
   // .sha256 beside it, the pieces it names. What is missing is named.
-  std::vector<std::string> named;
-  if (const auto sums = ChecksumPathsForPiece(piece)) {
-    if (const auto text = ReadSmallFile(sums->Sha256)) {
-      for (const TSha256Entry& entry : ParseSha256File(*text).Entries) named.push_back(entry.Name);
-    }
-  }
-  const TSetAddition set = NumberedSetAddition(piece, PastePaths(), IsJoinablePath, named);
+  const TSetAddition set = NumberedSetAddition(piece, PastePaths(), IsJoinablePath, SetNamesFromSha256(piece, *FSystem));
   AddPasteFiles(set.Add);
   // The set's rows, old and new, in number order where its first row stood.
   const std::vector<std::size_t> order = SetInNumberOrder(PastePaths(), piece, set.Add);
@@ -517,7 +512,7 @@ void TPastePage::btnPasteClick() {
   const TSetOrigin origin = CommonSetOrigin(paths);
   std::string proposed = origin.Name;
   if (!origin.Stem.empty()) {
-    if (const auto crc = ReadSmallFile(origin.Stem + ".crc")) {
+    if (const auto crc = ReadSmallFile(origin.Stem + ".crc", ChecksumReadLimit(1)).Text) {
       const std::string original = ProposedJoinNameFromCrc(*crc);
       if (!original.empty()) proposed = original;
     }
@@ -563,10 +558,7 @@ void TPastePage::VerifyThreadTerminate(TThread* sender) {
       return;
     }
     if (!worker->FSucceeded) return;  // stopped
-    const bool intact = worker->FHasChecksumFile &&
-                        std::all_of(worker->FPieces.begin(), worker->FPieces.end(), [](const auto& piece) {
-                          return piece.State == TVerifyThread::TState::Intact;
-                        });
+    const bool intact = worker->FHasChecksumFile && worker->FAllIntact;
     ShowMessageBox(QString::fromStdString(worker->FReport), intact ? QStringLiteral("確認") : QStringLiteral("注意"),
                    (intact ? MB_ICONINFORMATION : MB_ICONWARNING) | MB_OK);
   });
