@@ -8,10 +8,10 @@
 //
 // split and join print progress lines and errors to standard error and exit
 // 0 when the worker succeeded, 1 otherwise; split exits 3 when the pieces are
-// whole but a checksum file could not be written. split writes the checksum files
-// as the window does unless told not to; join checks the pieces against them
-// as the window does, a question taking its default (an incomplete set is
-// not joined). verify prints "NAME: OK", "NAME: DAMAGED" or "NAME: MISSING"
+// whole but a checksum file could not be written. split writes the checksum
+// files as the window does unless told not to; join checks the pieces
+// against them as the window does, a question taking its default (an
+// incomplete set is not joined). verify prints "NAME: OK", "NAME: DAMAGED" or "NAME: MISSING"
 // for each piece of the set and exits 0 when all are intact, 1 otherwise, 2
 // without a checksum file. batch writes the bytes of the join batch file for
 // these pieces to standard output, or exits 1 with the reason when the names
