@@ -196,15 +196,6 @@ std::string Sha256CheckedLine(std::int64_t pieces) {
   return "SHA-256 で " + CommaStr(pieces) + " 個のファイルを確認しました。";
 }
 
-std::string MissingPiecesText(const std::vector<std::string>& missing) {
-  if (missing.empty()) return {};
-  std::string text = "連番ファイルのうち、次のファイルが見つかりません。" + std::string(CrLf);
-  for (std::size_t i = 0; i < missing.size() && i < MaxNamed; ++i) text += Quoted(FileNamePart(missing[i])) + CrLf;
-  if (missing.size() > MaxNamed)
-    text += "ほか " + CommaStr(static_cast<std::int64_t>(missing.size() - MaxNamed)) + " 個のファイルも見つかりません。" + CrLf;
-  return text + "見つかったファイルだけを一覧に追加しました。";
-}
-
 std::string Crc32CheckedLine() { return "CRC-32 で結合したファイルを確認しました。"; }
 
 std::string AllIntactText(std::int64_t pieces) { return CommaStr(pieces) + " 個のファイルはすべて正常です。"; }

@@ -106,8 +106,5 @@ std::string AllIntactText(std::int64_t pieces);
 // The verify command on a list without a checksum file.
 std::string NoChecksumFileText();
 
-// The set command's note of the set's pieces it could not find (up to ten
-// and the count of the rest); empty when none is missing.
-std::string MissingPiecesText(const std::vector<std::string>& missing);
 
 }  // namespace tavrin

@@ -15,6 +15,7 @@
 #include "ChecksumSource.h"
 #include "HashedCopy.h"
 #include "HiddenView.h"
+#include "LeftoverPieces.h"
 #include "MyData.h"
 #include "NumberedSet.h"
 #include "PathScan.h"
@@ -29,6 +30,10 @@ namespace tavrin {
 namespace {
 
 const char* const SavingText = " を保存しています。";
+// How far the data of a piece on a removable disk may run ahead of the disk.
+// A USB stick writing 10 MB/s takes about 0.4 s for it: that is the longest a
+// stop or the last piece's sync waits for the disk.
+constexpr std::int64_t WriteBehindStep = std::int64_t{4} << 20;
 const char* const CantOverwriteText = "上書きできませんでした。";
 const char* const NoSpaceText = "ディスク容量が足りません。";
 const char* const CantCreateText = "ファイルを作成できませんでした。分割先のフォルダの属性や容量を確認してください。";
@@ -51,7 +56,42 @@ void TCutThread::AskDiskChange() {
 
 void TCutThread::AskOverwrite() {
   THiddenView hidden(*FDialog);
-  FAnswer = FDialog->MessageBox(FPieceName + OverwriteText, "確認", MB_ICONQUESTION | MB_YESNO);
+  FAnswer = FDialog->MessageBox(FPieceName + OverwriteText, "確認", MB_ICONQUESTION | MB_YESALLNO);
+}
+
+// The overwrite question, unless "すべて上書き" answered it for the rest of
+// the run. False on No.
+bool TCutThread::MayOverwrite() {
+  if (FOverwriteAll) return true;
+  Synchronize([this] { AskOverwrite(); });
+  if (FAnswer == IDYESTOALL) FOverwriteAll = true;
+  return FAnswer != IDNO;
+}
+
+void TCutThread::AskRemoveOldPieces() {
+  THiddenView hidden(*FDialog);
+  FAnswer = FDialog->MessageBox(FMessage, "確認", MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2 | MB_ASKS_OLD_PIECES);
+}
+
+// After a whole split: the pieces an earlier split left past the new last
+// one are named in one question, and removed on Yes (the user's files: a
+// piece that can't be removed is named, and the rest stay).
+void TCutThread::OfferToRemoveOldPieces(const std::string& folder) {
+  const auto count = static_cast<std::int64_t>(FPieces.size());
+  const std::vector<std::string> names = LeftoverPieces(System(), folder, FSourceFile, count, FSourceId);
+  if (names.empty()) return;
+  FMessage = LeftoverPiecesQuestion(names);
+  Synchronize([this] { AskRemoveOldPieces(); });
+  if (FAnswer != IDYES) return;
+  for (const std::string& name : names) {
+    try {
+      os::RemoveFile(folder + name);
+    } catch (const os::TFileError& e) {
+      ShowErrorText(e.what());
+      return;
+    }
+    FOldPiecesRemoved.push_back(name);
+  }
 }
 
 // What is under the piece's name now. An existing piece is replaced only with
@@ -71,8 +111,7 @@ bool TCutThread::PrepareName(const std::string& piecePath, std::optional<TOldPie
     case os::TKind::File:
       break;
   }
-  Synchronize([this] { AskOverwrite(); });
-  if (FAnswer == IDNO) return false;
+  if (!MayOverwrite()) return false;
   // The set is being written again; its old checksum files stay until the
   // end of a whole run (OldSetFiles.h).
   FOldSetFiles.PieceOverwriteAgreed();
@@ -130,6 +169,7 @@ bool TCutThread::WaitForSpace(const std::string& folder, const std::string& piec
         // Another disk: the old piece is not on it, but a file of the piece's
         // name there gets the same questions as on the first disk.
         if (!PrepareName(piecePath, old)) return false;
+        FFirstPieceOnDisk = FPieces.size();
         room = fits();
         continue;
       }
@@ -161,7 +201,19 @@ bool TCutThread::WritePiece(os::TReadFile& source, const std::string& folder, co
   } catch (const os::TFileError& e) {
     return ShowErrorText(os::FailureText(CantCreateText, piecePath, e.Why()));
   }
-  const auto added = [&progress](std::int64_t bytes) { progress.Add(bytes); };
+  // Every block counts and may end the piece (Abort); on a removable disk
+  // the piece is written out as it grows, a step behind the copy.
+  const os::TCopied counted = CopyProgress(progress);
+  std::int64_t written = 0;
+  std::int64_t behind = 0;
+  const auto added = [&](std::int64_t bytes) {
+    counted(bytes);
+    written += bytes;
+    if (FRemovable && written - behind >= WriteBehindStep) {
+      System().WriteBehind(piece, behind, written);
+      behind = written;
+    }
+  };
   if (FStage) {
     const auto index = static_cast<std::int64_t>(FPieces.size());
     CopyHashed(source, &piece, count, *FStage, index, added);
@@ -191,8 +243,7 @@ bool TCutThread::WriteChecksumFile(const std::string& path, const std::string& t
   if (os::IdOf(path) == FSourceId) return ShowErrorText(ChecksumFileText + ("「" + path) + ChecksumIsSourceText);
   if (System().KindOf(path) == os::TKind::File && !FOldSetFiles.CoveredByPiecesYes(path)) {
     FPieceName = name;
-    Synchronize([this] { AskOverwrite(); });
-    if (FAnswer == IDNO) {
+    if (!MayOverwrite()) {
       FOldSetFiles.Declined(path);
       return false;
     }
@@ -238,6 +289,9 @@ void TCutThread::Execute() {
   FSucceeded = false;
   FPieces.clear();
   FChecksumFiles.clear();
+  FOverwriteAll = false;
+  FOldPiecesRemoved.clear();
+  FFirstPieceOnDisk = 0;
   FStaleChecksumFiles.clear();
   FChecksumFileMissing = false;
   FPieceSha256.clear();
@@ -265,7 +319,11 @@ void TCutThread::Execute() {
     std::optional<TOldPiece> old;
     if (!PrepareName(piecePath, old)) break;
     if (!WaitForSpace(folder, piecePath, count, old)) break;
-    if (!WritePiece(source, folder, piecePath, count, way, progress)) break;
+    try {
+      if (!WritePiece(source, folder, piecePath, count, way, progress)) break;
+    } catch (const TStopRequested&) {
+      break;  // Abort: the piece in hand had no name yet and is gone
+    }
     position += count;
     FPieces.push_back(FPieceName);
   }
@@ -283,6 +341,7 @@ void TCutThread::Execute() {
     FStaleChecksumFiles =
         FOldSetFiles.Finish(System(), [this](const os::TFileError& e) { ShowErrorText(e.what()); });
   }
+  if (FSucceeded) OfferToRemoveOldPieces(folder);
 }
 
 }  // namespace tavrin

@@ -38,6 +38,11 @@ public:
   // Results, read by the end handler.
   std::vector<std::string> FPieces;  // file names written, in order
   std::vector<std::string> FChecksumFiles;  // the checksum files written (paths)
+  // The first of FPieces on the disk in the drive: pieces before it went to
+  // disks changed since (0 when the split never asked for another disk).
+  std::size_t FFirstPieceOnDisk = 0;
+  // Pieces of an earlier split past the new last one, removed on the user's Yes.
+  std::vector<std::string> FOldPiecesRemoved;
   // After a whole run: old checksum files left beside the pieces that no
   // longer fit them (for the end box, StaleChecksumFilesText).
   std::vector<std::string> FStaleChecksumFiles;
@@ -47,6 +52,7 @@ public:
   // The window-thread side of the synchronized calls.
   void AskDiskChange();
   void AskOverwrite();
+  void AskRemoveOldPieces();
 
 protected:
   void Execute() override;
@@ -58,6 +64,7 @@ private:
     std::string Path;
     std::int64_t Size = 0;
   };
+  bool MayOverwrite();
   bool PrepareName(const std::string& piecePath, std::optional<TOldPiece>& old);
   bool HasRoom(const std::string& folder, std::int64_t needed, bool& stop);
   bool WaitForSpace(const std::string& folder, const std::string& piecePath, std::int64_t count,
@@ -65,12 +72,16 @@ private:
   bool WritePiece(os::TReadFile& source, const std::string& folder, const std::string& piecePath,
                   std::int64_t count, os::TCopyWay& way, TProgressMeter& progress);
   TOldSetFiles OldChecksumFiles(const std::string& folder) const;
+  void OfferToRemoveOldPieces(const std::string& folder);
   void WriteChecksumFiles(const std::string& folder, const TChecksums& sums);
   bool WriteChecksumFile(const std::string& path, const std::string& text);
   os::TFileId FSourceId;
   std::unique_ptr<os::TCopyBuffer> FBuffer;  // one for all pieces, none for an empty source
   std::unique_ptr<TChecksumPipeline> FStage;  // the hashing beside the copy, with FChecksums
   TOldSetFiles FOldSetFiles;  // the checksum files of an earlier split in the destination
+  // "すべて上書き": Yes to every later overwrite question of this run (a
+  // read-only piece and the source are still refused).
+  bool FOverwriteAll = false;
 };
 
 }  // namespace tavrin

@@ -77,7 +77,8 @@ bool TPasteThread::PrepareCheck(TCheck& check) {
 // checksum stage. False after telling the user of damaged pieces (the joined
 // data is then never used).
 bool TPasteThread::Copy(os::TReplaceFile& joined, TCheck& check, TProgressMeter& progress) {
-  const auto added = [&progress](std::int64_t bytes) { progress.Add(bytes); };
+  // Every block counts and may end the join (Abort).
+  const os::TCopied added = CopyProgress(progress);
   if (!check.Active()) {
     os::TCopyBuffer buffer;
     os::TCopyWay way = FCopyWay;
@@ -140,7 +141,9 @@ bool TPasteThread::Copy(os::TReplaceFile& joined, TCheck& check, TProgressMeter&
 TPasteThread::TWhere TPasteThread::TemporaryFolder(const std::string& target) {
   const auto temp = os::TempFolder();
   if (!temp) {
-    ShowErrorText(NoTempFolderText);
+    // Named: a TMPDIR with a typing error is found at once.
+    const std::string folder = os::TempFolderPath();
+    ShowErrorText(folder.empty() ? std::string(NoTempFolderText) : NoTempFolderText + ("\n" + folder));
     return {};
   }
   std::string targetFolder = FolderPart(target);
@@ -185,7 +188,11 @@ void TPasteThread::Execute() {
   std::int64_t total = 0;
   for (const std::string& path : FFiles) total += FileSizeOf(path);
   TProgressMeter progress(Window(), FDialog, total, FProgressInterval);
-  if (!Copy(*joined, check, progress)) return;
+  try {
+    if (!Copy(*joined, check, progress)) return;
+  } catch (const TStopRequested&) {
+    return;  // Abort: the joined data is dropped, the target untouched
+  }
   // Shown at once: replacing an existing target waits for the disk.
   FMessage = FileNamePart(FTargetFile) + SavingText;
   UpdateMessage(progress);

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QWidget>
 
@@ -73,8 +74,12 @@ int ShowMessageBox(const QString& text, const QString& caption, unsigned flags) 
   // Modal for the whole program: every window of it waits for the answer.
   box.setWindowModality(Qt::ApplicationModal);
   box.setTextFormat(Qt::PlainText);
-  if ((flags & 0x0Fu) == MB_YESNO) {
+  QAbstractButton* yesToAll = nullptr;
+  if ((flags & 0x0Fu) == MB_YESNO || (flags & 0x0Fu) == MB_YESALLNO) {
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    // "すべて上書き" between Yes and No.
+    if ((flags & 0x0Fu) == MB_YESALLNO)
+      yesToAll = box.addButton(QStringLiteral("すべて上書き(&A)"), QMessageBox::YesRole);
     box.setDefaultButton((flags & MB_DEFBUTTON2) != 0 ? QMessageBox::No : QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
   } else if ((flags & 0x0Fu) == MB_OKCANCEL) {
@@ -90,12 +95,15 @@ int ShowMessageBox(const QString& text, const QString& caption, unsigned flags) 
   const QPointer<QWidget> before = QApplication::activeWindow();
   box.exec();
   if (before && before->isVisible()) before->activateWindow();
+  if (yesToAll != nullptr && box.clickedButton() == yesToAll) return IDYESTOALL;
   switch (box.standardButton(box.clickedButton())) {
     case QMessageBox::Yes: return IDYES;
     case QMessageBox::No: return IDNO;
     case QMessageBox::Cancel: return IDCANCEL;
     case QMessageBox::Ok: return IDOK;
-    default: return (flags & 0x0Fu) == MB_OKCANCEL ? IDCANCEL : (flags & 0x0Fu) == MB_YESNO ? IDNO : IDOK;
+    default:
+      if ((flags & 0x0Fu) == MB_OKCANCEL) return IDCANCEL;
+      return (flags & 0x0Fu) == MB_YESNO || (flags & 0x0Fu) == MB_YESALLNO ? IDNO : IDOK;
   }
 }
 

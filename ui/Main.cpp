@@ -27,6 +27,7 @@
 #include "NativePath.h"
 #include "Pictures.h"
 #include "SessionInhibitor.h"
+#include "SetCommand.h"
 #include "StatusBar.h"
 
 TfrmMain* frmMain = nullptr;
@@ -267,9 +268,9 @@ void TfrmMain::dropEvent(QDropEvent* event) {
   QMetaObject::invokeMethod(this, [this, paths] { DropFiles(paths); }, Qt::QueuedConnection);
 }
 
-void TfrmMain::OpenFiles(const std::vector<std::string>& paths) {
+void TfrmMain::OpenFiles(const std::vector<std::string>& paths, std::size_t given) {
   if (paths.empty()) return;
-  PageControl->setCurrentWidget(paths.size() == 1 ? static_cast<QWidget*>(tabCut) : tabPaste);  // PageControlChange runs
+  PageControl->setCurrentWidget(given == 1 ? static_cast<QWidget*>(tabCut) : tabPaste);  // PageControlChange runs
   DropFiles(paths);
 }
 
@@ -282,7 +283,13 @@ void TfrmMain::OpenCommandLineFiles(const std::vector<std::string>& paths) {
       text += QLatin1Char('\n') + FromNative(file.Path) + QStringLiteral(" : ") + QString::fromUtf8(file.Reason);
     tavrin::ShowError(text);
   }
-  OpenFiles(openable);
+  if (paths.size() == 1 && openable.size() == 1 && tavrin::HasSetFileBeside(openable.front())) {
+    PageControl->setCurrentWidget(tabPaste);
+    tabPaste->AddSetOf(openable.front());
+    UpdateStatusBar();
+    return;
+  }
+  OpenFiles(openable, paths.size());
 }
 
 void TfrmMain::DropFiles(const std::vector<std::string>& paths) {

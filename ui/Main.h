@@ -56,10 +56,13 @@ public:
   tavrin::TSessionInhibitor* FInhibitor = nullptr;
   // The files of the command line, native paths: one is opened on the split
   // page, several go to the join page in their order; each page then takes
-  // them as a drop on it would.
-  void OpenFiles(const std::vector<std::string>& paths);
+  // them as a drop on it would. `given` is how many were named (those that
+  // can't be opened count too: they decide the page as well).
+  void OpenFiles(const std::vector<std::string>& paths, std::size_t given);
   // The same for the files named on the command line: those that are no
-  // regular file are named, with their reasons, in one error box first.
+  // regular file are named, with their reasons, in one error box first. A
+  // single numbered piece with its set's checksum or recovery file beside it
+  // opens the join page with its set, as the set command would.
   void OpenCommandLineFiles(const std::vector<std::string>& paths);
 
 public slots:

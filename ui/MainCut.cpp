@@ -20,6 +20,8 @@
 #include "BatchText.h"
 #include "ChecksumFiles.h"
 #include "ShellScript.h"
+#include "SplitEndText.h"
+#include "StoppedSplit.h"
 #include "CutPreviewModel.h"
 #include "Dialogs.h"
 #include "FileSize.h"
@@ -310,6 +312,7 @@ void TCutPage::btnCutClick() {
     worker->FChecksums = mnuCutChecksums->isChecked();
     worker->FDialog = &dialog;
     worker->FSystem = FSystem;
+    dialog.FPieceSize = FSplitSize;
     return worker;
   });
 }
@@ -318,13 +321,17 @@ void TCutPage::CutThreadTerminate(TThread* sender) {
   const auto* worker = static_cast<const TCutThread*>(sender);
   EndJob(FCutJob, [this, worker] {
     if (worker->FSucceeded) {
-      // Old checksum files that no longer fit the new pieces are said.
-      QString done = Text("ファイルの分割か完了しました。\r\n");
-      if (!worker->FStaleChecksumFiles.empty())
-        done += QString::fromStdString(StaleChecksumFilesText(worker->FStaleChecksumFiles)) + Text("\r\n");
-      const int answer =
-          ShowMessageBox(done + Text("分割したファイルを結合するためにバッチファイルを作成しますか。"),
-                         Text(kCaptionConfirm), MB_ICONINFORMATION | MB_YESNO);
+      // What was written where, and old checksum files that no longer fit the
+      // new pieces, before the batch file question.
+      std::string lines = PiecesWrittenLine(static_cast<std::int64_t>(worker->FPieces.size()), worker->FDestFolder);
+      for (const std::string& line : {ChecksumFilesLine(worker->FChecksumFiles),
+                                      OldPiecesRemovedLine(static_cast<std::int64_t>(worker->FOldPiecesRemoved.size()))})
+        if (!line.empty()) lines += "\r\n" + line;
+      if (!worker->FStaleChecksumFiles.empty()) lines += "\r\n" + StaleChecksumFilesText(worker->FStaleChecksumFiles);
+      const int answer = ShowMessageBox(
+          Text("ファイルの分割か完了しました。\r\n") + QString::fromStdString(lines) +
+              Text("\r\n分割したファイルを結合するためにバッチファイルを作成しますか。"),
+          Text(kCaptionConfirm), MB_ICONINFORMATION | MB_YESNO);
       if (answer == IDYES) {
         try {
           MakeBatchFile(worker->FDestFolder, worker->FPieces, worker->FPieceSha256, worker->FSourceFile);
@@ -342,6 +349,7 @@ void TCutPage::CutThreadTerminate(TThread* sender) {
       if (!worker->FatalError().empty()) ShowError(QString::fromStdString(worker->FatalError()));
       ShowMessageBox(Text("ファイルの分割を行いませんでした。"), Text(kCaptionNotice),
                      MB_ICONWARNING | MB_OK);
+      OfferToDeleteStoppedPieces(*worker);
     }
   });
 }

@@ -58,5 +58,8 @@ bool IsRemovable(const std::string& folder);
 // TMPDIR when set and not empty, else the system's temporary folder; nullopt
 // when that is no folder.
 std::optional<std::string> TempFolder();
+// The folder TempFolder looks at, whether it exists or not, for the message
+// that names it; empty when not even its name can be had.
+std::string TempFolderPath();
 
 }  // namespace tavrin::os

@@ -310,15 +310,16 @@ TEST_F(WorkerCut, SourceUnderAPieceNameIsNeverOverwritten) {
   }
 }
 
-TEST_F(WorkerCut, StopIsHonouredBetweenPiecesOnly) {
+// A stop acts at the next block: the piece in hand is dropped (it had no
+// name yet), also the last one, and the run is no whole split.
+TEST_F(WorkerCut, StopDropsThePieceInHand) {
   const struct {
     const char* Name;
     const char* StopAt;
-    bool Succeeded;
     std::vector<std::string> Pieces;
   } cases[] = {
-      {"during a middle piece", "data.001 を保存しています。", false, {"data.000", "data.001"}},
-      {"during the last piece", "data.002 を保存しています。", true, {"data.000", "data.001", "data.002"}},
+      {"during a middle piece", "data.001 を保存しています。", {"data.000"}},
+      {"during the last piece", "data.002 を保存しています。", {"data.000", "data.001"}},
   };
   const std::string bytes = MakeBytes(3000000, 7);
   WriteFile(Scratch / "data.bin", bytes);
@@ -330,7 +331,7 @@ TEST_F(WorkerCut, StopIsHonouredBetweenPiecesOnly) {
     View.OnMessageText = c.StopAt;
     View.OnMessage = [&] { worker->Terminate(); };
     RunToEnd(*worker);
-    EXPECT_EQ(worker->FSucceeded, c.Succeeded);
+    EXPECT_FALSE(worker->FSucceeded);
     EXPECT_EQ(worker->FPieces, c.Pieces);
     EXPECT_EQ(test::FolderEntries(Dest), c.Pieces);
     ExpectPieces(bytes, Floppy, c.Pieces);

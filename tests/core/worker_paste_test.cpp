@@ -250,7 +250,8 @@ TEST_P(WorkerPaste, MissingTempFolderIsReportedAndNothingIsMade) {
   EXPECT_FALSE(worker->FSucceeded);
   EXPECT_THAT(View.Log, ElementsAre("Hide",
                                     "MessageBox エラー 0x10 一時ファイル作成フォルダを確認できませんでした。\n"
-                                    "環境変数に'TMPDIR'が存在していることを確認してください。",
+                                    "環境変数に'TMPDIR'が存在していることを確認してください。\n" +
+                                        Scratch / "no such folder",
                                     "Show"));
   EXPECT_FALSE(std::filesystem::exists(Target));
   ExpectNoTemporaryFiles();

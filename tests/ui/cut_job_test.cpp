@@ -38,8 +38,21 @@ namespace {
 // A menu item of the window, by its name.
 QAction* Item(const TfrmMain& w, const char* name) { return w.findChild<QAction*>(name); }
 
-const char* const kQuestion =
-    "ファイルの分割か完了しました。\r\n分割したファイルを結合するためにバッチファイルを作成しますか。";
+// The end box: what was written where, then the batch file question.
+QString DoneQuestion(int pieces, const QString& folder, const QString& stem) {
+  return QStringLiteral("ファイルの分割か完了しました。\r\n%1 個のファイルを「%2」に作成しました。\r\n"
+                        "チェックサムファイル「%3.sha256」「%3.crc」も作成しました。\r\n"
+                        "分割したファイルを結合するためにバッチファイルを作成しますか。")
+      .arg(pieces)
+      .arg(folder, stem);
+}
+// The second box after a stop that left whole pieces (default No).
+QString StoppedQuestion(int pieces, const QString& folder) {
+  return QStringLiteral("分割先のフォルダ「%1」に、分割を終えたファイルが %2 個残っています。"
+                        "そろっていないため、これだけでは元のファイルに結合できません。\r\n削除しますか。")
+      .arg(folder)
+      .arg(pieces);
+}
 const char* const kNotSplit = "ファイルの分割を行いませんでした。";
 
 QByteArray ReadAll(const QString& path) { return TScratch::ReadFile(path); }
@@ -129,7 +142,7 @@ private slots:
 
     QCOMPARE(dlgNowCut, nullptr);
     QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(2));
-    QCOMPARE(FScript->Boxes.Shown[0].Text, QString(kQuestion));
+    QCOMPARE(FScript->Boxes.Shown[0].Text, DoneQuestion(3, FDest, "data"));
     QCOMPARE(FScript->Boxes.Shown[0].Caption, QString("確認"));
     QCOMPARE(FScript->Boxes.Shown[0].Flags, unsigned(MB_ICONINFORMATION | MB_YESNO));
     QCOMPARE(FScript->Boxes.Shown[1].Text,
@@ -373,10 +386,15 @@ private slots:
     };
     w.tabCut->btnCut->click();
     WAIT_FOR_END();
-    QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(2));
+    QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(3));
     QCOMPARE(FScript->Boxes.Shown[0].Text,
              QString("data.001と同じ名前のファイルが既に存在しています。上書きしてもよろしいですか。"));
+    QCOMPARE(FScript->Boxes.Shown[0].Flags, unsigned(MB_ICONQUESTION | MB_YESALLNO));
     QCOMPARE(FScript->Boxes.Shown[1].Text, QString(kNotSplit));
+    // The whole data.000 stays after the second box's No.
+    QCOMPARE(FScript->Boxes.Shown[2].Text, StoppedQuestion(1, FDest));
+    QCOMPARE(FScript->Boxes.Shown[2].Flags, unsigned(MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2));
+    QCOMPARE(DestFiles(), QStringList({"data.000", "data.001"}));
     QVERIFY(!w.tabCut->FSourceFile.empty());
     QCOMPARE(LockSet(w), kUnlocked);
   }
@@ -395,12 +413,34 @@ private slots:
     QCOMPARE(FScript->FolderTitles().size(), 1);
     QVERIFY(dlgNowCut != nullptr);
     QCOMPARE(LockSet(w), kLocked);
+    FScript->Boxes.Answer = [](const TShownBox& box) {
+      return (box.Flags & 0x0Fu) == MB_YESNO ? int(IDNO) : int(IDOK);
+    };
     dlgNowCut->btnAbortClick();
     WAIT_FOR_END();
-    QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(2));
+    QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(3));
     QCOMPARE(FScript->Boxes.Shown[1].Text, QString(kNotSplit));
+    QVERIFY(!DestFiles().isEmpty());
+    QCOMPARE(FScript->Boxes.Shown[2].Text, StoppedQuestion(static_cast<int>(DestFiles().size()), FDest));
     for (const QString& piece : DestFiles())
       QVERIFY2(QFileInfo(FDest + "/" + piece).size() == 1, qPrintable(piece));
+  }
+
+  // A split stopped after whole pieces (here by No to the overwrite
+  // question): Yes in the second box deletes the pieces it wrote, and only
+  // them (the file it would not overwrite stays).
+  void stoppedSplitDeletesItsWholePiecesOnYes() {
+    TfrmMain& w = *FWindow;
+    w.tabCut->SetCutSource(Native(Sample("data.bin", 3000000)));
+    QVERIFY(WriteSample(FDest + "/data.002", 10));
+    FScript->Boxes.Answers = {IDNO, IDOK, IDYES};
+    w.tabCut->btnCut->click();
+    WAIT_FOR_END();
+    QCOMPARE(FScript->BoxLog(),
+             QStringList({"確認: data.002と同じ名前のファイルが既に存在しています。上書きしてもよろしいですか。",
+                          QStringLiteral("注意: ") + kNotSplit, "確認: " + StoppedQuestion(2, FDest)}));
+    QCOMPARE(DestFiles(), QStringList({"data.002"}));
+    QCOMPARE(QFileInfo(FDest + "/data.002").size(), 10);
   }
 
   // A split that ends while another window is in front asks for attention;

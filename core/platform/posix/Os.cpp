@@ -72,9 +72,13 @@ bool IsRemovable(const std::string& folder) {
   return disk && posix::IsRemovableDevice("/sys", *disk);
 }
 
-std::optional<std::string> TempFolder() {
+std::string TempFolderPath() {
   const char* tmpdir = std::getenv("TMPDIR");
-  std::string folder = (tmpdir != nullptr && *tmpdir != '\0') ? std::string(tmpdir) : std::string("/tmp");
+  return (tmpdir != nullptr && *tmpdir != '\0') ? std::string(tmpdir) : std::string("/tmp");
+}
+
+std::optional<std::string> TempFolder() {
+  std::string folder = TempFolderPath();
   if (KindOf(folder) != TKind::Folder) return std::nullopt;
   return folder;
 }
