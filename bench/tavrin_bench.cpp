@@ -5,6 +5,7 @@
 //   tavrin-bench join TARGET SOURCE...
 //   tavrin-bench verify PIECE...
 //   tavrin-bench batch SOURCE PIECE...
+//   tavrin-bench hash FILE
 //
 // split and join print progress lines and errors to standard error and exit
 // 0 when the worker succeeded, 1 otherwise. split writes the checksum files
@@ -14,14 +15,20 @@
 // for each piece of the set and exits 0 when all are intact, 1 otherwise, 2
 // without a checksum file. batch writes the bytes of the join batch file for
 // these pieces to standard output, or exits 1 with the reason when the names
-// can't be written into a batch file.
+// can't be written into a batch file. hash is the ceiling of a checksummed
+// split: the checksum stage alone reads FILE from the page cache in parts of
+// 1457664 bytes (so that both of its threads take SHA-256 work) and prints
+// the CRC-32 of the whole; nothing is written.
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "BatchText.h"
+#include "HashedCopy.h"
+#include "Hashes.h"
 #include "BenchMain.h"
 #include "ConsolePorts.h"
 #include "FakeWindowThread.h"
@@ -39,7 +46,8 @@ int Usage() {
       "usage: tavrin-bench split [--no-checksums] SOURCE PIECE_SIZE FOLDER\n"
       "       tavrin-bench join TARGET SOURCE...\n"
       "       tavrin-bench verify PIECE...\n"
-      "       tavrin-bench batch SOURCE PIECE...\n",
+      "       tavrin-bench batch SOURCE PIECE...\n"
+      "       tavrin-bench hash FILE\n",
       stderr);
   return 2;
 }
@@ -129,6 +137,24 @@ int Batch(const std::string& source, const std::vector<std::string>& pieces) {
   return 0;
 }
 
+int Hash(const std::string& path) {
+  constexpr std::int64_t Part = 1457664;
+  try {
+    os::TReadFile file = os::TReadFile::Open(path);
+    TChecksumPipeline stage;
+    std::int64_t part = 0;
+    for (std::int64_t done = 0; done < file.Size(); done += Part, ++part) {
+      CopyHashed(file, nullptr, std::min(Part, file.Size() - done), stage, part);
+      stage.EndPart(part);
+    }
+    std::printf("%s\n", Crc32Hex(stage.Finish().Crc32).c_str());
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+}
+
 }  // namespace
 
 int tavrin::bench::BenchMain(const std::vector<std::string>& args) {
@@ -140,6 +166,7 @@ int tavrin::bench::BenchMain(const std::vector<std::string>& args) {
   if (command == "split" && args.size() == 5 && args[1] == "--no-checksums") return Split(args[2], args[3], args[4], false);
   if (command == "verify" && args.size() >= 2) return Verify({args.begin() + 1, args.end()});
   if (command == "join" && args.size() >= 3) return Join(args[1], {args.begin() + 2, args.end()});
+  if (command == "hash" && args.size() == 2) return Hash(args[1]);
   if (command == "batch" && args.size() >= 3) return Batch(args[1], {args.begin() + 2, args.end()});
   return Usage();
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ChecksumPipeline.h"
+#include "HashedCopy.h"
 #include "WorkerThread.h"
 #include "platform/Files.h"
 
@@ -63,6 +64,7 @@ private:
   os::TFileId FSourceId;
   std::unique_ptr<os::TCopyBuffer> FBuffer;  // one for all pieces, none for an empty source
   std::unique_ptr<TChecksumPipeline> FStage;  // the hashing beside the copy, with FChecksums
+  TCloneSource FClone;  // pieces cloned from the source while its file system shares extents
   bool FOldChecksumsGone = false;  // the stale checksum files of a re-split were removed
 };
 

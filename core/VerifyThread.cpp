@@ -50,7 +50,7 @@ void TVerifyThread::Execute() {
   std::int64_t total = 0;
   for (const std::string& path : paths) total += FileSizeOf(path);
   TProgressMeter progress(Window(), FDialog, total, FProgressInterval);
-  TChecksumOptions options;
+  TChecksumOptions options = FChecksumOptions;
   options.Sha256 = bySha256;
   options.Crc32 = !bySha256;
   TChecksumPipeline stage(options);
