@@ -9,6 +9,15 @@
 
 namespace tavrin {
 
+namespace {
+
+// The bytes a hashing thread reads back at a time, into a buffer of its own
+// outside the pool (1 MiB cost as much CPU: 1 GiB split into 1457664-byte
+// pieces, 1.94 s against 1.97 s, medians of 3).
+constexpr std::int64_t ReadChunk = std::int64_t{128} << 10;
+
+}  // namespace
+
 // One part while its blocks are in flight. The SHA-256 context is used by one
 // hashing thread at a time (the one that set ShaBusy); everything else only
 // under the stage's mutex.
@@ -249,7 +258,7 @@ void TChecksumPipeline::Run() {
         sum.Update(job.Block->Data, job.Length);
         crc = sum.Value();
       } else {
-        if (!buffer) buffer = std::make_unique_for_overwrite<unsigned char[]>(FOptions.BlockSize);
+        if (!buffer) buffer = std::make_unique_for_overwrite<unsigned char[]>(static_cast<std::size_t>(ReadChunk));
         crc = HashFile(job, part, buffer.get());
       }
     } catch (...) {
@@ -274,7 +283,7 @@ bool TChecksumPipeline::HashRange(TPartState& part, os::TReadFile& file, std::in
   std::int64_t done = 0;
   while (done < length) {
     if (FStop) throw TChecksumCancelled();
-    const auto want = static_cast<std::size_t>(std::min<std::int64_t>(length - done, FOptions.BlockSize));
+    const auto want = static_cast<std::size_t>(std::min<std::int64_t>(length - done, ReadChunk));
     const std::size_t got = os::io::ReadAt(file, offset + done, reinterpret_cast<char*>(buffer), want);
     if (got == 0) return false;
     if (part.Sha) part.Sha->Update(buffer, got);
