@@ -11,6 +11,13 @@ namespace tavrin {
 
 namespace {
 
+// A part that has grown past SplitAbove (or a shared one that large) gets the
+// CRC-32 of what is read back taken apart, CrcSlice at a time, by whichever
+// thread is free: one part's SHA-256 then leaves the other thread work, at
+// the price of reading those bytes twice from the page cache.
+constexpr std::int64_t SplitAbove = std::int64_t{16} << 20;
+constexpr std::int64_t CrcSlice = std::int64_t{8} << 20;
+
 // The bytes a hashing thread reads back at a time, into a buffer of its own
 // outside the pool (1 MiB cost as much CPU: 1 GiB split into 1457664-byte
 // pieces, 1.94 s against 1.97 s, medians of 3).
@@ -23,12 +30,13 @@ constexpr std::int64_t ReadChunk = std::int64_t{128} << 10;
 // under the stage's mutex.
 struct TChecksumPipeline::TPartState {
   std::int64_t Size = 0;    // bytes handed over
-  std::int64_t Blocks = 0;  // blocks handed over, the next block's sequence
+  std::int64_t ShaJobs = 0;  // jobs that feed the SHA-256, handed over
+  std::int64_t CrcJobs = 0;  // jobs that give a CRC-32, the next one's sequence
   bool Ended = false;
   bool Started = false;  // a hashing thread has taken one of its jobs
   std::optional<TSha256> Sha;
   bool ShaBusy = false;
-  std::int64_t ShaDone = 0;  // blocks in the SHA-256 so far
+  std::int64_t ShaDone = 0;  // jobs in the SHA-256 so far
   // The CRC-32 of the blocks before CrcNext, and the sums of later blocks
   // that were hashed early, each with its length.
   std::uint32_t Crc = 0;
@@ -130,11 +138,13 @@ void TChecksumPipeline::Submit(std::int64_t part, TChecksumBlock* block, std::si
     FProgress.notify_all();
     return;
   }
-  const std::int64_t sequence = state.Blocks++;
   state.Size += static_cast<std::int64_t>(length);
   FUses[block] = uses;
-  if (FOptions.Sha256) FJobs.push_back({TJobKind::Sha256, part, sequence, block, length, nullptr});
-  if (FOptions.Crc32) FJobs.push_back({TJobKind::Crc32, part, sequence, block, length, nullptr});
+  if (FOptions.Sha256) {
+    ++state.ShaJobs;
+    FJobs.push_back({TJobKind::Sha256, part, 0, block, length, nullptr, true, false, 0});
+  }
+  if (FOptions.Crc32) FJobs.push_back({TJobKind::Crc32, part, state.CrcJobs++, block, length, nullptr, false, true, 0});
   FWorkReady.notify_all();
 }
 
@@ -149,15 +159,38 @@ void TChecksumPipeline::SubmitWritten(std::int64_t part, TChecksumBlock* block, 
   ThrowIfStopped();
   if (block != nullptr && length > block->Capacity) throw std::logic_error("checksum stage: block overfilled");
   TPartState& state = State(part);
+  const bool large = state.Size >= SplitAbove;
   state.Size += static_cast<std::int64_t>(length);
   if (length == 0 || !(FOptions.Sha256 || FOptions.Crc32)) return;
-  const std::int64_t sequence = state.Blocks++;
   auto range = std::make_shared<TSharedRange>();
   range->Source = written;
   range->Offset = offset;
   range->Length = static_cast<std::int64_t>(length);
   FReadBackPending += range->Length;
-  FJobs.push_back({TJobKind::ReadBack, part, sequence, nullptr, length, std::move(range)});
+  QueueRange(TJobKind::ReadBack, part, state, range, large);
+}
+
+// Queues the jobs that read `range` as the part's next bytes: one that takes
+// both sums, or, with `crcApart`, one for the SHA-256 and one per slice for
+// the CRC-32.
+void TChecksumPipeline::QueueRange(TJobKind kind, std::int64_t part, TPartState& state,
+                                   const std::shared_ptr<TSharedRange>& range, bool crcApart) {
+  const auto length = static_cast<std::size_t>(range->Length);
+  if (!(crcApart && FOptions.Sha256 && FOptions.Crc32)) {
+    if (FOptions.Sha256) ++state.ShaJobs;
+    const std::int64_t sequence = FOptions.Crc32 ? state.CrcJobs++ : 0;
+    FJobs.push_back({kind, part, sequence, nullptr, length, range, FOptions.Sha256, FOptions.Crc32, 0});
+  } else {
+    ++state.ShaJobs;
+    FJobs.push_back({kind, part, 0, nullptr, length, range, true, false, 0});
+    for (std::int64_t at = 0; at < range->Length; at += CrcSlice) {
+      auto slice = std::make_shared<TSharedRange>(*range);
+      slice->Offset = range->Offset + at;
+      slice->Length = std::min(CrcSlice, range->Length - at);
+      FJobs.push_back({kind, part, state.CrcJobs++, nullptr, static_cast<std::size_t>(slice->Length), slice, false,
+                       true, at});
+    }
+  }
   FWorkReady.notify_all();
 }
 
@@ -171,12 +204,12 @@ void TChecksumPipeline::SubmitShared(std::int64_t part, const TSharedRange& rang
   std::unique_lock lock(FMutex);
   ThrowIfStopped();
   TPartState& state = State(part);
-  if (state.Blocks > 0 || state.Size > 0) throw std::logic_error("checksum stage: a shared range is a whole part");
+  if (state.ShaJobs > 0 || state.CrcJobs > 0 || state.Size > 0) {
+    throw std::logic_error("checksum stage: a shared range is a whole part");
+  }
   state.Size = range.Length;
   if (range.Length > 0 && (FOptions.Sha256 || FOptions.Crc32)) {
-    const std::int64_t sequence = state.Blocks++;
-    FJobs.push_back({TJobKind::Shared, part, sequence, nullptr, 0, std::make_shared<TSharedRange>(range)});
-    FWorkReady.notify_all();
+    QueueRange(TJobKind::Shared, part, state, std::make_shared<TSharedRange>(range), range.Length > SplitAbove);
   }
   state.Ended = true;
   CompletePart(part);
@@ -203,8 +236,8 @@ void TChecksumPipeline::CompletePart(std::int64_t index) {
   const auto found = FOpen.find(index);
   TPartState& part = *found->second;
   if (!part.Ended) return;
-  if (FOptions.Sha256 && part.ShaDone < part.Blocks) return;
-  if (FOptions.Crc32 && part.CrcNext < part.Blocks) return;
+  if (part.ShaDone < part.ShaJobs) return;
+  if (part.CrcNext < part.CrcJobs) return;
   TPartSum sum;
   sum.Size = part.Size;
   if (part.Sha) sum.Sha256 = part.Sha->Final();
@@ -222,7 +255,7 @@ bool TChecksumPipeline::TakeJob(std::unique_lock<std::mutex>& lock, TJob& job) {
   for (;;) {
     if (FCancelled || FFailure) return false;
     for (auto it = FJobs.begin(); it != FJobs.end(); ++it) {
-      if (it->Kind != TJobKind::Crc32) {
+      if (it->Sha) {
         TPartState& part = *FOpen.at(it->Part);
         if (part.ShaBusy) continue;
         part.ShaBusy = true;
@@ -275,57 +308,63 @@ void TChecksumPipeline::Run() {
   }
 }
 
-// Reads `length` bytes of `file` from `offset` into the part's SHA-256 and
-// into `crc`, a block at a time. False when the file ended first.
-bool TChecksumPipeline::HashRange(TPartState& part, os::TReadFile& file, std::int64_t offset, std::int64_t length,
-                                  unsigned char* buffer, std::uint32_t& crc) {
-  TCrc32 sum;
+// Reads `length` bytes of `file` from `offset` into `sha` (when given) and
+// the CRC-32 `sum` (when `crc`), a chunk at a time. False when the file
+// ended first.
+bool TChecksumPipeline::HashRange(TSha256* sha, bool crc, os::TReadFile& file, std::int64_t offset,
+                                  std::int64_t length, unsigned char* buffer, std::uint32_t& sum) {
+  TCrc32 crc32;
   std::int64_t done = 0;
   while (done < length) {
     if (FStop) throw TChecksumCancelled();
     const auto want = static_cast<std::size_t>(std::min<std::int64_t>(length - done, ReadChunk));
     const std::size_t got = os::io::ReadAt(file, offset + done, reinterpret_cast<char*>(buffer), want);
     if (got == 0) return false;
-    if (part.Sha) part.Sha->Update(buffer, got);
-    if (FOptions.Crc32) sum.Update(buffer, got);
+    if (sha != nullptr) sha->Update(buffer, got);
+    if (crc) crc32.Update(buffer, got);
     done += static_cast<std::int64_t>(got);
   }
-  crc = sum.Value();
+  sum = crc32.Value();
   return true;
 }
 
 // A job that reads its bytes: the part's own bytes read back from where they
 // were written, or a shared range checked against its source's stamp. Runs
-// while the part's SHA-256 is this thread's.
+// while the part's SHA-256 is this thread's when it feeds it.
 std::uint32_t TChecksumPipeline::HashFile(const TJob& job, TPartState& part, unsigned char* buffer) {
   const TSharedRange& range = *job.Range;
+  TSha256* sha = job.Sha && part.Sha ? &*part.Sha : nullptr;
   std::uint32_t crc = 0;
   if (job.Kind == TJobKind::ReadBack) {
-    if (!HashRange(part, *range.Source, range.Offset, range.Length, buffer, crc)) os::ThrowEndedEarly(*range.Source);
+    if (!HashRange(sha, job.Crc, *range.Source, range.Offset, range.Length, buffer, crc)) {
+      os::ThrowEndedEarly(*range.Source);
+    }
     return crc;
   }
-  // The whole part is this job: its SHA-256 can start again.
-  if (HashRange(part, *range.Source, range.Offset, range.Length, buffer, crc) &&
+  // Unchanged from before the part got its bytes to after they were read:
+  // they are the part's.
+  if (HashRange(sha, job.Crc, *range.Source, range.Offset, range.Length, buffer, crc) &&
       os::io::StampOf(*range.Source) == range.Before) {
     return crc;
   }
-  if (part.Sha) part.Sha.emplace();
-  if (!HashRange(part, *range.Own, 0, range.Length, buffer, crc)) os::ThrowEndedEarly(*range.Own);
+  // A job that feeds the SHA-256 covers the whole part: it starts again.
+  if (sha != nullptr) sha = &part.Sha.emplace();
+  if (!HashRange(sha, job.Crc, *range.Own, job.OwnOffset, range.Length, buffer, crc)) os::ThrowEndedEarly(*range.Own);
   return crc;
 }
 
 void TChecksumPipeline::JobDone(const TJob& job, std::uint32_t crc) {
   --FRunning;
   TPartState& part = *FOpen.at(job.Part);
-  if (job.Kind == TJobKind::ReadBack) FReadBackPending -= job.Range->Length;
-  if (job.Kind != TJobKind::Crc32) {
+  // A range read twice counts once, with the job that reads it for the SHA-256.
+  if (job.Kind == TJobKind::ReadBack && (job.Sha || !FOptions.Sha256)) FReadBackPending -= job.Range->Length;
+  if (job.Sha) {
     part.ShaBusy = false;
     ++part.ShaDone;
     FWorkReady.notify_all();  // the part's next block may wait for it
   }
-  if (job.Kind != TJobKind::Sha256) {
-    const auto length = job.Kind == TJobKind::Crc32 ? job.Length : static_cast<std::size_t>(job.Range->Length);
-    part.CrcAhead[job.Sequence] = {crc, length};
+  if (job.Crc) {
+    part.CrcAhead[job.Sequence] = {crc, job.Length};
     FoldCrc(part);
   }
   if (job.Block != nullptr && --FUses[job.Block] == 0) {

@@ -160,18 +160,23 @@ private:
   struct TJob {
     TJobKind Kind;
     std::int64_t Part;
-    std::int64_t Sequence;  // of the block within its part
+    std::int64_t Sequence;  // of its CRC-32 within its part
     TChecksumBlock* Block;
     std::size_t Length;
-    std::shared_ptr<TSharedRange> Range;  // ReadBack (Source, Offset, Length) and Shared
+    std::shared_ptr<TSharedRange> Range;  // ReadBack and Shared: the bytes to read
+    bool Sha = false;  // feeds the part's SHA-256 (in order, one thread at a time)
+    bool Crc = false;  // gives the CRC-32 of its bytes
+    std::int64_t OwnOffset = 0;  // Shared: where its bytes are in the part's own copy
   };
   struct TPartState;
 
   void Run();
   bool TakeJob(std::unique_lock<std::mutex>& lock, TJob& job);
+  void QueueRange(TJobKind kind, std::int64_t part, TPartState& state, const std::shared_ptr<TSharedRange>& range,
+                  bool crcApart);
   std::uint32_t HashFile(const TJob& job, TPartState& part, unsigned char* buffer);
-  bool HashRange(TPartState& part, os::TReadFile& file, std::int64_t offset, std::int64_t length,
-                 unsigned char* buffer, std::uint32_t& crc);
+  bool HashRange(TSha256* sha, bool crc, os::TReadFile& file, std::int64_t offset, std::int64_t length,
+                 unsigned char* buffer, std::uint32_t& sum);
   void JobDone(const TJob& job, std::uint32_t crc);
   void FoldCrc(TPartState& part);
   void CompletePart(std::int64_t index);

@@ -221,9 +221,14 @@ TEST(ChecksumPipeline, BytesReadBackFromTheirFileGiveTheSerialSums) {
     ExpectSerialSums(stage.Finish(), parts);
   }
   TChecksumPipeline stage({4096, 4, 2, true, true});
-  stage.SubmitWritten(0, nullptr, 4096, file, static_cast<std::int64_t>(whole.size()) - 100);
-  stage.EndPart(0);
-  EXPECT_THROW(stage.Finish(), os::TFileError);
+  // The failure comes at the copy's next call, whichever that is.
+  EXPECT_THROW(
+      {
+        stage.SubmitWritten(0, nullptr, 4096, file, static_cast<std::int64_t>(whole.size()) - 100);
+        stage.EndPart(0);
+        stage.Finish();
+      },
+      os::TFileError);
 }
 
 // A part shared with a range of its source is hashed from that range while
@@ -267,6 +272,40 @@ TEST(ChecksumPipeline, ASharedRangeIsHashedFromThePartsOwnBytesOnceItsSourceChan
     const TChecksums sums = stage.Finish();
     ExpectSerialSums(sums, {row.Expected});
     shared = {};  // closed before the scratch folder goes (Windows)
+  }
+}
+
+// Parts of many MiB have their CRC-32 taken apart from their SHA-256, a
+// slice at a time: the sums stay the serial ones, read back or shared, and a
+// shared part whose source changed gets both from its own copy.
+TEST(ChecksumPipeline, LargePartsGiveTheSerialSumsWithTheirCrcTakenApart) {
+  test::TScratch scratch;
+  const std::string large = Bytes(20 << 20, 11), shared = Bytes(17 << 20, 12);
+  test::WriteFile(scratch / "written", large);
+  test::WriteFile(scratch / "source", shared);
+  test::WriteFile(scratch / "own", shared);
+  std::filesystem::last_write_time(scratch / "source",
+                                   std::filesystem::file_time_type::clock::now() - std::chrono::hours(48));
+  {
+    const auto written = std::make_shared<os::TReadFile>(os::TReadFile::Open(scratch / "written"));
+    TSharedRange range;
+    range.Source = std::make_shared<os::TReadFile>(os::TReadFile::Open(scratch / "source"));
+    range.Own = std::make_shared<os::TReadFile>(os::TReadFile::Open(scratch / "own"));
+    range.Before = os::io::StampOf(*range.Source);
+    range.Length = static_cast<std::int64_t>(shared.size());
+    TChecksumPipeline stage;
+    for (std::int64_t at = 0; at < static_cast<std::int64_t>(large.size()); at += 4 << 20) {
+      stage.SubmitWritten(0, nullptr, std::size_t{4} << 20, written, at);
+    }
+    stage.EndPart(0);
+    stage.SubmitShared(1, range);
+#ifndef _WIN32  // Windows' share modes keep an open source from being written
+    test::WriteFile(scratch / "source", Bytes(17 << 20, 13));
+    stage.SubmitShared(2, range);
+    ExpectSerialSums(stage.Finish(), {large, shared, shared});
+#else
+    ExpectSerialSums(stage.Finish(), {large, shared});
+#endif
   }
 }
 
