@@ -8,12 +8,18 @@
 //   tavrin-bench hash FILE
 //
 // split and join print progress lines and errors to standard error and exit
-// 0 when the worker succeeded, 1 otherwise. split writes the checksum files
+// 0 when the worker succeeded, 1 otherwise; split exits 3 when the pieces are
+// whole but a checksum file could not be written. split writes the checksum files
 // as the window does unless told not to; join checks the pieces against them
 // as the window does, a question taking its default (an incomplete set is
-// not joined). verify prints "NAME: OK", "NAME: DAMAGED" or "NAME: MISSING"
-// for each piece of the set and exits 0 when all are intact, 1 otherwise, 2
-// without a checksum file. batch writes the bytes of the join batch file for
+// not joined; a checksum file that can't be used is not joined either).
+// verify prints "NAME: OK", "NAME: DAMAGED", "NAME: MISSING", "NAME: NOT
+// LISTED" (a given piece the checksum file doesn't name) or "NAME: NOT IN
+// LIST" (a piece it names that was not given) for each piece, and "line N:
+// UNREADABLE" for each line of the file that can't be read; it exits 0 when
+// every given piece was checked intact and the list is the whole set, 1
+// otherwise, 2 without a checksum file that can be used (the reason on
+// standard error). batch writes the bytes of the join batch file for
 // these pieces to standard output, or exits 1 with the reason when the names
 // can't be written into a batch file. hash is the ceiling of a checksummed
 // split: the checksum stage alone reads FILE from the page cache in parts of
@@ -30,6 +36,7 @@
 #include "HashedCopy.h"
 #include "Hashes.h"
 #include "BenchMain.h"
+#include "ChecksumSource.h"
 #include "ConsolePorts.h"
 #include "FakeWindowThread.h"
 #include "MyThread.h"
@@ -47,7 +54,8 @@ int Usage() {
       "       tavrin-bench join TARGET SOURCE...\n"
       "       tavrin-bench verify PIECE...\n"
       "       tavrin-bench batch SOURCE PIECE...\n"
-      "       tavrin-bench hash FILE\n",
+      "       tavrin-bench hash FILE\n"
+      "split exits 3 when the pieces are whole but a checksum file could not be written.\n",
       stderr);
   return 2;
 }
@@ -87,7 +95,13 @@ int Split(const std::string& source, const std::string& pieceSizeText, const std
   worker.FRemovable = os::IsRemovable(folder);
   worker.FChecksums = checksums;
   worker.FDialog = &view;
-  return RunWorker(window, worker, worker.FSucceeded);
+  const int status = RunWorker(window, worker, worker.FSucceeded);
+  if (!worker.FStaleChecksumFiles.empty())
+    std::fprintf(stderr, "%s\n", StaleChecksumFilesText(worker.FStaleChecksumFiles).c_str());
+  // The pieces are whole, but not every checksum file is: a script must not
+  // take this run for a complete one.
+  if (status == 0 && worker.FChecksumFileMissing) return 3;
+  return status;
 }
 
 int Join(const std::string& target, std::vector<std::string> sources) {
@@ -111,15 +125,20 @@ int Verify(std::vector<std::string> pieces) {
     std::fprintf(stderr, "%s\n", worker.FReport.c_str());
     return 2;
   }
-  bool intact = true;
   for (const TVerifyThread::TPiece& piece : worker.FPieces) {
-    const char* state = piece.State == TVerifyThread::TState::Intact    ? "OK"
-                        : piece.State == TVerifyThread::TState::Damaged ? "DAMAGED"
-                                                                        : "MISSING";
+    const char* state = "OK";
+    switch (piece.State) {
+      case TVerifyThread::TState::Intact: break;
+      case TVerifyThread::TState::Damaged: state = "DAMAGED"; break;
+      case TVerifyThread::TState::Missing: state = "MISSING"; break;
+      case TVerifyThread::TState::NotListed: state = "NOT LISTED"; break;
+      case TVerifyThread::TState::NotInList: state = "NOT IN LIST"; break;
+    }
     std::printf("%s: %s\n", piece.Name.c_str(), state);
-    intact = intact && piece.State == TVerifyThread::TState::Intact;
   }
-  return intact ? 0 : 1;
+  for (const int line : worker.FBadLines) std::printf("line %d: UNREADABLE\n", line);
+  if (!worker.FAllIntact) std::fprintf(stderr, "%s\n", worker.FReport.c_str());
+  return worker.FAllIntact ? 0 : 1;
 }
 
 int Batch(const std::string& source, const std::vector<std::string>& pieces) {

@@ -12,9 +12,11 @@
 
 #include "BatchText.h"
 #include "ChecksumFiles.h"
+#include "ChecksumSource.h"
 #include "HashedCopy.h"
 #include "HiddenView.h"
 #include "MyData.h"
+#include "NumberedSet.h"
 #include "PathScan.h"
 #include "PiecePlan.h"
 
@@ -71,9 +73,9 @@ bool TCutThread::PrepareName(const std::string& piecePath, std::optional<TOldPie
   }
   Synchronize([this] { AskOverwrite(); });
   if (FAnswer == IDNO) return false;
-  // The set is being written again: the checksum files of the old one would
-  // no longer match it.
-  if (!FOldChecksumsGone) RemoveOldChecksumFiles(FolderPart(piecePath));
+  // The set is being written again; its old checksum files stay until the
+  // end of a whole run (OldSetFiles.h).
+  FOldSetFiles.PieceOverwriteAgreed();
   const auto id = os::IdOf(piecePath);
   if (!id) return true;  // gone meanwhile: nothing to replace
   if (*id == FSourceId) {
@@ -105,9 +107,11 @@ bool TCutThread::HasRoom(const std::string& folder, std::int64_t needed, bool& s
 
 // One free-space question per piece while there is room. When there isn't,
 // a fixed disk gets the error and a removable one the disk-change question
-// (asked again after each OK, of the new disk); after the error or a Cancel
+// (asked again after each OK, of the new disk, whose file of the piece's name
+// is asked about as on the first); after the error or a Cancel
 // the split goes on only if room has been made meanwhile.
-bool TCutThread::WaitForSpace(const std::string& folder, std::int64_t count, std::optional<TOldPiece>& old) {
+bool TCutThread::WaitForSpace(const std::string& folder, const std::string& piecePath, std::int64_t count,
+                              std::optional<TOldPiece>& old) {
   bool stop = false;
   bool removeOld = false;
   const auto fits = [&] {
@@ -123,7 +127,9 @@ bool TCutThread::WaitForSpace(const std::string& folder, std::int64_t count, std
     if (FRemovable) {
       Synchronize([this] { AskDiskChange(); });
       if (FAnswer != IDCANCEL) {
-        old.reset();  // another disk: the old piece is not on it
+        // Another disk: the old piece is not on it, but a file of the piece's
+        // name there gets the same questions as on the first disk.
+        if (!PrepareName(piecePath, old)) return false;
         room = fits();
         continue;
       }
@@ -183,31 +189,19 @@ bool TCutThread::WritePiece(os::TReadFile& source, const std::string& folder, co
   return true;
 }
 
-// The old set's checksum files in the destination, removed before its first
-// piece is written over (never the source itself).
-void TCutThread::RemoveOldChecksumFiles(const std::string& folder) {
-  FOldChecksumsGone = true;
-  const TChecksumFileNames names = ChecksumNamesForSource(FSourceFile);
-  for (const std::string& name : {names.Sha256, names.Crc}) {
-    const std::string path = WithTrailingSeparator(folder) + name;
-    if (System().KindOf(path) != os::TKind::File || os::IdOf(path) == FSourceId) continue;
-    try {
-      os::RemoveFile(path);
-    } catch (const os::TFileError& e) {
-      ShowErrorText(e.what());
-    }
-  }
-}
-
-// One checksum file, through the overwrite question as a piece; a failure is
-// told and the split's end goes on. True when it was written.
+// One checksum file, through the overwrite question as a piece unless the
+// pieces' Yes covers the old one; a failure is told and the split's end goes
+// on. True when it was written.
 bool TCutThread::WriteChecksumFile(const std::string& path, const std::string& text) {
   const std::string name = FileNamePart(path);
   if (os::IdOf(path) == FSourceId) return ShowErrorText(ChecksumFileText + ("「" + path) + ChecksumIsSourceText);
-  if (System().KindOf(path) == os::TKind::File) {
+  if (System().KindOf(path) == os::TKind::File && !FOldSetFiles.CoveredByPiecesYes(path)) {
     FPieceName = name;
     Synchronize([this] { AskOverwrite(); });
-    if (FAnswer == IDNO) return false;
+    if (FAnswer == IDNO) {
+      FOldSetFiles.Declined(path);
+      return false;
+    }
   }
   // On a removable disk, on the disk before the end box says the split is done.
   const std::string error = SaveTextFile(path, text, ChecksumFileText, System(), FRemovable);
@@ -217,17 +211,42 @@ bool TCutThread::WriteChecksumFile(const std::string& path, const std::string& t
 void TCutThread::WriteChecksumFiles(const std::string& folder, const TChecksums& sums) {
   const TChecksumFileNames names = ChecksumNamesForSource(FSourceFile);
   std::string list;
-  for (std::size_t i = 0; i < FPieces.size(); ++i) list += Sha256Line(sums.Parts[i].Sha256, FPieces[i]);
+  for (std::size_t i = 0; i < FPieces.size(); ++i) {
+    list += Sha256Line(sums.Parts[i].Sha256, FPieces[i]);
+    FPieceSha256.push_back(Sha256Hex(sums.Parts[i].Sha256));  // for the join script
+  }
   const std::string crc = BuildCrcFile(FileNamePart(FSourceFile), sums.Size, sums.Crc32);
   for (const auto& [name, text] : {std::pair{names.Sha256, list}, std::pair{names.Crc, crc}}) {
-    if (WriteChecksumFile(folder + name, text)) FChecksumFiles.push_back(folder + name);
+    if (!WriteChecksumFile(folder + name, text)) {
+      FChecksumFileMissing = true;
+      continue;
+    }
+    FChecksumFiles.push_back(folder + name);
+    FOldSetFiles.Written(folder + name);
   }
+}
+
+// The checksum files an earlier split left in the destination, as
+// OldSetFiles.h treats them.
+TOldSetFiles TCutThread::OldChecksumFiles(const std::string& folder) const {
+  const TChecksumFileNames names = ChecksumNamesForSource(FSourceFile);
+  const std::string stemName = names.Sha256.substr(0, names.Sha256.size() - std::string_view(".sha256").size());
+  const std::string firstPiece = folder + PieceName(FSourceFile, 0);
+  const auto exists = [this](const std::string& path) { return System().KindOf(path) == os::TKind::File; };
+  const auto rows = static_cast<std::int64_t>(NumberedSet(firstPiece, exists).size());
+  const auto namesThisSet = [stemName, rows](const std::string& path) {
+    return ChecksumFileNamesSet(path, stemName, rows);
+  };
+  return TOldSetFiles({{folder + names.Sha256, namesThisSet}, {folder + names.Crc, namesThisSet}}, FSourceId);
 }
 
 void TCutThread::Execute() {
   FSucceeded = false;
   FPieces.clear();
   FChecksumFiles.clear();
+  FStaleChecksumFiles.clear();
+  FChecksumFileMissing = false;
+  FPieceSha256.clear();
   // Pieces of no bytes would never reach the end of the source.
   if (FPieceSize < 1) throw std::invalid_argument("piece size below 1 byte: " + std::to_string(FPieceSize));
   const std::string folder = WithTrailingSeparator(FDestFolder);
@@ -240,6 +259,7 @@ void TCutThread::Execute() {
   TProgressMeter progress(Window(), FDialog, size, FProgressInterval);
   if (FChecksums) FStage = std::make_unique<TChecksumPipeline>(FChecksumOptions);
   FClone = {};
+  FOldSetFiles = OldChecksumFiles(folder);
 
   std::int64_t position = 0;
   for (std::int64_t index = 0; position < size && !Terminated(); ++index) {
@@ -251,7 +271,7 @@ void TCutThread::Execute() {
     const std::int64_t count = std::min(FPieceSize, size - position);
     std::optional<TOldPiece> old;
     if (!PrepareName(piecePath, old)) break;
-    if (!WaitForSpace(folder, count, old)) break;
+    if (!WaitForSpace(folder, piecePath, count, old)) break;
     if (!WritePiece(source, folder, piecePath, count, way, progress)) break;
     position += count;
     FPieces.push_back(FPieceName);
@@ -263,6 +283,12 @@ void TCutThread::Execute() {
   if (FStage) {
     if (FSucceeded && !FPieces.empty()) WriteChecksumFiles(folder, FStage->Finish());
     FStage.reset();
+  }
+  // A stopped run leaves the old checksum files as they are: they call the
+  // mix of old and new pieces damaged.
+  if (FSucceeded) {
+    FStaleChecksumFiles =
+        FOldSetFiles.Finish(System(), [this](const os::TFileError& e) { ShowErrorText(e.what()); });
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "ChecksumPipeline.h"
 #include "HashedCopy.h"
+#include "OldSetFiles.h"
 #include "WorkerThread.h"
 #include "platform/Files.h"
 
@@ -38,6 +39,11 @@ public:
   // Results, read by the end handler.
   std::vector<std::string> FPieces;  // file names written, in order
   std::vector<std::string> FChecksumFiles;  // the checksum files written (paths)
+  // After a whole run: old checksum files left beside the pieces that no
+  // longer fit them (for the end box, StaleChecksumFilesText).
+  std::vector<std::string> FStaleChecksumFiles;
+  bool FChecksumFileMissing = false;  // one could not be written (or the user said No)
+  std::vector<std::string> FPieceSha256;  // with FChecksums: each piece's SHA-256 in hex, in order
 
   // The window-thread side of the synchronized calls.
   void AskDiskChange();
@@ -55,17 +61,18 @@ private:
   };
   bool PrepareName(const std::string& piecePath, std::optional<TOldPiece>& old);
   bool HasRoom(const std::string& folder, std::int64_t needed, bool& stop);
-  bool WaitForSpace(const std::string& folder, std::int64_t count, std::optional<TOldPiece>& old);
+  bool WaitForSpace(const std::string& folder, const std::string& piecePath, std::int64_t count,
+                    std::optional<TOldPiece>& old);
   bool WritePiece(os::TReadFile& source, const std::string& folder, const std::string& piecePath,
                   std::int64_t count, os::TCopyWay& way, TProgressMeter& progress);
-  void RemoveOldChecksumFiles(const std::string& folder);
+  TOldSetFiles OldChecksumFiles(const std::string& folder) const;
   void WriteChecksumFiles(const std::string& folder, const TChecksums& sums);
   bool WriteChecksumFile(const std::string& path, const std::string& text);
   os::TFileId FSourceId;
   std::unique_ptr<os::TCopyBuffer> FBuffer;  // one for all pieces, none for an empty source
   std::unique_ptr<TChecksumPipeline> FStage;  // the hashing beside the copy, with FChecksums
   TCloneSource FClone;  // pieces cloned from the source while its file system shares extents
-  bool FOldChecksumsGone = false;  // the stale checksum files of a re-split were removed
+  TOldSetFiles FOldSetFiles;  // the checksum files of an earlier split in the destination
 };
 
 }  // namespace tavrin

@@ -11,8 +11,8 @@
 namespace tavrin {
 
 // Joins FFiles, in order, into FTargetFile. The joined data is written once,
-// into a file without a name in the target's file system (in the temporary
-// folder when it shares that file system, else beside the target), which
+// into a file without a name on the target's mount (in the temporary folder
+// when it is on that mount and takes a new file, else beside the target), which
 // then takes the target's place (Replace.h): an existing target holds its
 // old bytes or all the new ones, also after a power loss, and keeps its
 // owner, permissions and attributes.
@@ -37,9 +37,11 @@ protected:
 private:
   struct TWhere {
     std::string Folder;          // empty after telling the user there is no temporary folder
-    bool InTempFolder = false;   // the temporary folder (TMPDIR), not the target's own
+    std::string Temp;            // the temporary folder (TMPDIR)
+    bool InTempFolder = false;   // Folder is Temp, not the target's own
   };
   TWhere TemporaryFolder(const std::string& target);
+  os::TReplaceFile BeginJoined(const TWhere& where);
   struct TCheck;
   bool PrepareCheck(TCheck& check);
   bool Copy(os::TReplaceFile& joined, TCheck& check, TProgressMeter& progress);

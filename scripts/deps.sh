@@ -14,6 +14,8 @@ TAVRIN_PACKAGES=(
   time  # bench/compare.sh: peak memory
   desktop-file-utils appstream xvfb xdotool dpkg-dev
   man-db  # tests/install/check_docs.sh: man -l, lexgrog
+  busybox strace  # tests: the join script under BusyBox's sh; a failure injected into one system call
+  dbus-daemon  # tests: a private session bus for the log-off inhibitor
 )
 
 # The Windows build and its run under Wine (scripts/wine-tests.sh), kept out

@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -151,7 +152,9 @@ QString ShowSaveDialog(const TFileDialogOptions& options) {
 
 QString BrowseForFolder(const QString& title) {
   if (Hooks().FolderBrowser) return Hooks().FolderBrowser(title);
-  return QFileDialog::getExistingDirectory(DialogParent(), title, QString(),
+  // The user's home folder: the process's own folder (where it was started
+  // from, often / for a desktop entry) means nothing to the user.
+  return QFileDialog::getExistingDirectory(DialogParent(), title, QDir::homePath(),
                                            QFileDialog::ShowDirsOnly);
 }
 

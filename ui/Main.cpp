@@ -26,6 +26,7 @@
 #include "HelpWindow.h"
 #include "NativePath.h"
 #include "Pictures.h"
+#include "SessionInhibitor.h"
 #include "StatusBar.h"
 
 TfrmMain* frmMain = nullptr;
@@ -98,6 +99,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
   layout->addWidget(PageControl, 1);
   for (tavrin::TPage* page : {static_cast<tavrin::TPage*>(tabCut), static_cast<tavrin::TPage*>(tabPaste)}) {
     connect(page, &tavrin::TPage::StatusChanged, this, &TfrmMain::UpdateStatusBar);
+    connect(page, &tavrin::TPage::BusyChanged, this, &TfrmMain::PageBusyChanged);
     connect(page, &tavrin::TPage::HelpRequested, this, &TfrmMain::SearchforHelpOnClick);
     connect(page, &tavrin::TPage::AboutRequested, this, &TfrmMain::AboutClick);
     connect(page, &tavrin::TPage::ExitRequested, this, &TfrmMain::mnuCutExitClick);
@@ -220,6 +222,15 @@ bool TfrmMain::SessionEndQuery(bool mayAsk) {
   }
   if (mayAsk) ShowCloseRefusal();
   return false;
+}
+
+void TfrmMain::PageBusyChanged() {
+  if (AnyPageBusy()) {
+    if (!FInhibitor) FInhibitor = new tavrin::TSessionInhibitor(this);
+    FInhibitor->Hold(QStringLiteral("ファイルの分割または結合を行っています。"));
+  } else if (FInhibitor) {
+    FInhibitor->Release();
+  }
 }
 
 void TfrmMain::mnuCutExitClick() { close(); }

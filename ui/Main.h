@@ -22,7 +22,8 @@ class QTabWidget;
 class THelpWindow;
 
 namespace tavrin {
-class TStatusBar;  // ui/StatusBar.h
+class TStatusBar;         // ui/StatusBar.h
+class TSessionInhibitor;  // ui/SessionInhibitor.h
 }  // namespace tavrin
 
 class TfrmMain : public QMainWindow {
@@ -50,6 +51,9 @@ public:
   // (the window then takes no more drops); shows the refusal box when
   // `mayAsk` and a job runs.
   bool SessionEndQuery(bool mayAsk);
+  // Held while a job runs: the desktop is asked not to log off or sleep
+  // under it. Made at the first job (tests give theirs before).
+  tavrin::TSessionInhibitor* FInhibitor = nullptr;
   // The files of the command line, native paths: one is opened on the split
   // page, several go to the join page in their order; each page then takes
   // them as a drop on it would.
@@ -75,6 +79,7 @@ private:
   bool FormCloseQuery();  // true when the window may close; shows the refusal box otherwise
   bool AnyPageBusy() const;
   tavrin::TPage* ShownPage() const;
+  void PageBusyChanged();  // holds or lets go the session inhibitor
   // The drop handler's work, on native byte paths in the order given: the
   // shown page takes them (the split page the first as its source, the join
   // page all of them).

@@ -27,6 +27,7 @@
 #include "FitPath.h"
 #include "JobChecks.h"
 #include "MyData.h"
+#include "ChecksumSource.h"
 #include "MyThread.h"
 #include "NativePath.h"
 #include "NowCut.h"
@@ -317,13 +318,16 @@ void TCutPage::CutThreadTerminate(TThread* sender) {
   const auto* worker = static_cast<const TCutThread*>(sender);
   EndJob(FCutJob, [this, worker] {
     if (worker->FSucceeded) {
-      const int answer = ShowMessageBox(
-          Text("ファイルの分割か完了しました。\r\n"
-               "分割したファイルを結合するためにバッチファイルを作成しますか。"),
-          Text(kCaptionConfirm), MB_ICONINFORMATION | MB_YESNO);
+      // Old checksum files that no longer fit the new pieces are said.
+      QString done = Text("ファイルの分割か完了しました。\r\n");
+      if (!worker->FStaleChecksumFiles.empty())
+        done += QString::fromStdString(StaleChecksumFilesText(worker->FStaleChecksumFiles)) + Text("\r\n");
+      const int answer =
+          ShowMessageBox(done + Text("分割したファイルを結合するためにバッチファイルを作成しますか。"),
+                         Text(kCaptionConfirm), MB_ICONINFORMATION | MB_YESNO);
       if (answer == IDYES) {
         try {
-          MakeBatchFile(worker->FDestFolder, worker->FPieces, worker->FSourceFile);
+          MakeBatchFile(worker->FDestFolder, worker->FPieces, worker->FPieceSha256, worker->FSourceFile);
         } catch (const std::exception& e) {
           // The page is reset and unlocked all the same.
           ShowError(QString::fromUtf8(e.what()));
@@ -345,7 +349,7 @@ void TCutPage::CutThreadTerminate(TThread* sender) {
 // ---- the join batch file ------------------------------------------------------
 
 void TCutPage::MakeBatchFile(const std::string& folder, const std::vector<std::string>& pieces,
-                             const std::string& sourceFile) {
+                             const std::vector<std::string>& sums, const std::string& sourceFile) {
   // A name the command processor would misread gets no batch file at all.
   const TBatchText batch = BuildBatchText(pieces, FileNamePart(sourceFile));
   if (!batch.Error.empty()) {
@@ -369,31 +373,44 @@ void TCutPage::MakeBatchFile(const std::string& folder, const std::vector<std::s
     ShowError(QString::fromStdString(error));
     return;
   }
-  const std::string script = SaveJoinScript(path, pieces, sourceFile);
   QString done = Text("バッチファイルを作成しました。\r\n"
                       "作成したバッチファイルと分割したファイルを同じフォルダに置いて実行すれば"
                       "ファイルを結合できます。");
-  if (!script.empty()) done += Text("\r\nLinux や macOS で結合するシェルスクリプト「") + FromNative(script) + Text("」も作成しました。");
+  done += SaveJoinScript(path, pieces, sums, sourceFile);
   ShowMessageBox(done, Text(kCaptionConfirm), MB_ICONINFORMATION | MB_OK);
 }
 
-// The shell script for Linux and macOS beside the batch file at `batchPath`;
-// its file name, or empty when it could not be written (the user was told).
-std::string TCutPage::SaveJoinScript(const std::string& batchPath, const std::vector<std::string>& pieces,
-                                     const std::string& sourceFile) {
+// The shell script for Linux and macOS beside the batch file at `batchPath`.
+// Returns the line the end box adds about it: that it was made, or that the
+// batch file took its name; nothing when the user said No to replacing a
+// file of its name, or was told why it could not be written.
+QString TCutPage::SaveJoinScript(const std::string& batchPath, const std::vector<std::string>& pieces,
+                                 const std::vector<std::string>& sums, const std::string& sourceFile) {
   const std::string path = ScriptPathForBatch(batchPath);
+  // A batch file saved as NAME.sh: the script would replace it.
+  if (path == batchPath || (os::IdOf(path) && os::IdOf(path) == os::IdOf(batchPath))) {
+    return Text("\r\nシェルスクリプトはバッチファイルと同じ名前「") + FromNative(FileNamePart(path)) +
+           Text("」になるため、作成しませんでした。");
+  }
   if (os::IdOf(path) && os::IdOf(path) == os::IdOf(sourceFile)) {
     ShowError(Text("シェルスクリプト「") + FromNative(path) +
               Text("」は分割したファイルと同じ名前のため、作成しませんでした。分割したファイルはそのまま残っています。"));
     return {};
   }
-  const TShellScript script =
-      BuildShellScript(pieces, FileNamePart(sourceFile), ChecksumNamesForSource(sourceFile).Sha256);
+  // Another file of that name is the user's: asked, as the save dialog asked
+  // about the batch file.
+  if (os::EntryExists(path)) {
+    const int answer =
+        ShowMessageBox(FromNative(FileNamePart(path)) + Text("と同じ名前のファイルが既に存在しています。上書きしてもよろしいですか。"),
+                       Text(kCaptionConfirm), MB_ICONQUESTION | MB_YESNO);
+    if (answer != IDYES) return {};
+  }
+  const TShellScript script = BuildShellScript(pieces, FileNamePart(sourceFile), sums);
   std::string error = script.Error;
   if (error.empty()) error = SaveTextFile(path, script.Text, "シェルスクリプト");
   if (!error.empty()) {
     ShowError(QString::fromStdString(error));
     return {};
   }
-  return FileNamePart(path);
+  return Text("\r\nLinux や macOS で結合するシェルスクリプト「") + FromNative(FileNamePart(path)) + Text("」も作成しました。");
 }

@@ -31,6 +31,7 @@
 #include "NumberedSet.h"
 #include "ChecksumCheck.h"
 #include "ChecksumFiles.h"
+#include "ChecksumSource.h"
 #include "HashedCopy.h"
 #include "NumberOrder.h"
 #include "PageParts.h"
@@ -349,13 +350,7 @@ void TPastePage::mnuAddSetClick() {
   if (!TakeChosenPath(files.front(), piece)) return;
   // The set's pieces not yet in the list, up to the first gap; with the set's
   // .sha256 beside it, the pieces it names. What is missing is named.
-  std::vector<std::string> named;
-  if (const auto sums = ChecksumPathsForPiece(piece)) {
-    if (const auto text = ReadSmallFile(sums->Sha256)) {
-      for (const TSha256Entry& entry : ParseSha256File(*text).Entries) named.push_back(entry.Name);
-    }
-  }
-  const TSetAddition set = NumberedSetAddition(piece, PastePaths(), IsJoinablePath, named);
+  const TSetAddition set = NumberedSetAddition(piece, PastePaths(), IsJoinablePath, SetNamesFromSha256(piece, *FSystem));
   AddPasteFiles(set.Add);
   UpdateStatusBar();
   if (!set.Missing.empty()) {
@@ -500,7 +495,7 @@ void TPastePage::btnPasteClick() {
   const TSetOrigin origin = CommonSetOrigin(paths);
   std::string proposed = origin.Name;
   if (!origin.Stem.empty()) {
-    if (const auto crc = ReadSmallFile(origin.Stem + ".crc")) {
+    if (const auto crc = ReadSmallFile(origin.Stem + ".crc", ChecksumReadLimit(1)).Text) {
       const std::string original = ProposedJoinNameFromCrc(*crc);
       if (!original.empty()) proposed = original;
     }
@@ -546,10 +541,7 @@ void TPastePage::VerifyThreadTerminate(TThread* sender) {
       return;
     }
     if (!worker->FSucceeded) return;  // stopped
-    const bool intact = worker->FHasChecksumFile &&
-                        std::all_of(worker->FPieces.begin(), worker->FPieces.end(), [](const auto& piece) {
-                          return piece.State == TVerifyThread::TState::Intact;
-                        });
+    const bool intact = worker->FHasChecksumFile && worker->FAllIntact;
     ShowMessageBox(QString::fromStdString(worker->FReport), intact ? QStringLiteral("確認") : QStringLiteral("注意"),
                    (intact ? MB_ICONINFORMATION : MB_ICONWARNING) | MB_OK);
   });

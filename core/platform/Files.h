@@ -109,8 +109,9 @@ void RemoveFile(const std::string& path);
 
 // Ends the program cleanly when the system asks it to end (SIGTERM, SIGINT
 // and SIGHUP here): the temporary names of unfinished files are removed, then
-// the program exits with 128 + the signal's number. Call once at the start of
-// main, before any other thread exists.
+// the program exits with 128 + the signal's number. A file-size limit
+// (SIGXFSZ) fails the write that passes it instead of ending the program.
+// Call once at the start of main, before any other thread exists.
 void StartCleanup();
 
 }  // namespace tavrin::os

@@ -183,6 +183,8 @@ TEST_P(WorkerPaste, StopIsHonouredAfterTheSourceBeingCopied) {
   } cases[] = {
       {"during a middle source", "a.001 を結合しています。", {Joining("a.000"), Joining("a.001")}},
       {"during the last source", "a.002 を結合しています。", {Joining("a.000"), Joining("a.001"), Joining("a.002")}},
+      {"as the target is about to be saved", "out.bin に保存しています。",
+       {Joining("a.000"), Joining("a.001"), Joining("a.002"), SavingTo("out.bin")}},
   };
   WriteFile(Target, "old target");
   for (const auto& c : cases) {

@@ -24,6 +24,8 @@
 #     script checks with, the help and both manual pages describe the
 #     temporary name a kill can leave as the program makes it, and the help
 #     no longer describes the withdrawn question for a single dropped piece;
+#   - the help, the English page and the README say what the check does with
+#     a checksum file that can't be used (the help with the question's text);
 #   - the README's tavrin-bench commands are those tavrin-bench accepts, and
 #     its verify words are those tavrin-bench prints.
 # Usage:
@@ -194,6 +196,15 @@ else
   done
 fi
 ! grep -q 'をすべて追加しますか' "$help" || fail "the help still describes the question for a single dropped piece"
+# What the check does with a checksum file that can't be used: the question
+# as the program asks it, in the help; the English page and the README say it.
+question=$(grep -o '"確認せずに結合しますか。"' "$source_dir/core/ChecksumSource.cpp")
+[ -n "$question" ] || fail "core/ChecksumSource.cpp no longer asks \"確認せずに結合しますか。\""
+for text in 'を使えません（理由）。確認せずに結合しますか。' '古いチェックサムファイル「...」は新しい分割ファイルと一致しません。'; do
+  grep -qF "$text" "$help" || fail "the help does not describe \"$text\""
+done
+grep -q "can't be used" "$source_dir/data/tavrin.1.in" || fail "the English page does not say what the join does with a checksum file that can't be used"
+grep -q "can't be used" "$source_dir/README.md" || fail "the README does not say what the join does with a checksum file that can't be used"
 # The README's tavrin-bench commands, as tavrin-bench's usage text has them.
 readme=$source_dir/README.md
 bench_usage=$(sed -n '/^int Usage()/,/^}/p' "$source_dir/bench/tavrin_bench.cpp" | grep -o 'tavrin-bench [a-z][^\\"]*' | sed 's/ *$//')
@@ -206,7 +217,7 @@ grep -o '^tavrin-bench [a-z]*' "$readme" | while read -r _ command; do
   grep -qx "tavrin-bench $command.*" <<<"$bench_usage" || echo "$command"
 done >"$scratch/unknown-commands"
 [ ! -s "$scratch/unknown-commands" ] || fail "the README shows tavrin-bench commands it does not take: $(tr '\n' ' ' <"$scratch/unknown-commands")"
-for word in OK DAMAGED MISSING; do
+for word in OK DAMAGED MISSING "NOT LISTED" "NOT IN LIST"; do
   grep -qF "\"$word\"" "$source_dir/bench/tavrin_bench.cpp" || fail "tavrin-bench no longer prints $word"
   grep -qF "$word" "$readme" || fail "the README does not name tavrin-bench verify's word $word"
 done

@@ -223,6 +223,8 @@ void Name(TNewFile& data, const std::string& path, TPublish how, bool durable) {
   if (durable) SyncPublishedName(path);
 }
 
+void PrepareEmpty(TNewFile& data, const std::string& target) { (void)posix::CarryFlags(data.Impl().Fd, target); }
+
 bool PrepareRename(TNewFile& data, const std::string& target) {
   TNewFile::TImpl& file = data.Impl();
   if (!posix::CarryIdentity(file.Fd, target)) return false;

@@ -82,7 +82,7 @@ TFailure WriteAccess(const std::string& path) {
   return {};
 }
 
-bool SameFileSystem(const std::string& path1, const std::string& path2) {
+bool SameMount(const std::string& path1, const std::string& path2) {
   const auto info1 = InformationOf(path1);
   const auto info2 = InformationOf(path2);
   return info1 && info2 && info1->Kind != TKind::Other && info2->Kind != TKind::Other &&
