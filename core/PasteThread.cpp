@@ -92,13 +92,14 @@ bool TPasteThread::Copy(os::TReplaceFile& joined, TCheck& check, TProgressMeter&
     return true;
   }
   const bool bySha256 = check.Source.Kind == TChecksumSource::TKind::Sha256;
-  TChecksumOptions options;
+  TChecksumOptions options = FChecksumOptions;
   options.Sha256 = bySha256;
   options.Crc32 = !bySha256;
   TChecksumPipeline stage(options);
   std::vector<std::string> damaged;
   bool anyDamage = false;
   std::size_t compared = 0;  // rows whose sum has been compared so far
+  os::TCopyWay way = FCopyWay;
   for (std::size_t row = 0; row < FFiles.size(); ++row) {
     FMessage = FileNamePart(FFiles[row]) + JoiningText;
     UpdateMessage(progress);
@@ -111,7 +112,8 @@ bool TPasteThread::Copy(os::TReplaceFile& joined, TCheck& check, TProgressMeter&
       ++compared;
     }
     os::TReadFile source = os::TReadFile::Open(FFiles[row]);
-    CopyHashed(source, anyDamage ? nullptr : &joined.Data(), std::nullopt, stage, static_cast<std::int64_t>(row), added);
+    CopyHashed(source, anyDamage ? nullptr : &joined.Data(), std::nullopt, stage, static_cast<std::int64_t>(row), added,
+               &way);
     stage.EndPart(static_cast<std::int64_t>(row));
     if (Terminated()) return false;
   }

@@ -24,7 +24,8 @@ public:
   std::vector<std::string> FFiles;
 
   // Result: after a checked join of a complete set, what was checked (for
-  // the end box's second line); empty otherwise.
+  // the end box's second line), and the checksum file that could not be
+  // used in place of the one that was; empty otherwise.
   std::string FCheckedLine;
   int FAnswer = 0;
 

@@ -91,7 +91,7 @@ void TVerifyThread::CheckBySha256(const TLoadedChecksums& loaded) {
   std::int64_t total = 0;
   for (const TJob& job : jobs) total += FileSizeOf(job.Path);
   TProgressMeter progress(Window(), FDialog, total, FProgressInterval);
-  TChecksumOptions options;
+  TChecksumOptions options = FChecksumOptions;
   options.Sha256 = true;
   options.Crc32 = false;
   TChecksumPipeline stage(options);
@@ -148,7 +148,7 @@ void TVerifyThread::CheckByCrc(const TLoadedChecksums& loaded) {
   std::int64_t total = 0;
   for (const std::string& path : FFiles) total += FileSizeOf(path);
   TProgressMeter progress(Window(), FDialog, total, FProgressInterval);
-  TChecksumOptions options;
+  TChecksumOptions options = FChecksumOptions;
   options.Sha256 = false;
   options.Crc32 = true;
   TChecksumPipeline stage(options);

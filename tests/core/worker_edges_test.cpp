@@ -118,11 +118,15 @@ TEST_F(WorkerEdges, TempFolderThatCantBeWrittenIsNamedWhenTheTargetsFolderIsClos
   const std::string closed = Scratch / "closed", target = closed + "/joined";
   std::filesystem::create_directory(closed);
   WriteFile(target, "old bytes");
-  if (!Scratch.MakeReadOnly(TempDir) || !Scratch.MakeReadOnly(closed)) {
+  // Root is stopped only by an immutable folder; a user by its bits (the
+  // folder stays open for reading, as one the user may not write).
+  const bool root = ::geteuid() == 0;
+  if (!Scratch.MakeReadOnly(TempDir) || (root ? !Scratch.MakeReadOnly(closed) : ::chmod(closed.c_str(), 0555) != 0)) {
     GTEST_SKIP() << "can't make a folder read-only here (chattr)";
   }
   auto worker = Runs.NewJoin({A, B}, target);
   ASSERT_TRUE(Runs.Run(*worker));
+  if (!root) ::chmod(closed.c_str(), 0755);
   EXPECT_FALSE(worker->FSucceeded);
   EXPECT_THAT(worker->FatalError(), HasSubstr("一時ファイル作成フォルダ（環境変数 TMPDIR）"));
   EXPECT_THAT(worker->FatalError(), HasSubstr(TempDir + ": "));

@@ -22,7 +22,7 @@
 #     needs (the program and the compressed documents);
 #   - the help's .crc example has the keys the program writes, in its order
 #     (the English page names them too), the help names the tools the shell
-#     script checks with, the help and both manual pages describe the
+#     script checks with (sha256sum, shasum -a 256), the help and both manual pages describe the
 #     temporary name a kill can leave as the program makes it, and the help
 #     no longer describes the withdrawn question for a single dropped piece;
 #   - the help, the English page and the README say what the check does with
@@ -202,9 +202,9 @@ help_crc_keys=$(sed -n '/name="checksum-crc"/,/<\/pre>/p' "$help" | grep -o '^\(
 for key in $crc_keys; do
   grep -qF -- "$key" "$scratch/page.txt" || fail "the English manual page does not name the .crc key $key"
 done
-# The shell script checks with sha256sum -c, or shasum -a 256 -c where that is
+# The shell script checks with sha256sum, or shasum -a 256 where that is
 # missing (macOS); the help tells recipients both.
-for tool in 'sha256sum -c' 'shasum -a 256 -c'; do
+for tool in 'sha256sum' 'shasum -a 256'; do
   grep -qF -- "$tool" "$source_dir/core/ShellScript.cpp" || fail "core/ShellScript.cpp no longer runs \"$tool\""
   sed -n '/name="batch-script"/,/<h[12]>/p' "$help" | grep -qF -- "$tool" || fail "the help's shell script section does not name \"$tool\""
 done

@@ -83,12 +83,12 @@ bool CarryAttributes(int fd, const char* path) {
   return true;
 }
 
-// The inode flags a replaced file keeps: those chattr lets a file's owner
-// set (d, A, S, c, s, u, t, C, m, x). Append-only and immutable files are
-// refused before a replace starts; data journalling needs a capability and
-// the rest are the file system's own.
+// The inode flags a replaced file keeps: those chattr sets on a file (d, A,
+// S, c, s, u, t, C, m, x, and j, which needs a capability: without it the
+// file is written in place). Append-only and immutable files can't be
+// replaced at all; the rest are the file system's own.
 constexpr unsigned CarriedFlags = FS_NODUMP_FL | FS_NOATIME_FL | FS_SYNC_FL | FS_COMPR_FL | FS_SECRM_FL | FS_UNRM_FL |
-                                  FS_NOTAIL_FL | FS_NOCOW_FL | FS_NOCOMP_FL | FS_DAX_FL;
+                                  FS_NOTAIL_FL | FS_NOCOW_FL | FS_NOCOMP_FL | FS_DAX_FL | FS_JOURNAL_DATA_FL;
 
 // The file's inode flags; 0 where the file system has none.
 std::optional<unsigned> FlagsOf(int fd) {
