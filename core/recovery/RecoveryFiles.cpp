@@ -122,7 +122,7 @@ TRecoveryResult WriteRecoveryFiles(const TRecoveryRequest& request, const os::TS
     } else {
       job.Check = &hashes;
     }
-    job.Stop = request.Stop;
+    job.Stopped = request.Stopped;
     job.Read = request.Read;
     RunRecoveryPass(source, set, job);
     if (first == 0) {

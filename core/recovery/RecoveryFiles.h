@@ -13,7 +13,6 @@
 //
 // Runs on the worker's thread (and starts the pass's own threads).
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -36,7 +35,7 @@ struct TRecoveryRequest {
   std::string Folder;              // where the pieces are, with its separator
   std::string Stem;                // "movie" for movie.000 ...
   bool Durable = false;            // on a removable disk: each file reaches the disk before its name
-  const std::atomic<bool>* Stop = nullptr;
+  std::function<bool()> Stopped;  // asked between blocks: true stops the stage
   std::function<void(std::int64_t)> Read;  // progress: source bytes read (pass after pass)
   // Asked before each file with its name and size; false stops the stage
   // (nothing then written). A removable disk's caller asks for room here.

@@ -223,7 +223,7 @@ void RunRecoveryPass(os::TReadFile& source, const TPar2Set& set, const TPassJob&
     for (std::size_t piece = 0; piece < set.Pieces().size(); ++piece) {
       const TSetPiece& p = set.Pieces()[piece];
       for (std::int64_t at = 0; at < p.Length;) {
-        if (job.Stop && job.Stop->load()) throw TRecoveryStopped();
+        if (job.Stopped && job.Stopped()) throw TRecoveryStopped();
         const std::int64_t sliceInPiece = at / set.SliceSize();
         const std::int64_t sliceOffset = at % set.SliceSize();
         const std::int64_t sliceEnd = std::min(p.Length, (sliceInPiece + 1) * set.SliceSize());

@@ -18,7 +18,6 @@
 // Memory: the recovery slices given by the caller, and a ring of
 // kPassBlocks blocks of kPassBlockSize bytes.
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -63,8 +62,8 @@ struct TPassJob {
   std::vector<TPieceHashes>* Hashes = nullptr;
   // A later pass: the first pass's hashes, whose slice CRC-32s are compared.
   const std::vector<TPieceHashes>* Check = nullptr;
-  // Tested between blocks; when set the pass throws TRecoveryStopped.
-  const std::atomic<bool>* Stop = nullptr;
+  // Asked between blocks; true ends the pass with TRecoveryStopped.
+  std::function<bool()> Stopped;
   // Bytes read, on the calling thread (progress).
   std::function<void(std::int64_t)> Read;
   // Threads that multiply (0: one per processor beside the hashing one).

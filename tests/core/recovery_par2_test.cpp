@@ -5,7 +5,6 @@
 // back, the layout rules and the names of the recovery files.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <map>
 #include <optional>
 #include <span>
@@ -198,12 +197,13 @@ TEST_F(Par2KnownAnswers, APassStopsWhenAsked) {
   const TPar2Set set(FPieces, 8192);
   os::TReadFile source = os::TReadFile::Open(FSourcePath);
   std::vector<unsigned char> recovery(8192);
-  const std::atomic<bool> stop{true};
+  int asked = 0;
   TPassJob job;
   job.Count = 1;
   job.Recovery = recovery.data();
-  job.Stop = &stop;
+  job.Stopped = [&asked] { return ++asked == 3; };
   EXPECT_THROW(RunRecoveryPass(source, set, job), TRecoveryStopped);
+  EXPECT_EQ(asked, 3);
 }
 
 TEST(RecoveryPlan, SliceSizesCountsAndLimits) {
