@@ -13,6 +13,7 @@ TAVRIN_PACKAGES=(
   time  # bench/compare.sh: peak memory
   desktop-file-utils appstream xvfb xdotool dpkg-dev
   man-db  # tests/install/check_docs.sh: man -l, lexgrog
+  par2  # worker tests: par2cmdline verifies and repairs the recovery files a split writes
 )
 
 # The Windows build and its run under Wine (scripts/wine-tests.sh), kept out
