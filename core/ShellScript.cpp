@@ -26,6 +26,17 @@ std::string RefusedNameMessage(const std::string& name) {
   return "ファイル名「" + name + "」はシェルスクリプトに書き込めないため、シェルスクリプトを作成できません。";
 }
 
+// Called when a piece fails its check: with the set's recovery index
+// there, par2cmdline (or Tavrin's join) rebuilds the piece from it.
+std::string RepairHint(const std::string& par2Name) {
+  return "hint() {\n"
+         "  [ -f " + Quoted(par2Name) + " ] || return 0\n"
+         "  printf '%s\\n' '壊れた断片は par2 で作り直せます:' >&2\n"
+         "  printf '  par2 repair %s\\n' " + Quoted(par2Name) + " >&2\n"
+         "  printf '%s\\n' '（Tavrin の結合でも作り直せます）' >&2\n"
+         "}\n";
+}
+
 }  // namespace
 
 TShellScript BuildShellScript(const std::vector<std::string>& pieces, const std::string& joinedName,
@@ -49,11 +60,13 @@ TShellScript BuildShellScript(const std::vector<std::string>& pieces, const std:
   std::string text = "#!/bin/sh\n";
   text += "cd -- \"$(dirname -- \"$0\")\" || exit 1\n";
   const std::string checksums = Quoted(sha256);
+  const std::string failed = " || { hint; exit 1; }\n";
+  text += RepairHint(ReplaceExtension(sha256, ".par2"));
   text += "if [ -f " + checksums + " ]; then\n";
   text += "  if command -v sha256sum >/dev/null 2>&1; then\n";
-  text += "    sha256sum -c -- " + checksums + " || exit 1\n";
+  text += "    sha256sum -c -- " + checksums + failed;
   text += "  else\n";
-  text += "    shasum -a 256 -c -- " + checksums + " || exit 1\n";
+  text += "    shasum -a 256 -c -- " + checksums + failed;
   text += "  fi\n";
   text += "fi\n";
 

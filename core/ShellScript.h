@@ -10,7 +10,8 @@
 //
 // It works in its own folder wherever it is started from, checks the pieces
 // when their .sha256 file is there (stopping at a mismatch, before anything
-// is written), and names every piece in order: the shell's own order of
+// is written, with the par2 command that rebuilds them when the set's
+// STEM.par2 is there), and names every piece in order: the shell's own order of
 // `movie.*` puts .1000 before .101. Every name is in single quotes ("'"
 // written as '\''), so no name can run a command or expand; "--" ends the
 // options before names that start with "-". A name with a line feed gets no

@@ -141,6 +141,18 @@ TEST(ChecksumTools, StopsOnADamagedPieceAndJoinsWithoutAChecksumFile) {
   EXPECT_EQ(RunSh(scratch.Path(), "m.sh"), 1);
   EXPECT_EQ(ReadFile(scratch / "m.dat"), "<missing>");  // nothing written
 
+  // With the set's recovery index beside the pieces, the failed check
+  // names the par2 command that rebuilds the piece.
+  const auto stderrOf = [&scratch] {
+    const int status = std::system(("cd '" + scratch.Path() + "' && sh m.sh >/dev/null 2>stderr.txt").c_str());
+    EXPECT_NE(status, 0);
+    return ReadFile(scratch / "stderr.txt");
+  };
+  EXPECT_EQ(stderrOf().find("par2 repair"), std::string::npos);
+  WriteFile(scratch / "m.par2", "index");
+  EXPECT_NE(stderrOf().find("壊れた断片は par2 で作り直せます:\n  par2 repair m.par2\n"), std::string::npos);
+  EXPECT_EQ(RunSh(scratch.Path(), "m.sh"), 1);
+
   // Without m.sha256 there is nothing to check against.
   WriteFile(scratch / "m.001", source.substr(300, 300));
   std::remove((scratch / "m.sha256").c_str());

@@ -16,12 +16,20 @@ const std::string Head =
     "#!/bin/sh\n"
     "cd -- \"$(dirname -- \"$0\")\" || exit 1\n";
 
-std::string CheckFor(const std::string& quotedSha256) {
-  return "if [ -f " + quotedSha256 + " ]; then\n"
+// A failed check names par2 when the set's STEM.par2 is there.
+std::string CheckFor(const std::string& quotedSha256, const std::string& quotedPar2) {
+  const std::string failed = " || { hint; exit 1; }\n";
+  return "hint() {\n"
+         "  [ -f " + quotedPar2 + " ] || return 0\n"
+         "  printf '%s\\n' '壊れた断片は par2 で作り直せます:' >&2\n"
+         "  printf '  par2 repair %s\\n' " + quotedPar2 + " >&2\n"
+         "  printf '%s\\n' '（Tavrin の結合でも作り直せます）' >&2\n"
+         "}\n"
+         "if [ -f " + quotedSha256 + " ]; then\n"
          "  if command -v sha256sum >/dev/null 2>&1; then\n"
-         "    sha256sum -c -- " + quotedSha256 + " || exit 1\n"
+         "    sha256sum -c -- " + quotedSha256 + failed +
          "  else\n"
-         "    shasum -a 256 -c -- " + quotedSha256 + " || exit 1\n"
+         "    shasum -a 256 -c -- " + quotedSha256 + failed +
          "  fi\n"
          "fi\n";
 }
@@ -35,9 +43,9 @@ TEST(ShellScript, Texts) {
   };
   const TRow rows[] = {
       {"plain, folders left out", {"/d/m.000", "/d/m.001"}, "/src/m.mp4", "/d/m.sha256",
-       Head + CheckFor("'m.sha256'") + "cat -- 'm.000' 'm.001' > 'm.mp4' || { rm -f -- 'm.mp4'; exit 1; }\n"},
+       Head + CheckFor("'m.sha256'", "'m.par2'") + "cat -- 'm.000' 'm.001' > 'm.mp4' || { rm -f -- 'm.mp4'; exit 1; }\n"},
       {"quotes, dollars, backquotes", {"it's $x `id`.000"}, "it's $x `id`", "it's $x `id`.sha256",
-       Head + CheckFor("'it'\\''s $x `id`.sha256'") +
+       Head + CheckFor("'it'\\''s $x `id`.sha256'", "'it'\\''s $x `id`.par2'") +
            "cat -- 'it'\\''s $x `id`.000' > 'it'\\''s $x `id`' || { rm -f -- 'it'\\''s $x `id`'; exit 1; }\n"},
       {"no piece, no script", {}, "m.mp4", "m.sha256", ""},
   };
