@@ -68,7 +68,7 @@ fail() {
 echo "== core tests under Wine"
 log=$scratch/core-tests.log
 status=0
-wine "$bin/tavrin_core_tests.exe" 2>&1 | tee "$log" | grep -E '^\[  (FAILED|SKIPPED) \]|^\[==========\]' || true
+wine "$bin/tavrin_core_tests.exe" 2>&1 | tee "$log" | grep -E '^\[  (FAILED  |SKIPPED )\]|^\[==========\]' || true
 wine_status=${PIPESTATUS[0]}
 [ "$wine_status" -eq 0 ] || status=$wine_status
 count() { sed -n "s/^\[  $1  *\] \([0-9][0-9]*\) tests\?[,.].*/\1/p" "$log" | tail -1; }
@@ -77,7 +77,8 @@ passed=$(count PASSED)
 skipped=$(count SKIPPED)
 failed=$(count FAILED)
 echo "core tests under Wine: ${run:-0} run, ${passed:-0} passed, ${skipped:-0} skipped, ${failed:-0} failed"
-[ "$status" -eq 0 ] && [ -n "$run" ] && [ "${run:-0}" -gt 0 ] || fail "the core tests under Wine (exit status $status)"
+[ "$status" -eq 0 ] && [ -n "$run" ] && [ "${run:-0}" -gt 0 ] && [ "${failed:-0}" -eq 0 ] ||
+  fail "the core tests under Wine (exit status $status, ${failed:-0} failed)"
 
 bench() { wine "$bin/tavrin-bench.exe" "$@"; }
 work=$scratch/work
