@@ -36,6 +36,7 @@ const char* const IsSourceText = "分割するファイルそのものです。"
 const char* const DiskChangeText = " を保存します。ディスクを入れ替てください。";
 const char* const OverwriteText = "と同じ名前のファイルが既に存在しています。上書きしてもよろしいですか。";
 const char* const ChecksumFileText = "チェックサムファイル";
+const char* const RecoveryFileText = "修復用ファイル";
 const char* const RecoveryStageText = "修復用ファイルを作成しています。";
 const char* const CantMakeRecoveryText = "修復用ファイルを作成できませんでした。";
 const char* const RecoveryTooManyText =
@@ -249,6 +250,22 @@ void TCutThread::WriteRecoveryFiles(const std::string& folder, std::int64_t size
     ShowErrorText(RecoveryTooManyText);
     return;
   }
+  // STEM.par2 of an older set: replaced when the pieces' Yes covered the
+  // old set, else asked about like a piece; never the source itself.
+  const std::string stem = ReplaceExtension(FileNamePart(FSourceFile), "");
+  const std::string indexPath = folder + recovery::IndexFileName(stem);
+  if (os::IdOf(indexPath) == FSourceId) {
+    ShowErrorText(RecoveryFileText + ("「" + indexPath) + ChecksumIsSourceText);
+    return;
+  }
+  if (System().KindOf(indexPath) == os::TKind::File && !FOldChecksumsGone) {
+    FPieceName = recovery::IndexFileName(stem);
+    Synchronize([this] { AskOverwrite(); });
+    if (FAnswer == IDNO) {
+      FRecoveryFailed = false;  // the user's choice, not a failure
+      return;
+    }
+  }
   FMessage = RecoveryStageText;
   const std::int64_t passes =
       (layout->RecoverySlices + std::max<std::int64_t>(1, recovery::kRecoveryMemory / layout->SliceSize) - 1) /
@@ -263,7 +280,7 @@ void TCutThread::WriteRecoveryFiles(const std::string& folder, std::int64_t size
     request.Layout = *layout;
     request.PieceSize = FPieceSize;
     request.Folder = folder;
-    request.Stem = ReplaceExtension(FileNamePart(FSourceFile), "");
+    request.Stem = stem;
     request.Durable = FRemovable;
     request.Stopped = [this] { return Terminated(); };
     request.Read = [&progress](std::int64_t bytes) { progress.Add(bytes); };
