@@ -7,6 +7,7 @@
 #include "PasteThread.h"
 
 #include "ChecksumCheck.h"
+#include "ChecksumSource.h"
 #include "HashedCopy.h"
 #include "HiddenView.h"
 #include "MyData.h"
@@ -32,6 +33,7 @@ struct TPasteThread::TCheck {
   std::vector<std::string> Expected;  // per row, with STEM.sha256; empty: no line for it
   TCrcFile Crc;                       // with STEM.crc
   bool Complete = true;               // the list is the whole set, in order
+  std::string Note;                   // the checksum files that could not be used in its place
   bool Active() const { return Source.Kind != TChecksumSource::TKind::None; }
 };
 
@@ -44,27 +46,30 @@ void TPasteThread::AskIncompleteSet() {
 
 // A list that is one set with a checksum file beside it is checked: with
 // STEM.sha256 each piece, with STEM.crc the whole. A set that the file says is
-// incomplete, duplicated or out of order is joined only after the user's Yes.
+// incomplete, duplicated or out of order is joined only after the user's Yes,
+// and so is one whose checksum files beside it can't be used.
 bool TPasteThread::PrepareCheck(TCheck& check) {
   const auto exists = [this](const std::string& path) { return System().KindOf(path) == os::TKind::File; };
-  check.Source = FindChecksumSource(FFiles, exists);
-  if (!check.Active()) return true;
-  const auto text = ReadSmallFile(check.Source.Path);
-  if (!text) {
-    check.Source = {};  // as if there were none: it can't be read
-    return true;
+  TLoadedChecksums loaded = LoadChecksums(FFiles, System());
+  check.Source = loaded.Source;
+  if (!check.Active()) {
+    if (loaded.Unusable.empty()) return true;  // no checksum file: nothing to check
+    FMessage = UnusableChecksumQuestion(loaded.Unusable);
+    Synchronize([this] { AskIncompleteSet(); });
+    return FAnswer == IDYES;
   }
-  if (check.Source.Kind == TChecksumSource::TKind::Crc) {
-    check.Crc = ParseCrcFile(*text);
-    if (!check.Crc.Size || !check.Crc.Crc32) check.Source = {};
-    return true;
-  }
-  const TListCheck list = CheckListAgainstSha256(FFiles, ParseSha256File(*text), exists);
+  // The .crc is used in place of a .sha256 that can't be: the end box says so.
+  check.Note = UnusableLines(loaded.Unusable);
+  const bool byCrc = check.Source.Kind == TChecksumSource::TKind::Crc;
+  if (byCrc) check.Crc = loaded.Crc;
+  const TListCheck list = byCrc ? CheckListAgainstRun(FFiles, exists) : CheckListAgainstSha256(FFiles, loaded.Sha256, exists);
   check.Expected = list.Expected;
   check.Complete = list.Complete();
   if (check.Complete) return true;
   FMessage = ListProblemsQuestion(FileNamePart(check.Source.Path), list.Problems);
   Synchronize([this] { AskIncompleteSet(); });
+  // The .crc is of the whole set: a part of it is joined unchecked.
+  if (byCrc) check.Source = {};
   return FAnswer == IDYES;
 }
 
@@ -72,7 +77,8 @@ bool TPasteThread::PrepareCheck(TCheck& check) {
 // checksum stage. False after telling the user of damaged pieces (the joined
 // data is then never used).
 bool TPasteThread::Copy(os::TReplaceFile& joined, TCheck& check, TProgressMeter& progress) {
-  const auto added = [&progress](std::int64_t bytes) { progress.Add(bytes); };
+  // Every block counts and may end the join (Abort).
+  const os::TCopied added = CopyProgress(progress);
   if (!check.Active()) {
     os::TCopyBuffer buffer;
     os::TCopyWay way = FCopyWay;
@@ -115,6 +121,7 @@ bool TPasteThread::Copy(os::TReplaceFile& joined, TCheck& check, TProgressMeter&
       return ShowErrorText(CrcMismatchText(FileNamePart(check.Source.Path)));
     }
     FCheckedLine = Crc32CheckedLine();
+    if (!check.Note.empty()) FCheckedLine += "\r\n" + check.Note;
     return true;
   }
   for (std::size_t row = 0; row < FFiles.size(); ++row) {
@@ -127,46 +134,71 @@ bool TPasteThread::Copy(os::TReplaceFile& joined, TCheck& check, TProgressMeter&
   return true;
 }
 
-// Where the joined data is written: the temporary folder when it shares the
-// target's file system (the file is then only renamed), else the target's own
+// Where the joined data is written: the temporary folder when it is on the
+// target's mount (the file is then only renamed), else the target's own
 // folder, so the data is written once and never has to fit in a RAM-backed
 // /tmp. Empty when there is no temporary folder (the user has been told).
 TPasteThread::TWhere TPasteThread::TemporaryFolder(const std::string& target) {
   const auto temp = os::TempFolder();
   if (!temp) {
-    ShowErrorText(NoTempFolderText);
+    // Named: a TMPDIR with a typing error is found at once.
+    const std::string folder = os::TempFolderPath();
+    ShowErrorText(folder.empty() ? std::string(NoTempFolderText) : NoTempFolderText + ("\n" + folder));
     return {};
   }
   std::string targetFolder = FolderPart(target);
   if (targetFolder.empty()) targetFolder.assign(1, '.');
-  if (os::SameFileSystem(*temp, targetFolder)) return {*temp, true};
-  return {targetFolder, false};
+  if (os::SameMount(*temp, targetFolder)) return {*temp, *temp, true};
+  return {targetFolder, *temp, false};
+}
+
+// The joined file, its data made where `where` says. A temporary folder that
+// takes no new file (read-only, closed) gives way to the target's own folder
+// before a byte is written.
+os::TReplaceFile TPasteThread::BeginJoined(const TWhere& where) {
+  if (where.InTempFolder) {
+    try {
+      return os::TReplaceFile::Begin(FTargetFile, System(), where.Folder);
+    } catch (const os::TFileError& e) {
+      if (e.Path() != where.Folder) throw;
+    }
+  }
+  try {
+    return os::TReplaceFile::Begin(FTargetFile, System());
+  } catch (const os::TFileError& e) {
+    // The data of a target in a folder the user can't write is made in the
+    // temporary folder: say so, as TMPDIR decides that folder.
+    if (e.Path() != where.Temp) throw;
+    throw os::TFileError(TempNotWritableText, e);
+  }
 }
 
 void TPasteThread::Execute() {
   FSucceeded = false;
   FCheckedLine.clear();
-  TCheck check;
-  if (!PrepareCheck(check)) return;
+  // The temporary folder first: no question about the set when the join
+  // can't happen anyway.
   const TWhere where = TemporaryFolder(os::FollowLink(FTargetFile));
   if (where.Folder.empty()) return;
+  TCheck check;
+  if (!PrepareCheck(check)) return;
   std::optional<os::TReplaceFile> joined;
-  try {
-    joined.emplace(os::TReplaceFile::Begin(FTargetFile, System(), where.Folder));
-  } catch (const os::TFileError& e) {
-    // Say which folder it was: the temporary folder comes from TMPDIR.
-    if (!where.InTempFolder || e.Path() != where.Folder) throw;
-    throw os::TFileError(TempNotWritableText, e);
-  }
+  joined.emplace(BeginJoined(where));
 
   std::int64_t total = 0;
   for (const std::string& path : FFiles) total += FileSizeOf(path);
   TProgressMeter progress(Window(), FDialog, total, FProgressInterval);
-  if (!Copy(*joined, check, progress)) return;
+  try {
+    if (!Copy(*joined, check, progress)) return;
+  } catch (const TStopRequested&) {
+    return;  // Abort: the joined data is dropped, the target untouched
+  }
   // Shown at once: replacing an existing target waits for the disk.
   FMessage = FileNamePart(FTargetFile) + SavingText;
   UpdateMessage(progress);
   progress.Flush();
+  // A stop asked for during the check or this line still leaves the target.
+  if (Terminated()) return;
   joined->Commit();
   FSucceeded = true;
 }

@@ -14,6 +14,8 @@ TAVRIN_PACKAGES=(
   desktop-file-utils appstream xvfb xdotool dpkg-dev
   man-db  # tests/install/check_docs.sh: man -l, lexgrog
   par2  # worker tests: par2cmdline verifies and repairs the recovery files a split writes
+  busybox strace  # tests: the join script under BusyBox's sh; a failure injected into one system call
+  dbus-daemon  # tests: a private session bus for the log-off inhibitor
 )
 
 # The Windows build and its run under Wine (scripts/wine-tests.sh), kept out

@@ -20,6 +20,8 @@
 #include "BatchText.h"
 #include "ChecksumFiles.h"
 #include "ShellScript.h"
+#include "SplitEndText.h"
+#include "StoppedSplit.h"
 #include "CutPreviewModel.h"
 #include "Dialogs.h"
 #include "FileSize.h"
@@ -27,6 +29,7 @@
 #include "FitPath.h"
 #include "JobChecks.h"
 #include "MyData.h"
+#include "ChecksumSource.h"
 #include "MyThread.h"
 #include "NativePath.h"
 #include "NowCut.h"
@@ -349,6 +352,7 @@ void TCutPage::btnCutClick() {
     worker->FRecovery = recoveryAmount;
     worker->FDialog = &dialog;
     worker->FSystem = FSystem;
+    dialog.FPieceSize = FSplitSize;
     return worker;
   });
 }
@@ -357,13 +361,20 @@ void TCutPage::CutThreadTerminate(TThread* sender) {
   const auto* worker = static_cast<const TCutThread*>(sender);
   EndJob(FCutJob, [this, worker] {
     if (worker->FSucceeded) {
+      // What was written where, and old checksum files that no longer fit the
+      // new pieces, before the batch file question.
+      std::string lines = PiecesWrittenLine(static_cast<std::int64_t>(worker->FPieces.size()), worker->FDestFolder);
+      for (const std::string& line : {ChecksumFilesLine(worker->FChecksumFiles),
+                                      OldPiecesRemovedLine(static_cast<std::int64_t>(worker->FOldPiecesRemoved.size()))})
+        if (!line.empty()) lines += "\r\n" + line;
+      if (!worker->FStaleChecksumFiles.empty()) lines += "\r\n" + StaleChecksumFilesText(worker->FStaleChecksumFiles);
       const int answer = ShowMessageBox(
-          Text("ファイルの分割か完了しました。\r\n"
-               "分割したファイルを結合するためにバッチファイルを作成しますか。"),
+          Text("ファイルの分割か完了しました。\r\n") + QString::fromStdString(lines) +
+              Text("\r\n分割したファイルを結合するためにバッチファイルを作成しますか。"),
           Text(kCaptionConfirm), MB_ICONINFORMATION | MB_YESNO);
       if (answer == IDYES) {
         try {
-          MakeBatchFile(worker->FDestFolder, worker->FPieces, worker->FSourceFile);
+          MakeBatchFile(worker->FDestFolder, worker->FPieces, worker->FPieceSha256, worker->FSourceFile);
         } catch (const std::exception& e) {
           // The page is reset and unlocked all the same.
           ShowError(QString::fromUtf8(e.what()));
@@ -378,6 +389,7 @@ void TCutPage::CutThreadTerminate(TThread* sender) {
       if (!worker->FatalError().empty()) ShowError(QString::fromStdString(worker->FatalError()));
       ShowMessageBox(Text("ファイルの分割を行いませんでした。"), Text(kCaptionNotice),
                      MB_ICONWARNING | MB_OK);
+      OfferToDeleteStoppedPieces(*worker);
     }
   });
 }
@@ -385,7 +397,7 @@ void TCutPage::CutThreadTerminate(TThread* sender) {
 // ---- the join batch file ------------------------------------------------------
 
 void TCutPage::MakeBatchFile(const std::string& folder, const std::vector<std::string>& pieces,
-                             const std::string& sourceFile) {
+                             const std::vector<std::string>& sums, const std::string& sourceFile) {
   // A name the command processor would misread gets no batch file at all.
   const TBatchText batch = BuildBatchText(pieces, FileNamePart(sourceFile));
   if (!batch.Error.empty()) {
@@ -409,31 +421,44 @@ void TCutPage::MakeBatchFile(const std::string& folder, const std::vector<std::s
     ShowError(QString::fromStdString(error));
     return;
   }
-  const std::string script = SaveJoinScript(path, pieces, sourceFile);
   QString done = Text("バッチファイルを作成しました。\r\n"
                       "作成したバッチファイルと分割したファイルを同じフォルダに置いて実行すれば"
                       "ファイルを結合できます。");
-  if (!script.empty()) done += Text("\r\nLinux や macOS で結合するシェルスクリプト「") + FromNative(script) + Text("」も作成しました。");
+  done += SaveJoinScript(path, pieces, sums, sourceFile);
   ShowMessageBox(done, Text(kCaptionConfirm), MB_ICONINFORMATION | MB_OK);
 }
 
-// The shell script for Linux and macOS beside the batch file at `batchPath`;
-// its file name, or empty when it could not be written (the user was told).
-std::string TCutPage::SaveJoinScript(const std::string& batchPath, const std::vector<std::string>& pieces,
-                                     const std::string& sourceFile) {
+// The shell script for Linux and macOS beside the batch file at `batchPath`.
+// Returns the line the end box adds about it: that it was made, or that the
+// batch file took its name; nothing when the user said No to replacing a
+// file of its name, or was told why it could not be written.
+QString TCutPage::SaveJoinScript(const std::string& batchPath, const std::vector<std::string>& pieces,
+                                 const std::vector<std::string>& sums, const std::string& sourceFile) {
   const std::string path = ScriptPathForBatch(batchPath);
+  // A batch file saved as NAME.sh: the script would replace it.
+  if (path == batchPath || (os::IdOf(path) && os::IdOf(path) == os::IdOf(batchPath))) {
+    return Text("\r\nシェルスクリプトはバッチファイルと同じ名前「") + FromNative(FileNamePart(path)) +
+           Text("」になるため、作成しませんでした。");
+  }
   if (os::IdOf(path) && os::IdOf(path) == os::IdOf(sourceFile)) {
     ShowError(Text("シェルスクリプト「") + FromNative(path) +
               Text("」は分割したファイルと同じ名前のため、作成しませんでした。分割したファイルはそのまま残っています。"));
     return {};
   }
-  const TShellScript script =
-      BuildShellScript(pieces, FileNamePart(sourceFile), ChecksumNamesForSource(sourceFile).Sha256);
+  // Another file of that name is the user's: asked, as the save dialog asked
+  // about the batch file.
+  if (os::EntryExists(path)) {
+    const int answer =
+        ShowMessageBox(FromNative(FileNamePart(path)) + Text("と同じ名前のファイルが既に存在しています。上書きしてもよろしいですか。"),
+                       Text(kCaptionConfirm), MB_ICONQUESTION | MB_YESNO);
+    if (answer != IDYES) return {};
+  }
+  const TShellScript script = BuildShellScript(pieces, FileNamePart(sourceFile), sums);
   std::string error = script.Error;
   if (error.empty()) error = SaveTextFile(path, script.Text, "シェルスクリプト");
   if (!error.empty()) {
     ShowError(QString::fromStdString(error));
     return {};
   }
-  return FileNamePart(path);
+  return Text("\r\nLinux や macOS で結合するシェルスクリプト「") + FromNative(FileNamePart(path)) + Text("」も作成しました。");
 }

@@ -86,11 +86,13 @@ public:
   // Offers the batch file that joins `pieces` (in `folder`) again, named after
   // `sourceFile`: the end of a split passes the split's own source, which a
   // drop may since have replaced on the page.
+  // `sums`: each piece's SHA-256 (hex), which the join script carries; empty
+  // when the split computed none.
   void MakeBatchFile(const std::string& folder, const std::vector<std::string>& pieces,
-                     const std::string& sourceFile);
+                     const std::vector<std::string>& sums, const std::string& sourceFile);
   void CutThreadTerminate(tavrin::TThread* sender);
-  std::string SaveJoinScript(const std::string& batchPath, const std::vector<std::string>& pieces,
-                             const std::string& sourceFile);
+  QString SaveJoinScript(const std::string& batchPath, const std::vector<std::string>& pieces,
+                         const std::vector<std::string>& sums, const std::string& sourceFile);
 
 public slots:
   void btnCutOpenClick();

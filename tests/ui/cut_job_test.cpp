@@ -4,6 +4,7 @@
 #include <atomic>
 #include <QAction>
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -37,8 +38,21 @@ namespace {
 // A menu item of the window, by its name.
 QAction* Item(const TfrmMain& w, const char* name) { return w.findChild<QAction*>(name); }
 
-const char* const kQuestion =
-    "ファイルの分割か完了しました。\r\n分割したファイルを結合するためにバッチファイルを作成しますか。";
+// The end box: what was written where, then the batch file question.
+QString DoneQuestion(int pieces, const QString& folder, const QString& stem) {
+  return QStringLiteral("ファイルの分割か完了しました。\r\n%1 個のファイルを「%2」に作成しました。\r\n"
+                        "チェックサムファイル「%3.sha256」「%3.crc」も作成しました。\r\n"
+                        "分割したファイルを結合するためにバッチファイルを作成しますか。")
+      .arg(pieces)
+      .arg(folder, stem);
+}
+// The second box after a stop that left whole pieces (default No).
+QString StoppedQuestion(int pieces, const QString& folder) {
+  return QStringLiteral("分割先のフォルダ「%1」に、分割を終えたファイルが %2 個残っています。"
+                        "そろっていないため、これだけでは元のファイルに結合できません。\r\n削除しますか。")
+      .arg(folder)
+      .arg(pieces);
+}
 const char* const kNotSplit = "ファイルの分割を行いませんでした。";
 
 QByteArray ReadAll(const QString& path) { return TScratch::ReadFile(path); }
@@ -129,7 +143,7 @@ private slots:
 
     QCOMPARE(dlgNowCut, nullptr);
     QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(2));
-    QCOMPARE(FScript->Boxes.Shown[0].Text, QString(kQuestion));
+    QCOMPARE(FScript->Boxes.Shown[0].Text, DoneQuestion(3, FDest, "data"));
     QCOMPARE(FScript->Boxes.Shown[0].Caption, QString("確認"));
     QCOMPARE(FScript->Boxes.Shown[0].Flags, unsigned(MB_ICONINFORMATION | MB_YESNO));
     QCOMPARE(FScript->Boxes.Shown[1].Text,
@@ -155,7 +169,14 @@ private slots:
     QVERIFY(w.tabCut->mnuCutChecksums->isChecked());
     QCOMPARE(DestFiles(),
              QStringList({"data.000", "data.001", "data.002", "data.bat", "data.crc", "data.sh", "data.sha256"}));
-    QVERIFY(ReadAll(FDest + "/data.sh").contains("cat -- 'data.000' 'data.001' 'data.002' > 'data.bin'"));
+    // The script carries each piece's sum and joins into a file of its own.
+    const QByteArray script = ReadAll(FDest + "/data.sh");
+    for (int i = 0; i < 3; ++i) {
+      const QByteArray sum = QCryptographicHash::hash(whole.mid(i * 1457664, 1457664), QCryptographicHash::Sha256).toHex();
+      QVERIFY(script.contains("check " + sum + " \\\n  'data.00" + QByteArray::number(i) + "'\n"));
+    }
+    QVERIFY(script.contains("cat -- 'data.000' 'data.001' 'data.002' > \"$tmp\""));
+    QVERIFY(script.contains("mv -f -- \"$tmp\" 'data.bin'"));
     QCOMPARE(ReadAll(FDest + "/data.000"), whole.mid(0, 1457664));
     QCOMPARE(ReadAll(FDest + "/data.001"), whole.mid(1457664, 1457664));
     QCOMPARE(ReadAll(FDest + "/data.002"), whole.mid(2 * 1457664));
@@ -247,6 +268,51 @@ private slots:
     QCOMPARE(LockSet(w), kUnlocked);
   }
 
+  // The script takes the batch file's name with ".sh": never the batch file
+  // itself (saved as NAME.sh), and another file of that name only after a
+  // Yes. The end box says what was made.
+  void scriptName_data() {
+    QTest::addColumn<QString>("savedAs");
+    QTest::addColumn<int>("overwrite");  // the answer to the script's question, 0: none asked
+    QTest::addColumn<QString>("doneLine");
+    QTest::addColumn<QByteArray>("script");  // what the .sh holds after
+    QTest::newRow("batch file saved as .sh") << "join.sh" << 0
+                                             << "シェルスクリプトはバッチファイルと同じ名前「join.sh」になるため、作成しませんでした。"
+                                             << QByteArray("copy /b \"data.000\" \"data.bin\"\r\n");
+    QTest::newRow("another script kept") << "build.bat" << int(IDNO) << QString() << QByteArray("echo mine\n");
+    QTest::newRow("another script replaced") << "build.bat" << int(IDYES)
+                                             << "Linux や macOS で結合するシェルスクリプト「build.sh」も作成しました。"
+                                             << QByteArray("#!/bin/sh\n");
+  }
+  void scriptName() {
+    QFETCH(QString, savedAs);
+    QFETCH(int, overwrite);
+    QFETCH(QString, doneLine);
+    QFETCH(QByteArray, script);
+    TfrmMain& w = *FWindow;
+    QVERIFY(TScratch::WriteFile(FDest + "/build.sh", "echo mine\n"));
+    w.tabCut->SetCutSource(Native(Sample("data.bin", 100)));
+    FScript->SaveFiles = {FDest + "/" + savedAs};
+    FScript->Boxes.Answer = [overwrite](const TShownBox& box) {
+      if (box.Text.contains("上書き")) return overwrite;
+      return (box.Flags & 0x0Fu) == MB_YESNO ? int(IDYES) : int(IDOK);
+    };
+    w.tabCut->btnCut->click();
+    WAIT_FOR_END();
+    const auto& shown = FScript->Boxes.Shown;
+    QCOMPARE(shown.size(), std::size_t(overwrite != 0 ? 3 : 2));
+    if (overwrite != 0) {
+      QCOMPARE(shown[1].Text, QString("build.shと同じ名前のファイルが既に存在しています。上書きしてもよろしいですか。"));
+      QCOMPARE(shown[1].Flags, unsigned(MB_ICONQUESTION | MB_YESNO));
+    }
+    QString done = "バッチファイルを作成しました。\r\n作成したバッチファイルと分割したファイルを"
+                   "同じフォルダに置いて実行すればファイルを結合できます。";
+    if (!doneLine.isEmpty()) done += "\r\n" + doneLine;
+    QCOMPARE(shown.back().Text, done);
+    const QString scriptPath = FDest + "/" + QFileInfo(savedAs).completeBaseName() + ".sh";
+    QVERIFY(ReadAll(scriptPath).startsWith(script));
+  }
+
   void unsafeNameGetsNoBatchFile() {
     TfrmMain& w = *FWindow;
     w.tabCut->SetCutSource(Native(Sample("say \"hi\".txt", 100)));
@@ -258,6 +324,46 @@ private slots:
     QCOMPARE(DestFiles(), QStringList({"say \"hi\".000", "say \"hi\".crc", "say \"hi\".sha256"}));
     QVERIFY(w.tabCut->FSourceFile.empty());
     QCOMPARE(LockSet(w), kUnlocked);
+  }
+
+  // With the item off no checksum file is written, and an old one of another
+  // split that the run did not overwrite stays, named in the end box.
+  void checksumItemOffWritesNone() {
+    TfrmMain& w = *FWindow;
+    const QByteArray old("0000000000000000000000000000000000000000000000000000000000000000  data.000\n");
+    QVERIFY(TScratch::WriteFile(FDest + "/data.sha256", old));
+    w.tabCut->mnuCutChecksums->trigger();
+    QVERIFY(!w.tabCut->mnuCutChecksums->isChecked());
+    w.tabCut->SetCutSource(Native(Sample("data.bin", 100)));
+    FScript->Boxes.Answers = {IDNO};
+    w.tabCut->btnCut->click();
+    WAIT_FOR_END();
+    QCOMPARE(DestFiles(), QStringList({"data.000", "data.sha256"}));
+    QCOMPARE(ReadAll(FDest + "/data.sha256"), old);
+    QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(1));
+    QCOMPARE(FScript->Boxes.Shown[0].Text,
+             QString("ファイルの分割か完了しました。\r\n"
+                     "古いチェックサムファイル「data.sha256」は新しい分割ファイルと一致しません。\r\n"
+                     "分割したファイルを結合するためにバッチファイルを作成しますか。"));
+  }
+
+  // A join script whose name is the source's own is not written: the source
+  // stays as it was, and the batch file is made.
+  void joinScriptNamedAsTheSourceKeepsTheSource() {
+    TfrmMain& w = *FWindow;
+    const QString source = FDest + "/data.sh";
+    QVERIFY(WriteSample(source, 3000));
+    const QByteArray bytes = ReadAll(source);
+    w.tabCut->SetCutSource(Native(source));
+    FScript->SaveFiles = {FDest + "/data.bat"};
+    w.tabCut->btnCut->click();
+    WAIT_FOR_END();
+    QCOMPARE(ReadAll(source), bytes);
+    QVERIFY(QFile::exists(FDest + "/data.bat"));
+    QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(3));
+    QCOMPARE(FScript->Boxes.Shown[1].Caption, QString("エラー"));
+    QVERIFY(FScript->Boxes.Shown[1].Text.contains("」は分割したファイルと同じ名前のため、作成しませんでした。"));
+    QVERIFY(!FScript->Boxes.Shown[2].Text.contains("シェルスクリプト"));
   }
 
   void refusedStart_data() {
@@ -328,10 +434,15 @@ private slots:
     };
     w.tabCut->btnCut->click();
     WAIT_FOR_END();
-    QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(2));
+    QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(3));
     QCOMPARE(FScript->Boxes.Shown[0].Text,
              QString("data.001と同じ名前のファイルが既に存在しています。上書きしてもよろしいですか。"));
+    QCOMPARE(FScript->Boxes.Shown[0].Flags, unsigned(MB_ICONQUESTION | MB_YESALLNO));
     QCOMPARE(FScript->Boxes.Shown[1].Text, QString(kNotSplit));
+    // The whole data.000 stays after the second box's No.
+    QCOMPARE(FScript->Boxes.Shown[2].Text, StoppedQuestion(1, FDest));
+    QCOMPARE(FScript->Boxes.Shown[2].Flags, unsigned(MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2));
+    QCOMPARE(DestFiles(), QStringList({"data.000", "data.001"}));
     QVERIFY(!w.tabCut->FSourceFile.empty());
     QCOMPARE(LockSet(w), kUnlocked);
   }
@@ -350,12 +461,34 @@ private slots:
     QCOMPARE(FScript->FolderTitles().size(), 1);
     QVERIFY(dlgNowCut != nullptr);
     QCOMPARE(LockSet(w), kLocked);
+    FScript->Boxes.Answer = [](const TShownBox& box) {
+      return (box.Flags & 0x0Fu) == MB_YESNO ? int(IDNO) : int(IDOK);
+    };
     dlgNowCut->btnAbortClick();
     WAIT_FOR_END();
-    QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(2));
+    QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(3));
     QCOMPARE(FScript->Boxes.Shown[1].Text, QString(kNotSplit));
+    QVERIFY(!DestFiles().isEmpty());
+    QCOMPARE(FScript->Boxes.Shown[2].Text, StoppedQuestion(static_cast<int>(DestFiles().size()), FDest));
     for (const QString& piece : DestFiles())
       QVERIFY2(QFileInfo(FDest + "/" + piece).size() == 1, qPrintable(piece));
+  }
+
+  // A split stopped after whole pieces (here by No to the overwrite
+  // question): Yes in the second box deletes the pieces it wrote, and only
+  // them (the file it would not overwrite stays).
+  void stoppedSplitDeletesItsWholePiecesOnYes() {
+    TfrmMain& w = *FWindow;
+    w.tabCut->SetCutSource(Native(Sample("data.bin", 3000000)));
+    QVERIFY(WriteSample(FDest + "/data.002", 10));
+    FScript->Boxes.Answers = {IDNO, IDOK, IDYES};
+    w.tabCut->btnCut->click();
+    WAIT_FOR_END();
+    QCOMPARE(FScript->BoxLog(),
+             QStringList({"確認: data.002と同じ名前のファイルが既に存在しています。上書きしてもよろしいですか。",
+                          QStringLiteral("注意: ") + kNotSplit, "確認: " + StoppedQuestion(2, FDest)}));
+    QCOMPARE(DestFiles(), QStringList({"data.002"}));
+    QCOMPARE(QFileInfo(FDest + "/data.002").size(), 10);
   }
 
   // A split that ends while another window is in front asks for attention;
