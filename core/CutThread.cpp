@@ -452,6 +452,16 @@ void TCutThread::Execute() {
   if (FSucceeded) {
     FStaleChecksumFiles =
         FOldSetFiles.Finish(System(), [this](const os::TFileError& e) { ShowErrorText(e.what()); });
+    // The old index went with the old set (its Yes covered it): its
+    // recovery files would rebuild the new pieces into the old ones.
+    const std::string stem = ReplaceExtension(FileNamePart(FSourceFile), "");
+    if (withRecovery && FRecoveryFiles.empty() && !os::EntryExists(folder + recovery::IndexFileName(stem))) {
+      try {
+        recovery::RemoveRecoveryFilesOf(folder, stem, {}, FSourceId);
+      } catch (const os::TFileError& e) {
+        ShowErrorText(e.what());
+      }
+    }
   }
   if (FSucceeded) OfferToRemoveOldPieces(folder);
 }

@@ -82,17 +82,6 @@ private:
   std::size_t FCurrent = 0;
 };
 
-// An older set's recovery files under the stem that no new file replaced.
-void RemoveOtherRecoveryFiles(const TRecoveryRequest& request, const std::vector<TRecoveryFile>& files) {
-  for (const std::string& name : os::NamesIn(request.Folder)) {
-    if (!IsRecoveryFileOf(name, request.Stem)) continue;
-    if (std::any_of(files.begin(), files.end(), [&](const TRecoveryFile& f) { return f.Name == name; })) continue;
-    const std::string path = request.Folder + name;
-    if (os::KindOf(path) != os::TKind::File || os::IdOf(path) == request.SourceId) continue;
-    os::RemoveFile(path);
-  }
-}
-
 }  // namespace
 
 TRecoveryResult WriteRecoveryFiles(const TRecoveryRequest& request, const os::TSystem& system) {
@@ -136,7 +125,9 @@ TRecoveryResult WriteRecoveryFiles(const TRecoveryRequest& request, const os::TS
   }
   TRecoveryResult result;
   result.Files = writer.Commit();
-  RemoveOtherRecoveryFiles(request, files);
+  std::vector<std::string> keep;
+  for (const TRecoveryFile& file : files) keep.push_back(file.Name);
+  RemoveRecoveryFilesOf(request.Folder, request.Stem, keep, request.SourceId);
   return result;
 }
 
@@ -150,6 +141,16 @@ std::vector<TSetPiece> PiecesOfSplit(const std::string& sourcePath, std::int64_t
   const std::vector<TPar2Hash> heads = ReadPieceHeads(sourcePath, pieces);
   for (std::size_t i = 0; i < pieces.size(); ++i) pieces[i].HeadMd5 = heads[i];
   return pieces;
+}
+
+void RemoveRecoveryFilesOf(const std::string& folder, std::string_view stem, const std::vector<std::string>& keep,
+                           const os::TFileId& source) {
+  for (const std::string& name : os::NamesIn(folder)) {
+    if (!IsRecoveryFileOf(name, stem) || std::find(keep.begin(), keep.end(), name) != keep.end()) continue;
+    const std::string path = folder + name;
+    if (os::KindOf(path) != os::TKind::File || os::IdOf(path) == source) continue;
+    os::RemoveFile(path);
+  }
 }
 
 bool Par2FileNamesPiecesOf(std::span<const unsigned char> bytes, std::string_view stem) {

@@ -58,6 +58,12 @@ TRecoveryResult WriteRecoveryFiles(const TRecoveryRequest& request, const os::TS
 std::vector<TSetPiece> PiecesOfSplit(const std::string& sourcePath, std::int64_t sourceSize, std::int64_t pieceSize,
                                      const std::vector<std::string>& names);
 
+// Removes the recovery files STEM.volA+B.par2 in `folder` whose names are
+// not in `keep` (never the file `source`): those of an older set. Throws
+// os::TFileError when one can't be removed.
+void RemoveRecoveryFilesOf(const std::string& folder, std::string_view stem, const std::vector<std::string>& keep,
+                           const os::TFileId& source);
+
 // Whether the bytes of a PAR2 file describe pieces of `stem` (every file
 // description names STEM.NNN, digits only): the index of an older split of
 // the same file, which the pieces' Yes covers.

@@ -188,9 +188,10 @@ TEST_F(WorkerRecovery, AJapaneseNameWorksWithPar2) {
 }
 
 // A stop during the recovery stage leaves the pieces and checksum files of
-// the whole run, and no recovery file under any name; an older set's
-// recovery files stay.
-TEST_F(WorkerRecovery, AStoppedStageWritesNoneAndKeepsTheOldOnes) {
+// the whole run, and no recovery file under any name. The older set's
+// recovery files went with its Yes: they would rebuild the new pieces into
+// the old ones.
+TEST_F(WorkerRecovery, AStoppedStageWritesNoneAndDropsTheOldSetsRecoveryFiles) {
   const std::string source = Scratch / "data.bin";
   WriteFile(source, MakeBytes(20 << 20, 28));
   Split(source, 4 << 20, Pieces(3));
@@ -207,8 +208,10 @@ TEST_F(WorkerRecovery, AStoppedStageWritesNoneAndKeepsTheOldOnes) {
   EXPECT_TRUE(worker->FSucceeded);  // the pieces are whole
   EXPECT_TRUE(worker->FRecoveryFailed);
   EXPECT_TRUE(worker->FRecoveryFiles.empty());
-  EXPECT_EQ(ReadFile(Dest + "/data.par2"), oldIndex);
-  EXPECT_EQ(FolderEntries(Dest), before);  // no temporary left either
+  EXPECT_EQ(FolderEntries(Dest), (std::vector<std::string>{"data.000", "data.001", "data.002", "data.003",
+                                                           "data.004", "data.crc", "data.sha256"}));
+  EXPECT_NE(oldIndex, "<missing>");
+  EXPECT_EQ(before.size(), 11u);  // the old set had its index and three recovery files
 }
 
 TEST_F(WorkerRecovery, ANewSetRemovesTheOldRecoveryFilesOfAnotherCount) {
