@@ -360,7 +360,8 @@ void TPastePage::mnuAddSetClick() {
 void TPastePage::AddSetOf(const std::string& piece) {
   // The set's pieces not yet in the list, up to the first gap; with the set's
   // .sha256 beside it, the pieces it names. What is missing is named.
-  const TSetAddition set = NumberedSetAddition(piece, PastePaths(), IsJoinablePath, SetNamesFromSha256(piece, *FSystem));
+  const std::vector<std::string> named = SetNamesFromSha256(piece, *FSystem);
+  const TSetAddition set = NumberedSetAddition(piece, PastePaths(), IsJoinablePath, named);
   AddPasteFiles(set.Add);
   // The set's rows, old and new, in number order where its first row stood.
   const std::vector<std::size_t> order = SetInNumberOrder(PastePaths(), piece, set.Add);
