@@ -82,6 +82,47 @@ TSha256Digest Sha256Of(std::string_view bytes) {
   return sha.Final();
 }
 
+struct TMd5::TState {
+  gcry_md_hd_t Handle = nullptr;
+};
+
+TMd5::TMd5() : FState(std::make_unique<TState>()) {
+  InitialiseGcrypt();
+  const gcry_error_t error = gcry_md_open(&FState->Handle, GCRY_MD_MD5, 0);
+  if (error) throw std::runtime_error(std::string("MD5: ") + gcry_strerror(error));
+}
+
+TMd5::~TMd5() {
+  if (FState) gcry_md_close(FState->Handle);
+}
+
+TMd5::TMd5(TMd5&&) noexcept = default;
+
+TMd5& TMd5::operator=(TMd5&& other) noexcept {
+  if (this != &other) {
+    if (FState) gcry_md_close(FState->Handle);
+    FState = std::move(other.FState);
+  }
+  return *this;
+}
+
+void TMd5::Update(const void* data, std::size_t size) {
+  if (size > 0) gcry_md_write(FState->Handle, data, size);
+}
+
+TMd5Digest TMd5::Final() {
+  TMd5Digest digest;
+  std::memcpy(digest.data(), gcry_md_read(FState->Handle, GCRY_MD_MD5), digest.size());
+  gcry_md_reset(FState->Handle);
+  return digest;
+}
+
+TMd5Digest Md5Of(std::string_view bytes) {
+  TMd5 md5;
+  md5.Update(bytes);
+  return md5.Final();
+}
+
 void TCrc32::Update(const void* data, std::size_t size) {
   if (size > 0) FValue = static_cast<std::uint32_t>(crc32_z(FValue, static_cast<const Bytef*>(data), size));
 }

@@ -43,6 +43,29 @@ std::string Sha256Hex(const TSha256Digest& digest);
 // The SHA-256 of `bytes` in one call.
 TSha256Digest Sha256Of(std::string_view bytes);
 
+// MD5, the hash of PAR2 recovery files (packets, slices, whole files). Not
+// for anything that must resist a forger: only for what PAR2 prescribes.
+using TMd5Digest = std::array<unsigned char, 16>;
+
+class TMd5 {
+public:
+  TMd5();  // throws std::runtime_error when libgcrypt can't give a context
+  ~TMd5();
+  TMd5(TMd5&&) noexcept;
+  TMd5& operator=(TMd5&&) noexcept;
+
+  void Update(const void* data, std::size_t size);
+  void Update(std::string_view bytes) { Update(bytes.data(), bytes.size()); }
+  // As TSha256::Final: the digest, then the object starts again.
+  TMd5Digest Final();
+
+private:
+  struct TState;
+  std::unique_ptr<TState> FState;
+};
+
+TMd5Digest Md5Of(std::string_view bytes);
+
 class TCrc32 {
 public:
   void Update(const void* data, std::size_t size);

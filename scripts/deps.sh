@@ -11,6 +11,7 @@ TAVRIN_PACKAGES=(
   acl attr  # tests: access control lists and user attributes of replaced files
   dosfstools fusefat  # worker tests: FAT images (through FUSE where the kernel has no vfat)
   time  # bench/compare.sh: peak memory
+  par2  # tests: recovery sets made and checked by par2cmdline
   desktop-file-utils appstream xvfb xdotool dpkg-dev
   man-db  # tests/install/check_docs.sh: man -l, lexgrog
 )
