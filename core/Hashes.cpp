@@ -117,9 +117,9 @@ TMd5Digest TMd5::Final() {
   return digest;
 }
 
-TMd5Digest Md5Of(std::string_view bytes) {
+TMd5Digest Md5Of(const void* data, std::size_t size) {
   TMd5 md5;
-  md5.Update(bytes);
+  md5.Update(data, size);
   return md5.Final();
 }
 

@@ -64,7 +64,7 @@ private:
   std::unique_ptr<TState> FState;
 };
 
-TMd5Digest Md5Of(std::string_view bytes);
+TMd5Digest Md5Of(const void* data, std::size_t size);
 
 class TCrc32 {
 public:

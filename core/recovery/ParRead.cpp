@@ -139,7 +139,7 @@ private:
     if (md5.Final() != claimed) return Bad();
     if (type == MainType) {
       // The set ID is the MD5 of the main packet's body.
-      if (Md5Of(body) != setId) return Bad();
+      if (Md5Of(body.data(), body.size()) != setId) return Bad();
       TGathered& set = SetOf(setId);
       if (!set.Main) set.Main = std::move(body);
     } else if (type == FileDescType) {

@@ -14,6 +14,7 @@ set(TAVRIN_POSIX_ONLY_TESTS
   worker_layer_test.cpp          # loop images, /proc, FIFOs
   checksum_tools_test.cpp        # sha256sum, sh and cat run on what the program wrote
   recovery_read_test.cpp         # par2 and split make the sets it reads
+  recovery_repair_test.cpp       # par2 and split make the sets it repairs
   worker_checksum_test.cpp       # sha256sum and gzip run on what the split wrote (scripts/wine-tests.sh checks the files under Wine)
   worker_kill_test.cpp           # a child process ended by a signal
   worker_filesystems_test.cpp    # tmpfs, loop images, FAT through FUSE, setrlimit

@@ -97,12 +97,12 @@ TEST_F(RecoveryRead, GivesTheCriticalSetAndTheRecoverySlices) {
     first += static_cast<std::uint32_t>(file.Slices.size());
     const std::string bytes = ReadFile(Scratch / file.Name);
     EXPECT_EQ(file.Length, static_cast<std::int64_t>(bytes.size()));
-    EXPECT_EQ(file.Md5, Md5Of(bytes));
-    EXPECT_EQ(file.Md5Head, Md5Of(bytes.substr(0, 16384)));
+    EXPECT_EQ(file.Md5, Md5Of(bytes.data(), bytes.size()));
+    EXPECT_EQ(file.Md5Head, Md5Of(bytes.data(), std::min<std::size_t>(bytes.size(), 16384)));
     ASSERT_EQ(file.Slices.size(), 1u);
     std::string padded = bytes;
     padded.resize(3000, '\0');
-    EXPECT_EQ(file.Slices[0].Md5, Md5Of(padded));
+    EXPECT_EQ(file.Slices[0].Md5, Md5Of(padded.data(), padded.size()));
     TCrc32 crc;
     crc.Update(padded);
     EXPECT_EQ(file.Slices[0].Crc32, crc.Value());
