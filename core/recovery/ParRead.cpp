@@ -8,21 +8,16 @@
 
 #include "platform/Files.h"
 #include "platform/ReadAt.h"
+#include "recovery/Galois16.h"
+#include "recovery/Par2Packets.h"
 #include "recovery/ParNames.h"
 
 namespace tavrin::recovery {
 
 namespace {
 
-// The packet header: magic, length, the packet's MD5 (of everything from the
-// set ID on), the recovery set ID and the packet type.
-constexpr std::string_view Magic("PAR2\0PKT", 8);
-constexpr std::size_t HeaderSize = 64;
 constexpr std::size_t HashedFrom = 32;  // the packet MD5 covers set ID, type and body
-constexpr std::string_view MainType("PAR 2.0\0Main\0\0\0\0", 16);
-constexpr std::string_view FileDescType("PAR 2.0\0FileDesc", 16);
-constexpr std::string_view IfscType("PAR 2.0\0IFSC\0\0\0\0", 16);
-constexpr std::string_view RecoveryType("PAR 2.0\0RecvSlic", 16);
+const std::string_view Magic(reinterpret_cast<const char*>(kPacketMagic.data()), kPacketMagic.size());
 
 // Packets other than recovery slices are read whole. The largest a real set
 // has is a main packet or slice checksums for 32,768 slices (under 1 MiB):
@@ -31,29 +26,15 @@ constexpr std::int64_t MaxReadPacket = std::int64_t{16} << 20;
 // Reads while scanning for headers and hashing recovery packets.
 constexpr std::size_t ScanChunk = std::size_t{1} << 20;
 
-std::uint64_t Le64(const char* at) {
-  std::uint64_t value = 0;
-  for (int i = 7; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(at[i]);
-  return value;
-}
-
-std::uint32_t Le32(const char* at) {
-  std::uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(at[i]);
-  return value;
-}
-
-TMd5Digest DigestAt(const char* at) {
-  TMd5Digest digest;
-  std::memcpy(digest.data(), at, digest.size());
-  return digest;
+std::span<const unsigned char> Bytes(const std::string& text) {
+  return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
 }
 
 // The packets of one recovery set, as found.
 struct TGathered {
-  std::optional<std::string> Main;  // body
-  std::map<TMd5Digest, std::string> Descriptions;  // file ID -> body
-  std::map<TMd5Digest, std::string> SliceSums;      // file ID -> body
+  std::optional<TMainPacket> Main;
+  std::map<TMd5Digest, TFileDescriptionPacket> Descriptions;  // by file ID
+  std::map<TMd5Digest, TSliceChecksumPacket> SliceSums;       // by file ID
   std::map<std::uint32_t, TRecoveryData> Recovery;  // exponent -> where
   std::map<std::uint32_t, std::int64_t> RecoveryLength;  // exponent -> data bytes
   std::size_t FirstSeen = 0;
@@ -67,7 +48,7 @@ public:
   void Scan(os::TReadFile& file) {
     const std::int64_t size = file.Size();
     std::int64_t pos = 0;
-    while (pos + static_cast<std::int64_t>(HeaderSize) <= size) {
+    while (pos + static_cast<std::int64_t>(kPacketHeaderSize) <= size) {
       const std::optional<std::int64_t> at = FindMagic(file, pos, size);
       if (!at) break;
       pos = Take(file, *at, size) ? *at + FLength : *at + static_cast<std::int64_t>(Magic.size());
@@ -94,26 +75,20 @@ private:
   // Takes the packet whose header is at `at` when it is whole; FLength is
   // then its length.
   bool Take(os::TReadFile& file, std::int64_t at, std::int64_t size) {
-    char header[HeaderSize];
-    if (os::ReadAt(file, at, header, HeaderSize) != HeaderSize) return false;
-    const std::uint64_t length = Le64(header + 8);
-    if (length < HeaderSize || length % 4 != 0 || length > static_cast<std::uint64_t>(size - at)) {
-      ++Damaged;
-      return false;
-    }
-    FLength = static_cast<std::int64_t>(length);
-    const std::string_view type(header + 48, 16);
-    const TMd5Digest claimed = DigestAt(header + 16);
-    const TMd5Digest setId = DigestAt(header + 32);
+    unsigned char header[kPacketHeaderSize];
+    if (os::ReadAt(file, at, reinterpret_cast<char*>(header), kPacketHeaderSize) != kPacketHeaderSize) return false;
+    const std::optional<TPacketHeader> head = ReadPacketHeader(header);
+    if (!head || head->Length > static_cast<std::uint64_t>(size - at)) return Bad();
+    FLength = static_cast<std::int64_t>(head->Length);
     TMd5 md5;
-    md5.Update(header + HashedFrom, HeaderSize - HashedFrom);
-    if (type == RecoveryType) {
-      if (FLength < static_cast<std::int64_t>(HeaderSize + 4)) return Bad();
+    md5.Update(header + HashedFrom, kPacketHeaderSize - HashedFrom);
+    if (head->Type == kRecoverySlicePacketType) {
+      if (FLength < static_cast<std::int64_t>(kRecoveryDataOffset)) return Bad();
       // Hashed as it lies in the file; the data is read again when used.
-      char exponentBytes[4];
-      std::int64_t pos = at + static_cast<std::int64_t>(HeaderSize);
+      std::string exponentBytes(4, '\0');
+      std::int64_t pos = at + static_cast<std::int64_t>(kPacketHeaderSize);
       const std::int64_t end = at + FLength;
-      if (os::ReadAt(file, pos, exponentBytes, 4) != 4) return Bad();
+      if (os::ReadAt(file, pos, exponentBytes.data(), 4) != 4) return Bad();
       FBuffer.resize(ScanChunk);
       while (pos < end) {
         const auto want = static_cast<std::size_t>(std::min<std::int64_t>(end - pos, static_cast<std::int64_t>(FBuffer.size())));
@@ -122,32 +97,37 @@ private:
         md5.Update(FBuffer.data(), got);
         pos += static_cast<std::int64_t>(got);
       }
-      if (md5.Final() != claimed) return Bad();
-      const std::uint32_t exponent = Le32(exponentBytes);
-      if (exponent > 65534) return Bad();
-      TGathered& set = SetOf(setId);
-      if (!set.Recovery.count(exponent)) {
-        set.Recovery[exponent] = {static_cast<std::uint16_t>(exponent), file.Path(), at + static_cast<std::int64_t>(HeaderSize) + 4};
-        set.RecoveryLength[exponent] = FLength - static_cast<std::int64_t>(HeaderSize) - 4;
+      if (md5.Final() != head->PacketMd5) return Bad();
+      const std::optional<std::uint32_t> exponent = ParseRecoverySliceExponent(Bytes(exponentBytes));
+      if (!exponent || *exponent > kMaxRecoveryExponent) return Bad();
+      TGathered& set = SetOf(head->SetId);
+      if (!set.Recovery.count(*exponent)) {
+        set.Recovery[*exponent] = {static_cast<std::uint16_t>(*exponent), file.Path(),
+                                   at + static_cast<std::int64_t>(kRecoveryDataOffset)};
+        set.RecoveryLength[*exponent] = FLength - static_cast<std::int64_t>(kRecoveryDataOffset);
       }
       return true;
     }
     if (FLength > MaxReadPacket) return Bad();
-    std::string body(static_cast<std::size_t>(FLength) - HeaderSize, '\0');
-    if (os::ReadAt(file, at + static_cast<std::int64_t>(HeaderSize), body.data(), body.size()) != body.size()) return Bad();
+    std::string body(static_cast<std::size_t>(FLength) - kPacketHeaderSize, '\0');
+    if (os::ReadAt(file, at + static_cast<std::int64_t>(kPacketHeaderSize), body.data(), body.size()) != body.size())
+      return Bad();
     md5.Update(body);
-    if (md5.Final() != claimed) return Bad();
-    if (type == MainType) {
+    if (md5.Final() != head->PacketMd5) return Bad();
+    if (head->Type == kMainPacketType) {
+      const std::optional<TMainPacket> main = ParseMainBody(Bytes(body));
       // The set ID is the MD5 of the main packet's body.
-      if (Md5Of(body.data(), body.size()) != setId) return Bad();
-      TGathered& set = SetOf(setId);
-      if (!set.Main) set.Main = std::move(body);
-    } else if (type == FileDescType) {
-      if (body.size() < 56) return Bad();
-      SetOf(setId).Descriptions.emplace(DigestAt(body.data()), std::move(body));
-    } else if (type == IfscType) {
-      if (body.size() < 16 || (body.size() - 16) % 20 != 0) return Bad();
-      SetOf(setId).SliceSums.emplace(DigestAt(body.data()), std::move(body));
+      if (!main || Md5Of(body.data(), body.size()) != head->SetId) return Bad();
+      TGathered& set = SetOf(head->SetId);
+      if (!set.Main) set.Main = *main;
+    } else if (head->Type == kFileDescriptionPacketType) {
+      std::optional<TFileDescriptionPacket> description = ParseFileDescriptionBody(Bytes(body));
+      if (!description) return Bad();
+      SetOf(head->SetId).Descriptions.emplace(description->FileId, std::move(*description));
+    } else if (head->Type == kSliceChecksumPacketType) {
+      std::optional<TSliceChecksumPacket> sums = ParseSliceChecksumBody(Bytes(body));
+      if (!sums) return Bad();
+      SetOf(head->SetId).SliceSums.emplace(sums->FileId, std::move(*sums));
     }
     // Other packets (creator, comments, packets of later tools) are whole
     // but not needed.
@@ -172,37 +152,27 @@ void Build(TParSet& set, const TMd5Digest& id, const TGathered& packets) {
   set.Files.clear();
   set.Recovery.clear();
   set.HasMain = false;
-  if (!packets.Main) return;
-  const std::string& main = *packets.Main;
-  if (main.size() < 12) return;
-  const std::uint64_t sliceSize = Le64(main.data());
-  const std::uint32_t count = Le32(main.data() + 8);
-  if (sliceSize == 0 || sliceSize % 4 != 0 || sliceSize > (std::uint64_t{1} << 40) ||
-      (main.size() - 12) % 16 != 0 || count > (main.size() - 12) / 16)
-    return;
+  if (!packets.Main || packets.Main->SliceSize > (std::uint64_t{1} << 40)) return;
+  const TMainPacket& main = *packets.Main;
   set.HasMain = true;
-  set.SliceSize = static_cast<std::int64_t>(sliceSize);
+  set.SliceSize = static_cast<std::int64_t>(main.SliceSize);
   std::uint64_t slices = 0;
-  for (std::uint32_t i = 0; i < count; ++i) {
+  for (const TPar2Hash& fileId : main.RecoveryFileIds) {
     TSourceFile file;
-    file.Id = DigestAt(main.data() + 12 + 16 * i);
+    file.Id = fileId;
     file.FirstSlice = static_cast<std::uint32_t>(std::min<std::uint64_t>(slices, UINT32_MAX));
     if (const auto found = packets.Descriptions.find(file.Id); found != packets.Descriptions.end()) {
-      const std::string& body = found->second;
+      const TFileDescriptionPacket& description = found->second;
       file.Described = true;
-      file.Md5 = DigestAt(body.data() + 16);
-      file.Md5Head = DigestAt(body.data() + 32);
-      const std::uint64_t length = Le64(body.data() + 48);
-      file.Length = length > (std::uint64_t{1} << 62) ? -1 : static_cast<std::int64_t>(length);
-      file.Name = body.substr(56);
-      while (!file.Name.empty() && file.Name.back() == '\0') file.Name.pop_back();
+      file.Md5 = description.FileMd5;
+      file.Md5Head = description.HeadMd5;
+      file.Length = description.Length > (std::uint64_t{1} << 62) ? -1 : static_cast<std::int64_t>(description.Length);
+      file.Name = description.Name;
       file.PlainName = IsPlainFileName(file.Name);
     }
     if (const auto found = packets.SliceSums.find(file.Id); found != packets.SliceSums.end()) {
-      const std::string& body = found->second;
       file.HasSliceSums = true;
-      for (std::size_t at = 16; at + 20 <= body.size(); at += 20)
-        file.Slices.push_back({DigestAt(body.data() + at), Le32(body.data() + at + 16)});
+      for (const TSliceChecksum& sum : found->second.Slices) file.Slices.push_back({sum.Md5, sum.Crc32});
     }
     if (file.Length > 0) slices += static_cast<std::uint64_t>(SliceCount(file.Length, set.SliceSize));
     set.Files.push_back(std::move(file));
@@ -219,7 +189,7 @@ std::int64_t SliceCount(std::int64_t length, std::int64_t sliceSize) {
 }
 
 bool TParSet::Complete() const {
-  if (!HasMain || Files.empty() || InputSlices > 32768) return false;
+  if (!HasMain || Files.empty() || InputSlices > kMaxInputSlices) return false;
   return std::all_of(Files.begin(), Files.end(), [this](const TSourceFile& file) {
     return file.Described && file.HasSliceSums && file.Length >= 0 &&
            static_cast<std::int64_t>(file.Slices.size()) == SliceCount(file.Length, SliceSize);
