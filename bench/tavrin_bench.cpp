@@ -5,6 +5,7 @@
 //   tavrin-bench join TARGET SOURCE...
 //   tavrin-bench verify PIECE...
 //   tavrin-bench batch SOURCE PIECE...
+//   tavrin-bench repair PIECE...
 //
 // split and join print progress lines and errors to standard error and exit
 // 0 when the worker succeeded, 1 otherwise. split writes the checksum files
@@ -12,7 +13,14 @@
 // as the window does, a question taking its default (an incomplete set is
 // not joined). verify prints "NAME: OK", "NAME: DAMAGED" or "NAME: MISSING"
 // for each piece of the set and exits 0 when all are intact, 1 otherwise, 2
-// without a checksum file. batch writes the bytes of the join batch file for
+// without a checksum file; where recovery files (STEM.par2, STEM.vol*.par2)
+// are beside a damaged set, a last line says "repairable" or "not
+// repairable: N more recovery slices needed", and with no other checksum
+// file they are the checksum source. repair rebuilds the damaged and missing
+// pieces of the set from its recovery files, printing "NAME: REBUILT" for
+// each, and exits 0 when every piece is whole afterwards, 1 when the
+// recovery data doesn't suffice (the last line as verify's), 2 for a usage
+// error or no usable recovery file. batch writes the bytes of the join batch file for
 // these pieces to standard output, or exits 1 with the reason when the names
 // can't be written into a batch file.
 
@@ -39,9 +47,20 @@ int Usage() {
       "usage: tavrin-bench split [--no-checksums] SOURCE PIECE_SIZE FOLDER\n"
       "       tavrin-bench join TARGET SOURCE...\n"
       "       tavrin-bench verify PIECE...\n"
-      "       tavrin-bench batch SOURCE PIECE...\n",
+      "       tavrin-bench batch SOURCE PIECE...\n"
+      "       tavrin-bench repair PIECE...\n"
+      "verify and repair exit 0 when the set is whole, 1 when it is damaged or can't\n"
+      "be repaired, 2 for a usage error or no checksum or recovery file (par2's own\n"
+      "exit codes differ).\n",
       stderr);
   return 2;
+}
+
+// verify's and repair's last line for a damaged set with recovery files.
+void PrintRepairLine(TVerifyThread::TRepair repair, std::size_t moreNeeded) {
+  if (repair == TVerifyThread::TRepair::Repairable) std::printf("repairable\n");
+  if (repair == TVerifyThread::TRepair::NotRepairable)
+    std::printf("not repairable: %zu more recovery slice%s needed\n", moreNeeded, moreNeeded == 1 ? "" : "s");
 }
 
 // Starts `worker`, runs its calls on this thread until its end event, and
@@ -111,7 +130,29 @@ int Verify(std::vector<std::string> pieces) {
     std::printf("%s: %s\n", piece.Name.c_str(), state);
     intact = intact && piece.State == TVerifyThread::TState::Intact;
   }
+  PrintRepairLine(worker.FRepair, worker.FMoreNeeded);
   return intact ? 0 : 1;
+}
+
+int Repair(std::vector<std::string> pieces) {
+  test::TFakeWindowThread window;
+  bench::TConsoleView view;
+  TRepairThread worker(window);
+  worker.FFiles = std::move(pieces);
+  worker.FDialog = &view;
+  if (RunWorker(window, worker, worker.FSucceeded) != 0) return 1;
+  using O = TRepairThread::TOutcome;
+  switch (worker.FOutcome) {
+    case O::NoRecovery:
+    case O::Unusable: std::fprintf(stderr, "%s\n", worker.FReport.c_str()); return 2;
+    case O::NotEnough:
+      std::fprintf(stderr, "%s\n", worker.FReport.c_str());
+      PrintRepairLine(TVerifyThread::TRepair::NotRepairable, worker.FMoreNeeded);
+      return 1;
+    case O::Whole: break;
+  }
+  for (const std::string& name : worker.FRebuilt) std::printf("%s: REBUILT\n", name.c_str());
+  return 0;
 }
 
 int Batch(const std::string& source, const std::vector<std::string>& pieces) {
@@ -140,6 +181,7 @@ int tavrin::bench::BenchMain(const std::vector<std::string>& args) {
   if (command == "split" && args.size() == 5 && args[1] == "--no-checksums") return Split(args[2], args[3], args[4], false);
   if (command == "verify" && args.size() >= 2) return Verify({args.begin() + 1, args.end()});
   if (command == "join" && args.size() >= 3) return Join(args[1], {args.begin() + 2, args.end()});
+  if (command == "repair" && args.size() >= 2) return Repair({args.begin() + 1, args.end()});
   if (command == "batch" && args.size() >= 3) return Batch(args[1], {args.begin() + 2, args.end()});
   return Usage();
 }

@@ -9,7 +9,11 @@
 #include "ChecksumFiles.h"
 #include "HashedCopy.h"
 #include "MyData.h"
+#include "NumberOrder.h"
+#include "NumberedSet.h"
 #include "PathScan.h"
+#include "RecoveryAssess.h"
+#include "recovery/ParNames.h"
 
 namespace tavrin {
 
@@ -28,7 +32,18 @@ void TVerifyThread::Execute() {
   const TChecksumSource source = FindChecksumSource(FFiles, exists);
   const auto text = source.Kind == TChecksumSource::TKind::None ? std::nullopt : ReadSmallFile(source.Path);
   FHasChecksumFile = text.has_value();
+  FRepair = TRepair::NoRecovery;
   if (!text) {
+    // The recovery files are the checksum source where there is no other.
+    const std::string stem = CommonSetOrigin(FFiles).Stem;
+    if (!stem.empty() && !recovery::ParFilesOfSet(stem).empty()) {
+      if (!AssessRepair(stem, {})) return;
+      if (FRepair != TRepair::Unusable) {
+        FHasChecksumFile = true;
+        FSucceeded = true;
+        return;
+      }
+    }
     FReport = NoChecksumFileText();
     FSucceeded = true;  // nothing to check is an answer too
     return;
@@ -87,6 +102,7 @@ void TVerifyThread::Execute() {
     }
     FReport = damaged.empty() && missing.empty() ? AllIntactText(static_cast<std::int64_t>(paths.size()))
                                                  : DamageReportText(damaged, missing);
+    if ((!damaged.empty() || !missing.empty()) && !AssessRepair(source.Stem, FPieces)) return;
   } else {
     const TCrcFile crc = ParseCrcFile(*text);
     const bool intact = crc.Size == sums.Size && crc.Crc32 == sums.Crc32 &&
@@ -95,6 +111,65 @@ void TVerifyThread::Execute() {
     FReport = intact ? AllIntactText(static_cast<std::int64_t>(paths.size())) : CrcMismatchText(FileNamePart(source.Path));
   }
   FSucceeded = true;
+}
+
+bool TVerifyThread::AssessRepair(const std::string& stem, const std::vector<TPiece>& known) {
+  recovery::TCheckPorts ports;
+  ports.Stopped = [this] { return Terminated(); };
+  if (!known.empty()) {
+    ports.Known = [&known](const std::string& name) -> std::optional<bool> {
+      for (const TPiece& piece : known)
+        if (piece.Name == name) return piece.State == TState::Intact;
+      return std::nullopt;
+    };
+  }
+  std::int64_t total = 0;
+  for (const std::string& path : FFiles) total += std::max<std::int64_t>(0, FileSizeOf(path));
+  TProgressMeter progress(Window(), FDialog, total, FProgressInterval);
+  ports.Progress = [&progress](std::int64_t bytes) { progress.Add(bytes); };
+  ports.Checking = [&](const std::string& name) {
+    FMessage = name + CheckingText;
+    UpdateMessage(progress);
+  };
+  const std::optional<TRecoveryAssessment> assessment = AssessRecovery(stem, ports);
+  if (!assessment) return false;
+  progress.Flush();
+  if (assessment->Kind == TRecoveryAssessment::TKind::None) return true;
+  if (assessment->Kind == TRecoveryAssessment::TKind::Unusable) {
+    FRepair = TRepair::Unusable;
+    return true;
+  }
+  if (known.empty()) {
+    // PAR2 alone: its slices say which pieces are damaged or missing.
+    // In the set's order (the main packet lists its files by their IDs).
+    std::vector<const recovery::TFileCheck*> files;
+    for (const recovery::TFileCheck& file : assessment->Check.Files) files.push_back(&file);
+    std::sort(files.begin(), files.end(), [](const recovery::TFileCheck* a, const recovery::TFileCheck* b) {
+      return CompareNumbersByValue<char>(a->Name, b->Name, [](std::string_view x, std::string_view y) {
+               return x.compare(y);
+             }) < 0;
+    });
+    std::vector<std::string> damaged, missing;
+    for (const recovery::TFileCheck* each : files) {
+      const recovery::TFileCheck& file = *each;
+      TPiece piece{file.Name, TState::Intact};
+      if (file.State == recovery::TFileState::Damaged) {
+        piece.State = TState::Damaged;
+        damaged.push_back(file.Name);
+      } else if (file.State != recovery::TFileState::Intact) {
+        piece.State = TState::Missing;
+        missing.push_back(file.Name);
+      }
+      FPieces.push_back(piece);
+    }
+    FReport = damaged.empty() && missing.empty() ? AllIntactText(static_cast<std::int64_t>(FPieces.size()))
+                                                 : DamageReportText(damaged, missing);
+  }
+  if (assessment->Check.Lost.empty()) return true;
+  FRepair = assessment->Repairable ? TRepair::Repairable : TRepair::NotRepairable;
+  FMoreNeeded = assessment->MoreNeeded;
+  FReport += "\r\n" + RepairableText(*assessment);
+  return true;
 }
 
 }  // namespace tavrin

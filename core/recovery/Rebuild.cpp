@@ -30,7 +30,7 @@ bool Rebuild(const TRebuildInput& input, const TRebuildPorts& ports) {
     for (std::size_t i = 0; i < input.Present.size(); ++i)
       factors[j][i] = GfPower(InputSliceConstant(input.Present[i]), input.Solution.Exponents[j]);
 
-  const auto stopped = [&] { return ports.Stop != nullptr && ports.Stop->load(std::memory_order_relaxed); };
+  const auto stopped = [&] { return ports.Stopped && ports.Stopped(); };
   for (std::int64_t offset = 0; offset < input.SliceSize; offset += stripe) {
     const auto size = static_cast<std::size_t>(std::min(stripe, input.SliceSize - offset));
     for (std::size_t j = 0; j < k; ++j) {

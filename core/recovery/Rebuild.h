@@ -10,7 +10,6 @@
 // is the whole slice when that fits in MaxRebuildMemory, else the largest
 // multiple of 4 that fits, so the bound holds whatever the sizes.
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -45,7 +44,7 @@ struct TRebuildPorts {
   std::function<void(std::size_t lost, std::int64_t offset, std::string_view bytes)> Take;
   // Told the bytes read so far (may be empty).
   std::function<void(std::int64_t bytes)> Progress;
-  const std::atomic<bool>* Stop = nullptr;  // checked between slices
+  std::function<bool()> Stopped;  // asked between slices and files
 };
 
 // False when stopped.

@@ -103,7 +103,7 @@ TRebuiltSlices::TResult TRebuiltSlices::Build(const TParSet& set, const TSetChec
 
   TFileCache files;
   TRebuildPorts rebuild;
-  rebuild.Stop = ports.Stop;
+  rebuild.Stopped = ports.Stopped;
   rebuild.Progress = ports.Progress;
   rebuild.ReadPresent = [&](std::size_t present, std::int64_t offset, char* into, std::size_t size) {
     const TSliceHome& home = homes[input.Present[present]];

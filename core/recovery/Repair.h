@@ -6,7 +6,6 @@
 // Rebuilt slices are kept in memory up to MaxKeptInMemory, else in a
 // nameless file in a folder the caller names (gone when the object is).
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -25,7 +24,7 @@ inline constexpr std::int64_t MaxKeptInMemory = std::int64_t{64} << 20;
 
 struct TRepairPorts {
   std::function<void(std::int64_t bytes)> Progress;  // bytes read
-  const std::atomic<bool>* Stop = nullptr;
+  std::function<bool()> Stopped;  // asked between slices and files
   // Smaller in tests, to run the stripes and the scratch file.
   std::int64_t RebuildMemory = MaxRebuildMemory;
   std::int64_t KeptInMemory = MaxKeptInMemory;

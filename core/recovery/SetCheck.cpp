@@ -11,7 +11,7 @@ namespace tavrin::recovery {
 
 namespace {
 
-bool Stopped(const TCheckPorts& ports) { return ports.Stop != nullptr && ports.Stop->load(std::memory_order_relaxed); }
+bool Stopped(const TCheckPorts& ports) { return ports.Stopped && ports.Stopped(); }
 
 // Checks the slices of the file at `check.Path` against `file`'s sums.
 // False when stopped.

@@ -8,7 +8,6 @@
 // the caller says so: an intact file is not read again, and the slices of a
 // damaged one are located by their CRC-32 alone.
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -48,7 +47,7 @@ struct TCheckPorts {
   std::function<std::optional<bool>(const std::string& name)> Known;
   std::function<void(std::int64_t bytes)> Progress;
   std::function<void(const std::string& name)> Checking;  // before each file is read
-  const std::atomic<bool>* Stop = nullptr;
+  std::function<bool()> Stopped;  // asked between slices and files
 };
 
 // `set` must be Complete(); `folder` holds the set (with its separator at
