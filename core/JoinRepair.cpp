@@ -65,8 +65,9 @@ std::optional<TJoinRepair> Attempt(const std::string& stem, const std::set<std::
 
 }  // namespace
 
-std::optional<TJoinRepair> RebuildForJoin(const std::string& stem, const std::set<std::string>& damaged,
+std::optional<TJoinRepair> RebuildForJoin(const std::string& stem, const std::set<std::string>& damaged, bool trust,
                                           const std::string& dataFolder, const recovery::TCheckPorts& ports) {
+  if (!trust) return Attempt(stem, damaged, dataFolder, ports, false);
   try {
     return Attempt(stem, damaged, dataFolder, ports, true);
   } catch (const recovery::TRebuildMismatch&) {

@@ -28,11 +28,12 @@ struct TJoinRepair {
 };
 
 // Rebuilds the pieces of the set of `stem` that are missing on disk or
-// named in `damaged`; the other pieces on disk are trusted (the join checks
-// them by their SHA-256). Should one of them be damaged after all, the set
-// is checked slice by slice and rebuilt again. The rebuilt data lives in
+// named in `damaged`. With `trust`, the other pieces on disk are taken as
+// whole (the join checks them by their SHA-256), and should one of them be
+// damaged after all, the set is checked slice by slice and rebuilt again;
+// without, every piece is checked slice by slice (PAR2 is the only source). The rebuilt data lives in
 // `dataFolder`. nullopt when stopped. Throws TFileError.
-std::optional<TJoinRepair> RebuildForJoin(const std::string& stem, const std::set<std::string>& damaged,
+std::optional<TJoinRepair> RebuildForJoin(const std::string& stem, const std::set<std::string>& damaged, bool trust,
                                           const std::string& dataFolder, const recovery::TCheckPorts& ports);
 
 }  // namespace tavrin

@@ -68,7 +68,10 @@ bool TPasteThread::Repair(const std::set<std::string>& damaged, const std::strin
   TProgressMeter progress(Window(), FDialog, 0, FProgressInterval);
   UpdateMessage(progress);
   progress.Flush();
-  std::optional<TJoinRepair> repair = RebuildForJoin(stem, damaged, dataFolder, ports);
+  // Pieces on disk are trusted only where their SHA-256 is checked as they
+  // are joined; else the slices' checksums check them now.
+  const bool trust = System().KindOf(stem + ".sha256") == os::TKind::File;
+  std::optional<TJoinRepair> repair = RebuildForJoin(stem, damaged, trust, dataFolder, ports);
   if (!repair) return false;
   if (repair->Result == TJoinRepair::TResult::NoRecovery) return true;
   if (repair->Result == TJoinRepair::TResult::NotEnough) {
