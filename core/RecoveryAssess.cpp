@@ -61,7 +61,9 @@ std::string RebuiltText(const std::vector<std::string>& names) {
 std::string RepairableText(const TRecoveryAssessment& assessment) {
   if (assessment.Repairable) {
     const std::size_t spare = assessment.Set.Recovery.size() - assessment.Check.Lost.size();
-    return "修復用ファイルで修復できます（予備 " + CommaStr(static_cast<std::int64_t>(spare)) + " 個）。";
+    const std::string count = CommaStr(static_cast<std::int64_t>(spare));
+    return assessment.SlicesArePieces ? "修復用ファイルで修復できます（予備 " + count + " 個分）。"
+                                      : "修復用ファイルで修復できます（予備のスライス " + count + " 個）。";
   }
   return "修復用ファイルでは修復できません。" + MoreRecoveryNeededText(assessment);
 }
