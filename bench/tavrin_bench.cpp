@@ -145,6 +145,7 @@ int Repair(std::vector<std::string> pieces) {
   switch (worker.FOutcome) {
     case O::NoRecovery:
     case O::Unusable: std::fprintf(stderr, "%s\n", worker.FReport.c_str()); return 2;
+    case O::Conflict: std::fprintf(stderr, "%s\n", worker.FReport.c_str()); return 1;
     case O::NotEnough:
       std::fprintf(stderr, "%s\n", worker.FReport.c_str());
       PrintRepairLine(TVerifyThread::TRepair::NotRepairable, worker.FMoreNeeded);

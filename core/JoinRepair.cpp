@@ -27,6 +27,13 @@ std::optional<TJoinRepair> Attempt(const std::string& stem, const std::set<std::
   repair.Assessment = std::move(*assessment);
   const TRecoveryAssessment& a = repair.Assessment;
   if (a.Kind != TRecoveryAssessment::TKind::Checked || a.Check.Lost.empty()) return repair;
+  if (!trust) {
+    repair.Conflicts = ConflictsWithSha256(a, stem);
+    if (!repair.Conflicts.empty()) {
+      repair.Result = TJoinRepair::TResult::Conflict;
+      return repair;
+    }
+  }
   if (!a.Repairable) {
     repair.Result = TJoinRepair::TResult::NotEnough;
     return repair;

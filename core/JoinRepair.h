@@ -20,11 +20,13 @@ struct TJoinRepair {
     NoRecovery,  // no usable recovery files, or nothing lost
     Rebuilt,
     NotEnough,   // Assessment says how many more
+    Conflict,    // Conflicts: pieces the recovery files call damaged and STEM.sha256 intact
   };
   TResult Result = TResult::NoRecovery;
   TRecoveryAssessment Assessment;
   std::map<std::string, os::TNewFile> Pieces;  // by name, nameless, whole and checked
   std::vector<std::string> Names;              // the rebuilt pieces, in the set's order
+  std::vector<std::string> Conflicts;
 };
 
 // Rebuilds the pieces of the set of `stem` that are missing on disk or

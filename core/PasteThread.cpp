@@ -74,6 +74,7 @@ bool TPasteThread::Repair(const std::set<std::string>& damaged, const std::strin
   std::optional<TJoinRepair> repair = RebuildForJoin(stem, damaged, trust, dataFolder, ports);
   if (!repair) return false;
   if (repair->Result == TJoinRepair::TResult::NoRecovery) return true;
+  if (repair->Result == TJoinRepair::TResult::Conflict) return ShowErrorText(ConflictText(repair->Conflicts, stem));
   if (repair->Result == TJoinRepair::TResult::NotEnough) {
     std::vector<std::string> bad, missing;
     for (const recovery::TFileCheck& file : repair->Assessment.Check.Files) {

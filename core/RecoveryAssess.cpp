@@ -1,8 +1,14 @@
 #include "RecoveryAssess.h"
 
 #include <algorithm>
+#include <map>
 
+#include "ChecksumFiles.h"
+#include "Hashes.h"
+#include "HashedCopy.h"
 #include "MyData.h"
+#include "platform/Files.h"
+#include "platform/ReadAt.h"
 #include "PathScan.h"
 #include "recovery/ParNames.h"
 #include "recovery/Solve.h"
@@ -39,6 +45,40 @@ std::optional<TRecoveryAssessment> AssessRecovery(const std::string& stem, const
     if (!assessment.Repairable) assessment.MoreNeeded = 1;
   }
   return assessment;
+}
+
+std::vector<std::string> ConflictsWithSha256(const TRecoveryAssessment& assessment, const std::string& stem) {
+  std::vector<std::string> conflicts;
+  if (assessment.Kind != TRecoveryAssessment::TKind::Checked) return conflicts;
+  const auto text = ReadSmallFile(stem + ".sha256");
+  if (!text) return conflicts;
+  std::map<std::string, std::string> lines;
+  for (const TSha256Entry& entry : ParseSha256File(*text).Entries) lines.emplace(entry.Name, entry.Hex);
+  std::string buffer(std::size_t{1} << 20, '\0');
+  for (const recovery::TFileCheck& file : assessment.Check.Files) {
+    const auto line = lines.find(file.Name);
+    if (file.State != recovery::TFileState::Damaged || line == lines.end()) continue;
+    os::TReadFile piece = os::TReadFile::Open(file.Path);
+    TSha256 sha;
+    for (std::int64_t at = 0;;) {
+      const std::size_t got = os::ReadAt(piece, at, buffer.data(), buffer.size());
+      if (got == 0) break;
+      sha.Update(buffer.data(), got);
+      at += static_cast<std::int64_t>(got);
+    }
+    if (Sha256Hex(sha.Final()) == line->second) conflicts.push_back(file.Name);
+  }
+  return conflicts;
+}
+
+std::string ConflictText(const std::vector<std::string>& names, const std::string& stem) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size() && i < MaxNamed; ++i)
+    text += "「" + FileNamePart(names[i]) + "」は、チェックサムファイル「" + FileNamePart(stem) +
+            ".sha256」では正常ですが、修復用ファイルでは壊れています。\r\n";
+  if (names.size() > MaxNamed)
+    text += "ほか " + CommaStr(static_cast<std::int64_t>(names.size() - MaxNamed)) + " 個のファイルも同様です。\r\n";
+  return text + "どちらかのファイルが古い可能性があるため、修復しませんでした。";
 }
 
 std::string MoreRecoveryNeededText(const TRecoveryAssessment& assessment) {

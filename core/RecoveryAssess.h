@@ -39,6 +39,13 @@ struct TRecoveryAssessment {
 // but not read.
 std::optional<TRecoveryAssessment> AssessRecovery(const std::string& stem, const recovery::TCheckPorts& ports);
 
+// The pieces the recovery files call damaged that STEM.sha256 beside the
+// set calls intact (their SHA-256 is the line's): the two sources disagree,
+// one of them is stale, and nothing must be repaired. Hashes only the pieces
+// the assessment calls damaged. Throws TFileError.
+std::vector<std::string> ConflictsWithSha256(const TRecoveryAssessment& assessment, const std::string& stem);
+std::string ConflictText(const std::vector<std::string>& names, const std::string& stem);
+
 // "あと 2 個分の修復用データが必要です。" where a slice is a whole piece,
 // counted in slices otherwise.
 std::string MoreRecoveryNeededText(const TRecoveryAssessment& assessment);

@@ -65,6 +65,12 @@ void TRepairThread::Execute() {
     FSucceeded = true;
     return;
   }
+  if (const std::vector<std::string> conflicts = ConflictsWithSha256(*assessment, stem); !conflicts.empty()) {
+    FOutcome = TOutcome::Conflict;
+    FReport = ConflictText(conflicts, stem);
+    FSucceeded = true;
+    return;
+  }
   if (!assessment->Repairable) {
     FOutcome = TOutcome::NotEnough;
     FMoreNeeded = assessment->MoreNeeded;

@@ -24,6 +24,7 @@ public:
     NotEnough,    // too few recovery slices: FMoreNeeded more; nothing written
     NoRecovery,   // no recovery file beside the set
     Unusable,     // recovery files without a complete set of critical packets
+    Conflict,     // the recovery files call damaged a piece that STEM.sha256 calls intact
   };
   TOutcome FOutcome = TOutcome::NoRecovery;
   std::vector<std::string> FRebuilt;  // names

@@ -178,5 +178,28 @@ TEST_F(WorkerRepair, DamagedRecoveryFileIsPassedOver) {
   EXPECT_EQ(status, 2);
 }
 
+// A stale recovery set: a piece changed and its .sha256 line with it, the
+// recovery files not. The two sources disagree on that piece: the join and
+// repair name it and repair nothing.
+TEST_F(WorkerRepair, SourcesThatDisagreeRepairNothing) {
+  SplitByTavrin(1);
+  Flip(Dest + "/data.002", 10);
+  ASSERT_EQ(RunIn(Dest, "sha256sum data.0* > data.sha256"), 0);
+  std::filesystem::remove(Dest + "/data.004");
+  const std::string changed = ReadFile(Dest + "/data.002");
+  int status = -1;
+  for (const std::string& command : {Bench + " join ../joined data.0*", Bench + " repair data.0*"}) {
+    SCOPED_TRACE(command);
+    const std::string said = Output(command, status);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(said.find("「data.002」は、チェックサムファイル「data.sha256」では正常ですが、修復用ファイルでは壊れています。"),
+              std::string::npos)
+        << said;
+    EXPECT_FALSE(std::filesystem::exists(Scratch / "joined"));
+    EXPECT_FALSE(std::filesystem::exists(Dest + "/data.004"));
+    EXPECT_TRUE(ReadFile(Dest + "/data.002") == changed);
+  }
+}
+
 }  // namespace
 }  // namespace tavrin
