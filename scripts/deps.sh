@@ -25,6 +25,7 @@ TAVRIN_WINDOWS_PACKAGES=(
   libgcrypt-mingw-w64-dev libz-mingw-w64-dev  # hashing
   wine wine64  # Debian 12's wine64 runs 64-bit Windows programs
   locales  # ja_JP.UTF-8, without which Wine's cmd can't read a code page 932 batch file
+  par2  # the repair round trip: recovery files made and checked by par2cmdline
 )
 
 tavrin_missing_packages() {
