@@ -1,7 +1,7 @@
 // tavrin-bench: runs the real split and join workers without a window, so
 // that they can be timed as whole processes against split and cat.
 //
-//   tavrin-bench split [--no-checksums] SOURCE PIECE_SIZE FOLDER
+//   tavrin-bench split [--no-checksums] [--recovery N|P%] SOURCE PIECE_SIZE FOLDER
 //   tavrin-bench join TARGET SOURCE...
 //   tavrin-bench verify PIECE...
 //   tavrin-bench batch SOURCE PIECE...
@@ -9,6 +9,9 @@
 //
 // split and join print progress lines and errors to standard error and exit
 // 0 when the worker succeeded, 1 otherwise. split writes the checksum files
+// (and with --recovery STEM.par2 and its recovery files for N lost pieces
+// or P% of the pieces; exit 3 when the split was whole but the recovery
+// stage was stopped or failed)
 // as the window does unless told not to; join checks the pieces against them
 // as the window does, a question taking its default (an incomplete set is
 // not joined). verify prints "NAME: OK", "NAME: DAMAGED" or "NAME: MISSING"
@@ -37,6 +40,7 @@
 #include "PathScan.h"
 #include "StartUp.h"
 #include "platform/Os.h"
+#include "recovery/RecoveryPlan.h"
 
 namespace {
 
@@ -44,7 +48,7 @@ using namespace tavrin;
 
 int Usage() {
   std::fputs(
-      "usage: tavrin-bench split [--no-checksums] SOURCE PIECE_SIZE FOLDER\n"
+      "usage: tavrin-bench split [--no-checksums] [--recovery N|P%] SOURCE PIECE_SIZE FOLDER\n"
       "       tavrin-bench join TARGET SOURCE...\n"
       "       tavrin-bench verify PIECE...\n"
       "       tavrin-bench batch SOURCE PIECE...\n"
@@ -81,7 +85,8 @@ int RunWorker(test::TFakeWindowThread& window, TThread& worker, const bool& succ
   return status;
 }
 
-int Split(const std::string& source, const std::string& pieceSizeText, const std::string& folder, bool checksums) {
+int Split(const std::string& source, const std::string& pieceSizeText, const std::string& folder, bool checksums,
+          recovery::TRecoveryAmount recoveryAmount) {
   std::int64_t pieceSize = 0;
   const char* end = pieceSizeText.data() + pieceSizeText.size();
   const auto [rest, error] = std::from_chars(pieceSizeText.data(), end, pieceSize);
@@ -97,8 +102,11 @@ int Split(const std::string& source, const std::string& pieceSizeText, const std
   worker.FDestFolder = folder;
   worker.FRemovable = os::IsRemovable(folder);
   worker.FChecksums = checksums;
+  worker.FRecovery = recoveryAmount;
   worker.FDialog = &view;
-  return RunWorker(window, worker, worker.FSucceeded);
+  const int status = RunWorker(window, worker, worker.FSucceeded);
+  if (status == 0 && worker.FRecoveryFailed) return 3;
+  return status;
 }
 
 int Join(const std::string& target, std::vector<std::string> sources) {
@@ -178,8 +186,28 @@ int tavrin::bench::BenchMain(const std::vector<std::string>& args) {
   StartProgram();
   if (args.empty()) return Usage();
   const std::string& command = args[0];
-  if (command == "split" && args.size() == 4) return Split(args[1], args[2], args[3], true);
-  if (command == "split" && args.size() == 5 && args[1] == "--no-checksums") return Split(args[2], args[3], args[4], false);
+  if (command == "split") {
+    bool checksums = true;
+    recovery::TRecoveryAmount amount;
+    std::size_t at = 1;
+    for (; at < args.size() && args[at].rfind("--", 0) == 0; ++at) {
+      if (args[at] == "--no-checksums") {
+        checksums = false;
+      } else if (args[at] == "--recovery" && at + 1 < args.size()) {
+        const auto parsed = recovery::ParseRecoveryAmount(args[++at]);
+        if (!parsed) {
+          std::fprintf(stderr, "--recovery takes a count of pieces (1 or more) or a percentage (1%% to 100%%): %s\n",
+                       args[at].c_str());
+          return 2;
+        }
+        amount = *parsed;
+      } else {
+        return Usage();
+      }
+    }
+    if (args.size() - at != 3) return Usage();
+    return Split(args[at], args[at + 1], args[at + 2], checksums, amount);
+  }
   if (command == "verify" && args.size() >= 2) return Verify({args.begin() + 1, args.end()});
   if (command == "join" && args.size() >= 3) return Join(args[1], {args.begin() + 2, args.end()});
   if (command == "repair" && args.size() >= 2) return Repair({args.begin() + 1, args.end()});

@@ -17,6 +17,7 @@
 #include "MyData.h"
 #include "PathScan.h"
 #include "PiecePlan.h"
+#include "recovery/RecoveryFiles.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -35,6 +36,13 @@ const char* const IsSourceText = "分割するファイルそのものです。"
 const char* const DiskChangeText = " を保存します。ディスクを入れ替てください。";
 const char* const OverwriteText = "と同じ名前のファイルが既に存在しています。上書きしてもよろしいですか。";
 const char* const ChecksumFileText = "チェックサムファイル";
+const char* const RecoveryStageText = "修復用ファイルを作成しています。";
+const char* const CantMakeRecoveryText = "修復用ファイルを作成できませんでした。";
+const char* const RecoveryTooManyText =
+    "分割したファイルの数が多すぎるため、修復用ファイルを作成しませんでした（PAR2 で扱えるのは 32,768 "
+    "スライスまでです）。分割したファイルはそのまま残っています。";
+const char* const RecoverySourceChangedText =
+    "分割するファイルが分割の途中で変更されたため、修復用ファイルを作成しませんでした。分割したファイルはそのまま残っています。";
 const char* const ChecksumIsSourceText =
     "」は分割したファイルと同じ名前のため、作成しませんでした。分割したファイルはそのまま残っています。";
 
@@ -218,10 +226,67 @@ void TCutThread::WriteChecksumFiles(const std::string& folder, const TChecksums&
   }
 }
 
+// Room for one recovery file on the last disk; a box names the file and the
+// reason when there is none.
+bool TCutThread::RecoveryFileFits(const std::string& folder, const std::string& name, std::int64_t size) {
+  bool stop = false;
+  if (HasRoom(folder, size, stop)) return true;
+  if (!stop) {
+    ShowErrorText(os::FailureText(CantMakeRecoveryText, folder + name, os::Failure(os::TReason::NoRoom)));
+  }
+  return false;
+}
+
+// The recovery stage after a whole run: STEM.par2 and the recovery files
+// beside the pieces, from the source read again. A stop, a failure or no
+// room leaves none of them (FRecoveryFailed); the pieces and checksum files
+// stay.
+void TCutThread::WriteRecoveryFiles(const std::string& folder, std::int64_t size) {
+  FRecoveryFailed = true;
+  const auto layout = recovery::PlanRecovery(size, FPieceSize, FRecovery);
+  if (!layout) return;
+  if (!recovery::FitsPar2(*layout)) {
+    ShowErrorText(RecoveryTooManyText);
+    return;
+  }
+  FMessage = RecoveryStageText;
+  const std::int64_t passes =
+      (layout->RecoverySlices + std::max<std::int64_t>(1, recovery::kRecoveryMemory / layout->SliceSize) - 1) /
+      std::max<std::int64_t>(1, recovery::kRecoveryMemory / layout->SliceSize);
+  TProgressMeter progress(Window(), FDialog, size * passes, FProgressInterval);
+  UpdateMessage(progress);
+  try {
+    recovery::TRecoveryRequest request;
+    request.SourcePath = FSourceFile;
+    request.SourceId = FSourceId;
+    request.Pieces = FRecoveryPieces;
+    request.Layout = *layout;
+    request.PieceSize = FPieceSize;
+    request.Folder = folder;
+    request.Stem = ReplaceExtension(FileNamePart(FSourceFile), "");
+    request.Durable = FRemovable;
+    request.Stopped = [this] { return Terminated(); };
+    request.Read = [&progress](std::int64_t bytes) { progress.Add(bytes); };
+    request.BeforeFile = [this, &folder](const std::string& name, std::int64_t bytes) {
+      return RecoveryFileFits(folder, name, bytes);
+    };
+    FRecoveryFiles = recovery::WriteRecoveryFiles(request, System()).Files;
+    FRecoveryFailed = false;
+  } catch (const recovery::TRecoveryStopped&) {
+  } catch (const recovery::TSourceChanged&) {
+    ShowErrorText(RecoverySourceChangedText);
+  } catch (const os::TFileError& e) {
+    ShowErrorText(os::FailureText(CantMakeRecoveryText, e.Path(), e.Why()));
+  }
+  progress.Flush();
+}
+
 void TCutThread::Execute() {
   FSucceeded = false;
   FPieces.clear();
   FChecksumFiles.clear();
+  FRecoveryFiles.clear();
+  FRecoveryFailed = false;
   // Pieces of no bytes would never reach the end of the source.
   if (FPieceSize < 1) throw std::invalid_argument("piece size below 1 byte: " + std::to_string(FPieceSize));
   const std::string folder = WithTrailingSeparator(FDestFolder);
@@ -233,6 +298,15 @@ void TCutThread::Execute() {
   os::TCopyWay way = FCopyWay;
   TProgressMeter progress(Window(), FDialog, size, FProgressInterval);
   if (FChecksums) FStage = std::make_unique<TChecksumPipeline>();
+  // The recovery set's file IDs need each piece's first 16 KiB: read now,
+  // before the copy, and checked again when the source is read for the
+  // recovery data.
+  const bool withRecovery = FRecovery.Kind != recovery::TRecoveryAmount::TKind::None && size > 0;
+  if (withRecovery) {
+    std::vector<std::string> names;
+    for (std::int64_t i = 0; i < PieceCount(size, FPieceSize); ++i) names.push_back(PieceName(FSourceFile, i));
+    FRecoveryPieces = recovery::PiecesOfSplit(FSourceFile, size, FPieceSize, names);
+  }
 
   std::int64_t position = 0;
   for (std::int64_t index = 0; position < size && !Terminated(); ++index) {
@@ -257,6 +331,8 @@ void TCutThread::Execute() {
     if (FSucceeded && !FPieces.empty()) WriteChecksumFiles(folder, FStage->Finish());
     FStage.reset();
   }
+  // Only a whole set gets recovery files.
+  if (withRecovery && FSucceeded) WriteRecoveryFiles(folder, size);
 }
 
 }  // namespace tavrin

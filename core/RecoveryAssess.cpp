@@ -61,7 +61,7 @@ std::vector<std::string> ConflictsWithSha256(const TRecoveryAssessment& assessme
     os::TReadFile piece = os::TReadFile::Open(file.Path);
     TSha256 sha;
     for (std::int64_t at = 0;;) {
-      const std::size_t got = os::ReadAt(piece, at, buffer.data(), buffer.size());
+      const std::size_t got = os::FillAt(piece, at, buffer.data(), buffer.size());
       if (got == 0) break;
       sha.Update(buffer.data(), got);
       at += static_cast<std::int64_t>(got);

@@ -14,6 +14,7 @@ TAVRIN_PACKAGES=(
   par2  # tests: recovery sets made and checked by par2cmdline
   desktop-file-utils appstream xvfb xdotool dpkg-dev
   man-db  # tests/install/check_docs.sh: man -l, lexgrog
+  par2  # worker tests: par2cmdline verifies and repairs the recovery files a split writes
 )
 
 # The Windows build and its run under Wine (scripts/wine-tests.sh), kept out

@@ -18,6 +18,10 @@ struct TKernelCopy {
   std::int64_t Bytes = 0;  // for Moved
 };
 
+// Reads up to `size` bytes at `offset` into `into`, leaving the file's
+// position alone; 0 at its end. Safe beside other reads of the same handle.
+std::size_t ReadAt(TReadFile& from, std::int64_t offset, char* into, std::size_t size);
+
 // Lets the kernel move up to `count` bytes without passing them through the
 // program. Refused: the kernel or the file systems can't do this at all.
 // Failed: this request failed; the buffer copy then tells which side.

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "PathScan.h"
-#include "platform/FolderNames.h"
+#include "platform/Listing.h"
 #include "platform/Os.h"
 
 namespace tavrin::recovery {
@@ -20,12 +20,11 @@ std::vector<std::string> ParFilesOfSet(const std::string& stem) {
   if (stemName.empty()) return found;
   const std::string index = stem + ".par2";
   if (os::KindOf(index) == os::TKind::File) found.push_back(index);
-  const auto names = os::NamesInFolder(folder.empty() ? std::string(".") : folder);
-  if (!names) return found;
+  const std::vector<std::string> names = os::NamesIn(folder.empty() ? std::string(".") : folder);
   const std::string head = stemName + ".vol";
   const std::string tail = ".par2";
   std::vector<std::string> volumes;
-  for (const std::string& name : *names) {
+  for (const std::string& name : names) {
     if (name.size() < head.size() + tail.size() || name.compare(0, head.size(), head) != 0 ||
         name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
       continue;

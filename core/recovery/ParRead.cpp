@@ -62,7 +62,7 @@ private:
   std::optional<std::int64_t> FindMagic(os::TReadFile& file, std::int64_t from, std::int64_t size) {
     FBuffer.resize(ScanChunk);
     while (from + static_cast<std::int64_t>(Magic.size()) <= size) {
-      const std::size_t got = os::ReadAt(file, from, FBuffer.data(), FBuffer.size());
+      const std::size_t got = os::FillAt(file, from, FBuffer.data(), FBuffer.size());
       const std::string_view chunk(FBuffer.data(), got);
       const std::size_t found = chunk.find(Magic);
       if (found != std::string_view::npos) return from + static_cast<std::int64_t>(found);
@@ -76,7 +76,7 @@ private:
   // then its length.
   bool Take(os::TReadFile& file, std::int64_t at, std::int64_t size) {
     unsigned char header[kPacketHeaderSize];
-    if (os::ReadAt(file, at, reinterpret_cast<char*>(header), kPacketHeaderSize) != kPacketHeaderSize) return false;
+    if (os::FillAt(file, at, reinterpret_cast<char*>(header), kPacketHeaderSize) != kPacketHeaderSize) return false;
     const std::optional<TPacketHeader> head = ReadPacketHeader(header);
     if (!head || head->Length > static_cast<std::uint64_t>(size - at)) return Bad();
     FLength = static_cast<std::int64_t>(head->Length);
@@ -88,11 +88,11 @@ private:
       std::string exponentBytes(4, '\0');
       std::int64_t pos = at + static_cast<std::int64_t>(kPacketHeaderSize);
       const std::int64_t end = at + FLength;
-      if (os::ReadAt(file, pos, exponentBytes.data(), 4) != 4) return Bad();
+      if (os::FillAt(file, pos, exponentBytes.data(), 4) != 4) return Bad();
       FBuffer.resize(ScanChunk);
       while (pos < end) {
         const auto want = static_cast<std::size_t>(std::min<std::int64_t>(end - pos, static_cast<std::int64_t>(FBuffer.size())));
-        const std::size_t got = os::ReadAt(file, pos, FBuffer.data(), want);
+        const std::size_t got = os::FillAt(file, pos, FBuffer.data(), want);
         if (got != want) return Bad();
         md5.Update(FBuffer.data(), got);
         pos += static_cast<std::int64_t>(got);
@@ -110,7 +110,7 @@ private:
     }
     if (FLength > MaxReadPacket) return Bad();
     std::string body(static_cast<std::size_t>(FLength) - kPacketHeaderSize, '\0');
-    if (os::ReadAt(file, at + static_cast<std::int64_t>(kPacketHeaderSize), body.data(), body.size()) != body.size())
+    if (os::FillAt(file, at + static_cast<std::int64_t>(kPacketHeaderSize), body.data(), body.size()) != body.size())
       return Bad();
     md5.Update(body);
     if (md5.Final() != head->PacketMd5) return Bad();

@@ -54,7 +54,7 @@ private:
 // `length`: zeros past it, and zeros where the file ended early.
 void ReadPadded(os::TReadFile& file, std::int64_t offset, std::int64_t length, char* into, std::size_t size) {
   const auto fromFile = static_cast<std::size_t>(std::clamp<std::int64_t>(length - offset, 0, static_cast<std::int64_t>(size)));
-  const std::size_t got = fromFile == 0 ? 0 : os::ReadAt(file, offset, into, fromFile);
+  const std::size_t got = fromFile == 0 ? 0 : os::FillAt(file, offset, into, fromFile);
   std::memset(into + got, 0, size - got);
 }
 
@@ -147,7 +147,7 @@ void TRebuiltSlices::Read(std::uint32_t slice, std::int64_t offset, char* into, 
     const std::int64_t width = std::min(FStripe, FSliceSize - stripe * FStripe);
     const std::int64_t at = stripe * FStripe * static_cast<std::int64_t>(FCount) + static_cast<std::int64_t>(lost) * width + within;
     const auto part = static_cast<std::size_t>(std::min<std::int64_t>(width - within, static_cast<std::int64_t>(size)));
-    if (os::ReadAt(*FScratchRead, at, into, part) != part)
+    if (os::FillAt(*FScratchRead, at, into, part) != part)
       throw os::TFileError(os::CantReadText, FScratchRead->Path(), os::Failure(os::TReason::ShortFile));
     into += part;
     offset += static_cast<std::int64_t>(part);

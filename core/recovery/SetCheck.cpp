@@ -34,7 +34,7 @@ bool CheckSlices(const TParSet& set, const TSourceFile& file, TFileCheck& check,
       const auto want = static_cast<std::size_t>(std::min<std::int64_t>(set.SliceSize - done, static_cast<std::int64_t>(buffer.size())));
       // The file's bytes of the slice, then zeros past its declared length.
       const auto fromFile = static_cast<std::size_t>(std::clamp<std::int64_t>(inFile - done, 0, static_cast<std::int64_t>(want)));
-      const std::size_t got = fromFile == 0 ? 0 : os::ReadAt(data, start + done, buffer.data(), fromFile);
+      const std::size_t got = fromFile == 0 ? 0 : os::FillAt(data, start + done, buffer.data(), fromFile);
       if (got < fromFile) whole = false;
       std::memset(buffer.data() + got, 0, want - got);
       crc.Update(buffer.data(), want);

@@ -38,6 +38,15 @@ TKernelCopy KernelCopy(TReadFile& from, TNewFile& to, std::int64_t count) {
   return {TKernelCopy::Failed, 0};
 }
 
+std::size_t ReadAt(TReadFile& from, std::int64_t offset, char* into, std::size_t size) {
+  ssize_t got = 0;
+  do {
+    got = ::pread(from.Impl().Fd, into, size, static_cast<off_t>(offset));
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) throw TFileError(CantReadText, from.Path(), posix::FailureOf(errno));
+  return static_cast<std::size_t>(got);
+}
+
 TReadFile ReadBack(TNewFile& file) {
   TNewFile::TImpl& data = file.Impl();
   // A description of its own, so that its position starts at 0.

@@ -31,6 +31,19 @@ std::size_t Read(TReadFile& from, char* into, std::size_t size) {
   return got;
 }
 
+std::size_t ReadAt(TReadFile& from, std::int64_t offset, char* into, std::size_t size) {
+  OVERLAPPED where{};
+  where.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset) & 0xFFFFFFFFu);
+  where.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+  DWORD got = 0;
+  if (!::ReadFile(from.Impl().Handle.Get(), into, static_cast<DWORD>(std::min(size, MaxCall)), &got, &where)) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_HANDLE_EOF) return 0;
+    throw TFileError(CantReadText, from.Path(), win32::FailureOf(error));
+  }
+  return got;
+}
+
 TKernelCopy KernelCopy(TReadFile&, TNewFile&, std::int64_t) {
   // Windows copies whole files by name (CopyFile2), not a range between two
   // open handles: the buffer does it.
