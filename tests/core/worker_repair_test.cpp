@@ -1,6 +1,7 @@
 // Round trips of the repair with par2cmdline, through tavrin-bench as the
-// user runs it: sets split by Tavrin (with their .sha256) or by GNU split
-// (PAR2 the only checksum source) and protected by `par2 create`, pieces
+// user runs it: sets split by Tavrin (with their .sha256 and recovery files)
+// or by GNU split and protected by `par2 create` (PAR2 the only checksum
+// source), pieces
 // deleted or damaged; the join writes the original file and leaves the
 // received pieces as they were, repair rebuilds them so that `par2 verify`
 // passes, too few recovery slices are refused with every piece named.
@@ -51,18 +52,24 @@ protected:
     WriteFile(Scratch / "data.bin", Source);
     std::filesystem::create_directory(Dest);
   }
-  // Tavrin's split with its checksum files, then `recovery` recovery slices
-  // of one piece each.
+  // Tavrin's split with its checksum files and recovery files for
+  // `recovery` pieces ("2 個分": --recovery 2).
   void SplitByTavrin(int recovery) {
-    ASSERT_EQ(RunIn(Scratch.Path(), Bench + " split data.bin " + std::to_string(Piece) + " out 2>/dev/null"), 0);
-    Protect("data", recovery);
+    ASSERT_EQ(RunIn(Scratch.Path(), Bench + " split --recovery " + std::to_string(recovery) + " data.bin " +
+                                        std::to_string(Piece) + " out 2>/dev/null"),
+              0);
+    ASSERT_TRUE(std::filesystem::exists(Dest + "/data.par2"));
+    Remember();
+  }
+  void Remember() {
+    for (const auto& entry : std::filesystem::directory_iterator(Dest))
+      Pieces[entry.path().filename().string()] = ReadFile(entry.path().string());
   }
   void Protect(const std::string& stem, int recovery) {
     ASSERT_EQ(RunIn(Dest, "par2 create -q -q -s" + std::to_string(Piece) + " -c" + std::to_string(recovery) + " " +
                               stem + ".par2 " + stem + ".0* >/dev/null"),
               0);
-    for (const auto& entry : std::filesystem::directory_iterator(Dest))
-      Pieces[entry.path().filename().string()] = ReadFile(entry.path().string());
+    Remember();
   }
   std::string Output(const std::string& command, int& status) {
     status = RunIn(Dest, command + " >../stdout 2>../stderr");
@@ -166,6 +173,7 @@ TEST_F(WorkerRepair, TooFewRecoverySlicesAreRefused) {
 // Without any recovery file, repair is a usage error.
 TEST_F(WorkerRepair, DamagedRecoveryFileIsPassedOver) {
   SplitByTavrin(2);
+  ASSERT_TRUE(std::filesystem::exists(Dest + "/data.vol0+1.par2"));
   Flip(Dest + "/data.vol0+1.par2", 5000);
   std::filesystem::remove(Dest + "/data.003");
   int status = -1;
