@@ -16,6 +16,7 @@
 #include "PathScan.h"
 #include "platform/FileIo.h"
 #include "recovery/ParNames.h"
+#include "recovery/Repair.h"
 
 #include <algorithm>
 #include <set>
@@ -71,7 +72,12 @@ bool TPasteThread::Repair(const std::set<std::string>& damaged, const std::strin
   // Pieces on disk are trusted only where their SHA-256 is checked as they
   // are joined; else the slices' checksums check them now.
   const bool trust = System().KindOf(stem + ".sha256") == os::TKind::File;
-  std::optional<TJoinRepair> repair = RebuildForJoin(stem, damaged, trust, dataFolder, ports);
+  std::optional<TJoinRepair> repair;
+  try {
+    repair = RebuildForJoin(stem, damaged, trust, dataFolder, ports);
+  } catch (const recovery::TRebuildMismatch& mismatch) {
+    return ShowErrorText(RebuildMismatchText(mismatch.Name));  // a file changed meanwhile
+  }
   if (!repair) return false;
   if (repair->Result == TJoinRepair::TResult::NoRecovery) return true;
   if (repair->Result == TJoinRepair::TResult::Conflict) return ShowErrorText(ConflictText(repair->Conflicts, stem));

@@ -98,6 +98,11 @@ std::string RebuiltText(const std::vector<std::string>& names) {
   return text;
 }
 
+std::string RebuildMismatchText(const std::string& name) {
+  return "「" + FileNamePart(name) + "」を復元したデータがチェックサムと一致しません。\r\n" +
+         "修復中に受け取ったファイルか修復用ファイルが変わった可能性があります。";
+}
+
 std::string RepairableText(const TRecoveryAssessment& assessment) {
   if (assessment.Repairable) {
     const std::size_t spare = assessment.Set.Recovery.size() - assessment.Check.Lost.size();

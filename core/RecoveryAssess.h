@@ -52,6 +52,8 @@ std::string MoreRecoveryNeededText(const TRecoveryAssessment& assessment);
 // "修復用ファイルで「X」を復元しました。" for up to ten names, and the
 // count of the rest.
 std::string RebuiltText(const std::vector<std::string>& names);
+// Rebuilt data of `name` failed its checksums: a file changed meanwhile.
+std::string RebuildMismatchText(const std::string& name);
 // A verify report's line for a damaged set with recovery files.
 std::string RepairableText(const TRecoveryAssessment& assessment);
 

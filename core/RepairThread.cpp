@@ -98,24 +98,23 @@ void TRepairThread::Execute() {
   repairPorts.Stopped = ports.Stopped;
   recovery::TRebuiltSlices rebuilt;
   try {
-  if (rebuilt.Build(set, check, assessment->Folder.empty() ? "." : assessment->Folder, repairPorts) !=
-      recovery::TRebuiltSlices::TResult::Rebuilt)
-    return;  // stopped
-  for (std::size_t f = 0; f < set.Files.size(); ++f) {
-    const recovery::TFileCheck& file = check.Files[f];
-    if (file.State == recovery::TFileState::Intact || file.State == recovery::TFileState::Outside) continue;
-    if (Terminated()) return;
-    FMessage = file.Name + WritingText;
-    UpdateMessage(progress);
-    const auto expected = sha256.find(file.Name);
-    recovery::WriteRepairedFile(set, check, rebuilt, f, expected == sha256.end() ? std::string() : expected->second);
-    FRebuilt.push_back(file.Name);
-  }
+    if (rebuilt.Build(set, check, assessment->Folder.empty() ? "." : assessment->Folder, repairPorts) !=
+        recovery::TRebuiltSlices::TResult::Rebuilt)
+      return;  // stopped
+    for (std::size_t f = 0; f < set.Files.size(); ++f) {
+      const recovery::TFileCheck& file = check.Files[f];
+      if (file.State == recovery::TFileState::Intact || file.State == recovery::TFileState::Outside) continue;
+      if (Terminated()) return;
+      FMessage = file.Name + WritingText;
+      UpdateMessage(progress);
+      const auto expected = sha256.find(file.Name);
+      recovery::WriteRepairedFile(set, check, rebuilt, f, expected == sha256.end() ? std::string() : expected->second);
+      FRebuilt.push_back(file.Name);
+    }
   } catch (const recovery::TRebuildMismatch& mismatch) {
-    // Only a file that changed during the repair gets here: the rebuilt
-    // bytes are dropped, the piece stays as it was.
-    ShowErrorText("「" + mismatch.Name + "」を復元したデータがチェックサムと一致しません。" + "\r\n" +
-                  "修復中に受け取ったファイルか修復用ファイルが変わった可能性があります。");
+    // Only a file that changed during the repair gets here: this piece
+    // stays as it was (those written before it were each checked whole).
+    ShowErrorText(RebuildMismatchText(mismatch.Name));
     return;
   }
   progress.Flush();
