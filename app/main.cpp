@@ -46,6 +46,10 @@ int main(int argc, char* argv[]) {
       return 2;
     case tavrin::TCommandAction::Run: break;
   }
+  if (tavrin::NoDisplay(line)) {
+    std::fputs(tavrin::NoDisplayText(tavrin::JapaneseMessages()).c_str(), stderr);
+    return 1;
+  }
 
   // Before any thread exists: SIGTERM, SIGINT and SIGHUP then end the
   // program without leaving a temporary file of a split or join behind.

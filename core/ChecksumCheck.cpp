@@ -104,12 +104,60 @@ TListCheck CheckListAgainstSha256(const std::vector<std::string>& paths, const T
   return check;
 }
 
-std::string ListProblemsQuestion(const std::string& checksumName, const std::vector<TListProblem>& problems) {
+TListCheck CheckListAgainstRun(const std::vector<std::string>& paths, const TExists& exists) {
+  using K = TListProblem::TKind;
+  TListCheck check;
+  if (paths.empty()) return check;
+  // The run is found from the row with the highest number, so that a gap
+  // before it is seen.
+  const std::string* last = &paths.front();
+  TNumberedPiece piece, highest;
+  for (const std::string& path : paths) {
+    if (ParseNumberedPiece(path, piece) && ParseNumberedPiece(*last, highest) && piece.Number > highest.Number)
+      last = &path;
+  }
+  const TSetAddition run = NumberedSetAddition(*last, {}, exists);
+  check.Expected.assign(paths.size(), std::string());
+
+  std::map<std::string, std::size_t> place;  // name -> its place in the run
+  for (std::size_t i = 0; i < run.Add.size(); ++i) place.emplace(FileNamePart(run.Add[i]), i);
+  std::vector<TListProblem> notOnDisk, duplicated;
+  std::set<std::string> inList;
+  std::vector<std::size_t> order;
+  std::vector<std::string> orderNames;
+  for (const std::string& path : paths) {
+    const std::string name = FileNamePart(path);
+    if (!inList.insert(name).second) {
+      if (std::none_of(duplicated.begin(), duplicated.end(), [&](const TListProblem& p) { return p.Name == name; }))
+        duplicated.push_back({K::Duplicated, name});
+      continue;
+    }
+    if (!exists(path)) notOnDisk.push_back({K::NotOnDisk, name});
+    if (const auto at = place.find(name); at != place.end()) {
+      order.push_back(at->second);
+      orderNames.push_back(name);
+    }
+  }
+  for (const std::string& path : run.Add) {
+    if (!inList.count(FileNamePart(path))) check.Problems.push_back({K::NotInList, FileNamePart(path)});
+  }
+  for (const std::string& path : run.Missing) check.Problems.push_back({K::Missing, FileNamePart(path)});
+  for (auto* kind : {&notOnDisk, &duplicated}) check.Problems.insert(check.Problems.end(), kind->begin(), kind->end());
+  if (const auto unsorted = std::is_sorted_until(order.begin(), order.end()); unsorted != order.end())
+    check.Problems.push_back({K::OutOfOrder, orderNames[static_cast<std::size_t>(unsorted - order.begin()) - 1]});
+  return check;
+}
+
+std::string ListProblemsText(const std::string& checksumName, const std::vector<TListProblem>& problems) {
   std::string text = "チェックサムファイル" + Quoted(FileNamePart(checksumName)) + "と結合するファイルが一致しません。";
   for (std::size_t i = 0; i < problems.size() && i < MaxNamed; ++i) text += CrLf + ProblemLine(problems[i]);
   if (problems.size() > MaxNamed)
     text += CrLf + ("ほか " + CommaStr(static_cast<std::int64_t>(problems.size() - MaxNamed)) + " 件の問題があります。");
-  return text + CrLf + "このまま結合しますか。";
+  return text;
+}
+
+std::string ListProblemsQuestion(const std::string& checksumName, const std::vector<TListProblem>& problems) {
+  return ListProblemsText(checksumName, problems) + CrLf + "このまま結合しますか。";
 }
 
 std::string DamageReportText(const std::vector<std::string>& damaged, const std::vector<std::string>& missing) {
@@ -124,6 +172,21 @@ std::string DamageReportText(const std::vector<std::string>& damaged, const std:
   return text + "これらのファイルをもう一度送ってもらうか、コピーし直してください。";
 }
 
+std::string VerifyReportText(const std::vector<std::string>& damaged, const std::vector<std::string>& missing,
+                             const std::vector<TListProblem>& problems) {
+  if (problems.empty()) return DamageReportText(damaged, missing);
+  std::vector<std::string> lines;
+  for (const std::string& name : damaged) lines.push_back(Quoted(FileNamePart(name)) + "が壊れています。");
+  for (const std::string& name : missing) lines.push_back(Quoted(FileNamePart(name)) + "が見つかりません。");
+  for (const TListProblem& problem : problems) lines.push_back(ProblemLine(problem));
+  std::string text;
+  for (std::size_t i = 0; i < lines.size() && i < MaxNamed; ++i) text += (i ? CrLf : "") + lines[i];
+  if (lines.size() > MaxNamed)
+    text += CrLf + ("ほか " + CommaStr(static_cast<std::int64_t>(lines.size() - MaxNamed)) + " 件の問題があります。");
+  if (!damaged.empty() || !missing.empty()) text += CrLf + std::string("これらのファイルをもう一度送ってもらうか、コピーし直してください。");
+  return text;
+}
+
 std::string CrcMismatchText(const std::string& crcName) {
   return "結合したファイルのサイズまたは CRC-32 が、チェックサムファイル" + Quoted(FileNamePart(crcName)) +
          "と一致しません。" + CrLf + "ファイルをもう一度送ってもらうか、コピーし直してください。";
@@ -131,15 +194,6 @@ std::string CrcMismatchText(const std::string& crcName) {
 
 std::string Sha256CheckedLine(std::int64_t pieces) {
   return "SHA-256 で " + CommaStr(pieces) + " 個のファイルを確認しました。";
-}
-
-std::string MissingPiecesText(const std::vector<std::string>& missing) {
-  if (missing.empty()) return {};
-  std::string text = "連番ファイルのうち、次のファイルが見つかりません。" + std::string(CrLf);
-  for (std::size_t i = 0; i < missing.size() && i < MaxNamed; ++i) text += Quoted(FileNamePart(missing[i])) + CrLf;
-  if (missing.size() > MaxNamed)
-    text += "ほか " + CommaStr(static_cast<std::int64_t>(missing.size() - MaxNamed)) + " 個のファイルも見つかりません。" + CrLf;
-  return text + "見つかったファイルだけを一覧に追加しました。";
 }
 
 std::string Crc32CheckedLine() { return "CRC-32 で結合したファイルを確認しました。"; }

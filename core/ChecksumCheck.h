@@ -65,10 +65,19 @@ struct TListCheck {
 TListCheck CheckListAgainstSha256(const std::vector<std::string>& paths, const TSha256File& file,
                                   const TExists& exists);
 
+// Against STEM.crc, which names no piece: the list is the whole set when it
+// is the numbered run on disk, every existing STEM.NNN from .000 (or .001)
+// in order. The problems: the run's pieces the list lacks (NotInList), the
+// gap before a later piece (Missing), rows no longer on disk, rows twice,
+// rows out of order. Expected stays empty.
+TListCheck CheckListAgainstRun(const std::vector<std::string>& paths, const TExists& exists);
+
 // The question before a join of a list with problems (default No): the
 // checksum file's name, up to ten problems and the count of the rest, and
 // "このまま結合しますか。" at the end. Lines end in CR LF.
 std::string ListProblemsQuestion(const std::string& checksumName, const std::vector<TListProblem>& problems);
+// The same without the question, for the verify command's report.
+std::string ListProblemsText(const std::string& checksumName, const std::vector<TListProblem>& problems);
 
 // ---- After hashing ----------------------------------------------------------------
 
@@ -76,6 +85,14 @@ std::string ListProblemsQuestion(const std::string& checksumName, const std::vec
 // missing, named in one error box: up to ten and the count of the rest, and
 // that they must be sent again. Used by the join and by the verify command.
 std::string DamageReportText(const std::vector<std::string>& damaged, const std::vector<std::string>& missing);
+
+// The verify command's report when not every piece is intact: the damaged
+// and missing pieces, then the other problems of the list against the file
+// (up to ten lines in all and the count of the rest), and the request to
+// send them again when a piece is damaged or missing. Only damaged and
+// missing pieces: DamageReportText.
+std::string VerifyReportText(const std::vector<std::string>& damaged, const std::vector<std::string>& missing,
+                             const std::vector<TListProblem>& problems);
 
 // A join checked against STEM.crc whose result differs in size or CRC-32.
 std::string CrcMismatchText(const std::string& crcName);
@@ -89,8 +106,5 @@ std::string AllIntactText(std::int64_t pieces);
 // The verify command on a list without a checksum file.
 std::string NoChecksumFileText();
 
-// The set command's note of the set's pieces it could not find (up to ten
-// and the count of the rest); empty when none is missing.
-std::string MissingPiecesText(const std::vector<std::string>& missing);
 
 }  // namespace tavrin

@@ -4,6 +4,7 @@
 #include "PathScan.h"
 #include "platform/CodePage.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace tavrin {
@@ -11,9 +12,11 @@ namespace tavrin {
 namespace {
 
 // The lines of a text without their ends (LF, or CR LF); a last line without
-// an end counts, an empty one after the last end does not.
+// an end counts, an empty one after the last end does not. A byte-order mark
+// at the start (Windows tools write one) is no part of the first line.
 std::vector<std::string_view> Lines(std::string_view text) {
   std::vector<std::string_view> lines;
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
@@ -76,6 +79,7 @@ std::optional<TSha256Entry> ParseSha256Line(std::string_view line) {
   } else {
     entry.Name = std::string(name);
   }
+  if (!IsNameInItsFolder(entry.Name)) return std::nullopt;
   return entry;
 }
 
@@ -136,6 +140,14 @@ std::optional<std::uint32_t> ParseCrcHex(std::string_view text) {
 
 }  // namespace
 
+// The file comes from elsewhere: "/" separates on every system, and the
+// native dialect adds "\" and ":" on Windows.
+bool IsNameInItsFolder(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  const TPathDialect& native = NativeDialect();
+  return std::none_of(name.begin(), name.end(), [&](char c) { return c == '/' || native.IsSeparator(c); });
+}
+
 std::string Sha256Line(const TSha256Digest& digest, std::string_view name) {
   std::string line;
   if (!NeedsEscape(name)) {
@@ -175,8 +187,12 @@ std::string BuildCrcFile(std::string_view name, std::int64_t size, std::uint32_t
   const std::string fileName = FileNamePart(name);
   const auto codePage932 = os::ToCodePage932(fileName);
   std::string text;
-  text += "filename=" + codePage932.value_or(fileName) + "\r\n";
-  text += "filenameutf8=" + fileName + "\r\n";
+  // A line break in the name would end its line early: such a name is left
+  // out, and a join then proposes the pieces' stem.
+  if (fileName.find_first_of("\r\n") == std::string::npos) {
+    text += "filename=" + codePage932.value_or(fileName) + "\r\n";
+    text += "filenameutf8=" + fileName + "\r\n";
+  }
   text += "size=" + std::to_string(size) + "\r\n";
   text += "crc32=" + Crc32Hex(crc32) + "\r\n";
   return text;

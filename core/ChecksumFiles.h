@@ -15,6 +15,7 @@
 //                  filenameutf8=<name as its native bytes>
 //                  size=<decimal>
 //                  crc32=<8 upper-case hex digits>
+//                A name holding CR or LF gets no name lines.
 //
 // STEM is a piece's name without its number: movie.000 ... give movie.sha256
 // and movie.crc. Names are native byte strings.
@@ -44,13 +45,20 @@ struct TSha256Entry {
   int Line = 0;      // where it stands in the file, from 1
 };
 
+// Whether a name read from a checksum file names a file of the checksum
+// file's own folder: not empty, not "." or "..", no folder separator (so
+// not absolute either). A line naming anything else can't be read: what it
+// names is never probed, read, listed or joined.
+bool IsNameInItsFolder(std::string_view name);
+
 // One sha256sum line, with its LF.
 std::string Sha256Line(const TSha256Digest& digest, std::string_view name);
 
 // The lines read from a .sha256 text: those of sha256sum in text mode
 // ("HEX  name") and binary mode ("HEX *name"), escaped or not, with LF or
-// CR LF ends; upper-case hex digits are read as lower case. Empty lines are
-// passed over; any other line that is not of that form goes to Errors.
+// CR LF ends, after a byte-order mark; upper-case hex digits are read as
+// lower case. Empty lines are passed over; any other line that is not of
+// that form, or whose name leaves the file's folder, goes to Errors.
 struct TSha256File {
   std::vector<TSha256Entry> Entries;  // in the file's order
   std::vector<TChecksumLineError> Errors;
@@ -61,7 +69,8 @@ TSha256File ParseSha256File(std::string_view text);
 
 // The text of a .crc file for the original `name` (its file-name part is
 // written), `size` and `crc32`. `filename=` holds the name in code page 932
-// where it converts and is kept by it, else its native bytes.
+// where it converts and is kept by it, else its native bytes; neither name
+// line is written for a name with CR or LF.
 std::string BuildCrcFile(std::string_view name, std::int64_t size, std::uint32_t crc32);
 
 struct TCrcFile {

@@ -12,9 +12,12 @@
 
 #include "BatchText.h"
 #include "ChecksumFiles.h"
+#include "ChecksumSource.h"
 #include "HashedCopy.h"
 #include "HiddenView.h"
+#include "LeftoverPieces.h"
 #include "MyData.h"
+#include "NumberedSet.h"
 #include "PathScan.h"
 #include "PiecePlan.h"
 #include "recovery/RecoveryFiles.h"
@@ -28,6 +31,10 @@ namespace tavrin {
 namespace {
 
 const char* const SavingText = " を保存しています。";
+// How far the data of a piece on a removable disk may run ahead of the disk.
+// A USB stick writing 10 MB/s takes about 0.4 s for it: that is the longest a
+// stop or the last piece's sync waits for the disk.
+constexpr std::int64_t WriteBehindStep = std::int64_t{4} << 20;
 const char* const CantOverwriteText = "上書きできませんでした。";
 const char* const NoSpaceText = "ディスク容量が足りません。";
 const char* const CantCreateText = "ファイルを作成できませんでした。分割先のフォルダの属性や容量を確認してください。";
@@ -36,6 +43,7 @@ const char* const IsSourceText = "分割するファイルそのものです。"
 const char* const DiskChangeText = " を保存します。ディスクを入れ替てください。";
 const char* const OverwriteText = "と同じ名前のファイルが既に存在しています。上書きしてもよろしいですか。";
 const char* const ChecksumFileText = "チェックサムファイル";
+const char* const RecoveryFileText = "修復用ファイル";
 const char* const RecoveryStageText = "修復用ファイルを作成しています。";
 const char* const CantMakeRecoveryText = "修復用ファイルを作成できませんでした。";
 const char* const RecoveryTooManyText =
@@ -57,7 +65,42 @@ void TCutThread::AskDiskChange() {
 
 void TCutThread::AskOverwrite() {
   THiddenView hidden(*FDialog);
-  FAnswer = FDialog->MessageBox(FPieceName + OverwriteText, "確認", MB_ICONQUESTION | MB_YESNO);
+  FAnswer = FDialog->MessageBox(FPieceName + OverwriteText, "確認", MB_ICONQUESTION | MB_YESALLNO);
+}
+
+// The overwrite question, unless "すべて上書き" answered it for the rest of
+// the run. False on No.
+bool TCutThread::MayOverwrite() {
+  if (FOverwriteAll) return true;
+  Synchronize([this] { AskOverwrite(); });
+  if (FAnswer == IDYESTOALL) FOverwriteAll = true;
+  return FAnswer != IDNO;
+}
+
+void TCutThread::AskRemoveOldPieces() {
+  THiddenView hidden(*FDialog);
+  FAnswer = FDialog->MessageBox(FMessage, "確認", MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2 | MB_ASKS_OLD_PIECES);
+}
+
+// After a whole split: the pieces an earlier split left past the new last
+// one are named in one question, and removed on Yes (the user's files: a
+// piece that can't be removed is named, and the rest stay).
+void TCutThread::OfferToRemoveOldPieces(const std::string& folder) {
+  const auto count = static_cast<std::int64_t>(FPieces.size());
+  const std::vector<std::string> names = LeftoverPieces(System(), folder, FSourceFile, count, FSourceId);
+  if (names.empty()) return;
+  FMessage = LeftoverPiecesQuestion(names);
+  Synchronize([this] { AskRemoveOldPieces(); });
+  if (FAnswer != IDYES) return;
+  for (const std::string& name : names) {
+    try {
+      os::RemoveFile(folder + name);
+    } catch (const os::TFileError& e) {
+      ShowErrorText(e.what());
+      return;
+    }
+    FOldPiecesRemoved.push_back(name);
+  }
 }
 
 // What is under the piece's name now. An existing piece is replaced only with
@@ -77,11 +120,10 @@ bool TCutThread::PrepareName(const std::string& piecePath, std::optional<TOldPie
     case os::TKind::File:
       break;
   }
-  Synchronize([this] { AskOverwrite(); });
-  if (FAnswer == IDNO) return false;
-  // The set is being written again: the checksum files of the old one would
-  // no longer match it.
-  if (!FOldChecksumsGone) RemoveOldChecksumFiles(FolderPart(piecePath));
+  if (!MayOverwrite()) return false;
+  // The set is being written again; its old checksum files stay until the
+  // end of a whole run (OldSetFiles.h).
+  FOldSetFiles.PieceOverwriteAgreed();
   const auto id = os::IdOf(piecePath);
   if (!id) return true;  // gone meanwhile: nothing to replace
   if (*id == FSourceId) {
@@ -113,9 +155,11 @@ bool TCutThread::HasRoom(const std::string& folder, std::int64_t needed, bool& s
 
 // One free-space question per piece while there is room. When there isn't,
 // a fixed disk gets the error and a removable one the disk-change question
-// (asked again after each OK, of the new disk); after the error or a Cancel
+// (asked again after each OK, of the new disk, whose file of the piece's name
+// is asked about as on the first); after the error or a Cancel
 // the split goes on only if room has been made meanwhile.
-bool TCutThread::WaitForSpace(const std::string& folder, std::int64_t count, std::optional<TOldPiece>& old) {
+bool TCutThread::WaitForSpace(const std::string& folder, const std::string& piecePath, std::int64_t count,
+                              std::optional<TOldPiece>& old) {
   bool stop = false;
   bool removeOld = false;
   const auto fits = [&] {
@@ -131,7 +175,10 @@ bool TCutThread::WaitForSpace(const std::string& folder, std::int64_t count, std
     if (FRemovable) {
       Synchronize([this] { AskDiskChange(); });
       if (FAnswer != IDCANCEL) {
-        old.reset();  // another disk: the old piece is not on it
+        // Another disk: the old piece is not on it, but a file of the piece's
+        // name there gets the same questions as on the first disk.
+        if (!PrepareName(piecePath, old)) return false;
+        FFirstPieceOnDisk = FPieces.size();
         room = fits();
         continue;
       }
@@ -163,7 +210,19 @@ bool TCutThread::WritePiece(os::TReadFile& source, const std::string& folder, co
   } catch (const os::TFileError& e) {
     return ShowErrorText(os::FailureText(CantCreateText, piecePath, e.Why()));
   }
-  const auto added = [&progress](std::int64_t bytes) { progress.Add(bytes); };
+  // Every block counts and may end the piece (Abort); on a removable disk
+  // the piece is written out as it grows, a step behind the copy.
+  const os::TCopied counted = CopyProgress(progress);
+  std::int64_t written = 0;
+  std::int64_t behind = 0;
+  const auto added = [&](std::int64_t bytes) {
+    counted(bytes);
+    written += bytes;
+    if (FRemovable && written - behind >= WriteBehindStep) {
+      System().WriteBehind(piece, behind, written);
+      behind = written;
+    }
+  };
   if (FStage) {
     const auto index = static_cast<std::int64_t>(FPieces.size());
     CopyHashed(source, &piece, count, *FStage, index, added);
@@ -185,31 +244,18 @@ bool TCutThread::WritePiece(os::TReadFile& source, const std::string& folder, co
   return true;
 }
 
-// The old set's checksum files in the destination, removed before its first
-// piece is written over (never the source itself).
-void TCutThread::RemoveOldChecksumFiles(const std::string& folder) {
-  FOldChecksumsGone = true;
-  const TChecksumFileNames names = ChecksumNamesForSource(FSourceFile);
-  for (const std::string& name : {names.Sha256, names.Crc}) {
-    const std::string path = WithTrailingSeparator(folder) + name;
-    if (System().KindOf(path) != os::TKind::File || os::IdOf(path) == FSourceId) continue;
-    try {
-      os::RemoveFile(path);
-    } catch (const os::TFileError& e) {
-      ShowErrorText(e.what());
-    }
-  }
-}
-
-// One checksum file, through the overwrite question as a piece; a failure is
-// told and the split's end goes on. True when it was written.
+// One checksum file, through the overwrite question as a piece unless the
+// pieces' Yes covers the old one; a failure is told and the split's end goes
+// on. True when it was written.
 bool TCutThread::WriteChecksumFile(const std::string& path, const std::string& text) {
   const std::string name = FileNamePart(path);
   if (os::IdOf(path) == FSourceId) return ShowErrorText(ChecksumFileText + ("「" + path) + ChecksumIsSourceText);
-  if (System().KindOf(path) == os::TKind::File) {
+  if (System().KindOf(path) == os::TKind::File && !FOldSetFiles.CoveredByPiecesYes(path)) {
     FPieceName = name;
-    Synchronize([this] { AskOverwrite(); });
-    if (FAnswer == IDNO) return false;
+    if (!MayOverwrite()) {
+      FOldSetFiles.Declined(path);
+      return false;
+    }
   }
   // On a removable disk, on the disk before the end box says the split is done.
   const std::string error = SaveTextFile(path, text, ChecksumFileText, System(), FRemovable);
@@ -219,10 +265,18 @@ bool TCutThread::WriteChecksumFile(const std::string& path, const std::string& t
 void TCutThread::WriteChecksumFiles(const std::string& folder, const TChecksums& sums) {
   const TChecksumFileNames names = ChecksumNamesForSource(FSourceFile);
   std::string list;
-  for (std::size_t i = 0; i < FPieces.size(); ++i) list += Sha256Line(sums.Parts[i].Sha256, FPieces[i]);
+  for (std::size_t i = 0; i < FPieces.size(); ++i) {
+    list += Sha256Line(sums.Parts[i].Sha256, FPieces[i]);
+    FPieceSha256.push_back(Sha256Hex(sums.Parts[i].Sha256));  // for the join script
+  }
   const std::string crc = BuildCrcFile(FileNamePart(FSourceFile), sums.Size, sums.Crc32);
   for (const auto& [name, text] : {std::pair{names.Sha256, list}, std::pair{names.Crc, crc}}) {
-    if (WriteChecksumFile(folder + name, text)) FChecksumFiles.push_back(folder + name);
+    if (!WriteChecksumFile(folder + name, text)) {
+      FChecksumFileMissing = true;
+      continue;
+    }
+    FChecksumFiles.push_back(folder + name);
+    FOldSetFiles.Written(folder + name);
   }
 }
 
@@ -249,6 +303,22 @@ void TCutThread::WriteRecoveryFiles(const std::string& folder, std::int64_t size
     ShowErrorText(RecoveryTooManyText);
     return;
   }
+  // STEM.par2 of an older set: replaced when the pieces' Yes covered the
+  // old set, else asked about like a piece; never the source itself.
+  const std::string stem = ReplaceExtension(FileNamePart(FSourceFile), "");
+  const std::string indexPath = folder + recovery::IndexFileName(stem);
+  if (os::IdOf(indexPath) == FSourceId) {
+    ShowErrorText(RecoveryFileText + ("「" + indexPath) + ChecksumIsSourceText);
+    return;
+  }
+  if (System().KindOf(indexPath) == os::TKind::File && !FOldSetFiles.CoveredByPiecesYes(indexPath)) {
+    FPieceName = recovery::IndexFileName(stem);
+    if (!MayOverwrite()) {
+      FOldSetFiles.Declined(indexPath);
+      FRecoveryFailed = false;  // the user's choice, not a failure
+      return;
+    }
+  }
   FMessage = RecoveryStageText;
   const std::int64_t passes =
       (layout->RecoverySlices + std::max<std::int64_t>(1, recovery::kRecoveryMemory / layout->SliceSize) - 1) /
@@ -263,7 +333,7 @@ void TCutThread::WriteRecoveryFiles(const std::string& folder, std::int64_t size
     request.Layout = *layout;
     request.PieceSize = FPieceSize;
     request.Folder = folder;
-    request.Stem = ReplaceExtension(FileNamePart(FSourceFile), "");
+    request.Stem = stem;
     request.Durable = FRemovable;
     request.Stopped = [this] { return Terminated(); };
     request.Read = [&progress](std::int64_t bytes) { progress.Add(bytes); };
@@ -271,6 +341,7 @@ void TCutThread::WriteRecoveryFiles(const std::string& folder, std::int64_t size
       return RecoveryFileFits(folder, name, bytes);
     };
     FRecoveryFiles = recovery::WriteRecoveryFiles(request, System()).Files;
+    FOldSetFiles.Written(indexPath);
     FRecoveryFailed = false;
   } catch (const recovery::TRecoveryStopped&) {
   } catch (const recovery::TSourceChanged&) {
@@ -281,12 +352,43 @@ void TCutThread::WriteRecoveryFiles(const std::string& folder, std::int64_t size
   progress.Flush();
 }
 
+// The checksum files an earlier split left in the destination, as
+// OldSetFiles.h treats them.
+TOldSetFiles TCutThread::OldChecksumFiles(const std::string& folder) const {
+  const TChecksumFileNames names = ChecksumNamesForSource(FSourceFile);
+  const std::string stemName = names.Sha256.substr(0, names.Sha256.size() - std::string_view(".sha256").size());
+  const std::string firstPiece = folder + PieceName(FSourceFile, 0);
+  const auto exists = [this](const std::string& path) { return System().KindOf(path) == os::TKind::File; };
+  const auto rows = static_cast<std::int64_t>(NumberedSet(firstPiece, exists).size());
+  const auto namesThisSet = [stemName, rows](const std::string& path) {
+    return ChecksumFileNamesSet(path, stemName, rows);
+  };
+  std::vector<TOldSetFiles::TFile> files{{folder + names.Sha256, namesThisSet}, {folder + names.Crc, namesThisSet}};
+  // With recovery files asked for, the old set's index is one of them too.
+  if (FRecovery.Kind != recovery::TRecoveryAmount::TKind::None) {
+    files.push_back({folder + recovery::IndexFileName(stemName), [stemName](const std::string& path) {
+                       // An index holds 20 bytes a slice: at most some 700 KB.
+                       const std::optional<std::string> text = ReadSmallFile(path, std::int64_t{16} << 20).Text;
+                       if (!text) return false;
+                       return recovery::Par2FileNamesPiecesOf(
+                           {reinterpret_cast<const unsigned char*>(text->data()), text->size()}, stemName);
+                     }});
+  }
+  return TOldSetFiles(std::move(files), FSourceId);
+}
+
 void TCutThread::Execute() {
   FSucceeded = false;
   FPieces.clear();
   FChecksumFiles.clear();
   FRecoveryFiles.clear();
   FRecoveryFailed = false;
+  FOverwriteAll = false;
+  FOldPiecesRemoved.clear();
+  FFirstPieceOnDisk = 0;
+  FStaleChecksumFiles.clear();
+  FChecksumFileMissing = false;
+  FPieceSha256.clear();
   // Pieces of no bytes would never reach the end of the source.
   if (FPieceSize < 1) throw std::invalid_argument("piece size below 1 byte: " + std::to_string(FPieceSize));
   const std::string folder = WithTrailingSeparator(FDestFolder);
@@ -298,6 +400,7 @@ void TCutThread::Execute() {
   os::TCopyWay way = FCopyWay;
   TProgressMeter progress(Window(), FDialog, size, FProgressInterval);
   if (FChecksums) FStage = std::make_unique<TChecksumPipeline>();
+  FOldSetFiles = OldChecksumFiles(folder);
   // The recovery set's file IDs need each piece's first 16 KiB: read now,
   // before the copy, and checked again when the source is read for the
   // recovery data.
@@ -318,8 +421,12 @@ void TCutThread::Execute() {
     const std::int64_t count = std::min(FPieceSize, size - position);
     std::optional<TOldPiece> old;
     if (!PrepareName(piecePath, old)) break;
-    if (!WaitForSpace(folder, count, old)) break;
-    if (!WritePiece(source, folder, piecePath, count, way, progress)) break;
+    if (!WaitForSpace(folder, piecePath, count, old)) break;
+    try {
+      if (!WritePiece(source, folder, piecePath, count, way, progress)) break;
+    } catch (const TStopRequested&) {
+      break;  // Abort: the piece in hand had no name yet and is gone
+    }
     position += count;
     FPieces.push_back(FPieceName);
   }
@@ -333,6 +440,13 @@ void TCutThread::Execute() {
   }
   // Only a whole set gets recovery files.
   if (withRecovery && FSucceeded) WriteRecoveryFiles(folder, size);
+  // A stopped run leaves the old checksum files as they are: they call the
+  // mix of old and new pieces damaged.
+  if (FSucceeded) {
+    FStaleChecksumFiles =
+        FOldSetFiles.Finish(System(), [this](const os::TFileError& e) { ShowErrorText(e.what()); });
+  }
+  if (FSucceeded) OfferToRemoveOldPieces(folder);
 }
 
 }  // namespace tavrin

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ChecksumPipeline.h"
+#include "OldSetFiles.h"
 #include "WorkerThread.h"
 #include "platform/Files.h"
 #include "recovery/Par2Set.h"
@@ -47,10 +48,21 @@ public:
   // Recovery files were asked for and not written: the stage was stopped,
   // failed, or there was no room (the user has been told why).
   bool FRecoveryFailed = false;
+  // The first of FPieces on the disk in the drive: pieces before it went to
+  // disks changed since (0 when the split never asked for another disk).
+  std::size_t FFirstPieceOnDisk = 0;
+  // Pieces of an earlier split past the new last one, removed on the user's Yes.
+  std::vector<std::string> FOldPiecesRemoved;
+  // After a whole run: old checksum files left beside the pieces that no
+  // longer fit them (for the end box, StaleChecksumFilesText).
+  std::vector<std::string> FStaleChecksumFiles;
+  bool FChecksumFileMissing = false;  // one could not be written (or the user said No)
+  std::vector<std::string> FPieceSha256;  // with FChecksums: each piece's SHA-256 in hex, in order
 
   // The window-thread side of the synchronized calls.
   void AskDiskChange();
   void AskOverwrite();
+  void AskRemoveOldPieces();
 
 protected:
   void Execute() override;
@@ -62,12 +74,15 @@ private:
     std::string Path;
     std::int64_t Size = 0;
   };
+  bool MayOverwrite();
   bool PrepareName(const std::string& piecePath, std::optional<TOldPiece>& old);
   bool HasRoom(const std::string& folder, std::int64_t needed, bool& stop);
-  bool WaitForSpace(const std::string& folder, std::int64_t count, std::optional<TOldPiece>& old);
+  bool WaitForSpace(const std::string& folder, const std::string& piecePath, std::int64_t count,
+                    std::optional<TOldPiece>& old);
   bool WritePiece(os::TReadFile& source, const std::string& folder, const std::string& piecePath,
                   std::int64_t count, os::TCopyWay& way, TProgressMeter& progress);
-  void RemoveOldChecksumFiles(const std::string& folder);
+  TOldSetFiles OldChecksumFiles(const std::string& folder) const;
+  void OfferToRemoveOldPieces(const std::string& folder);
   void WriteChecksumFiles(const std::string& folder, const TChecksums& sums);
   bool WriteChecksumFile(const std::string& path, const std::string& text);
   void WriteRecoveryFiles(const std::string& folder, std::int64_t size);
@@ -76,7 +91,10 @@ private:
   std::unique_ptr<os::TCopyBuffer> FBuffer;  // one for all pieces, none for an empty source
   std::unique_ptr<TChecksumPipeline> FStage;  // the hashing beside the copy, with FChecksums
   std::vector<recovery::TSetPiece> FRecoveryPieces;  // with FRecovery: names, ranges and heads
-  bool FOldChecksumsGone = false;  // the stale checksum files of a re-split were removed
+  TOldSetFiles FOldSetFiles;  // the checksum files of an earlier split in the destination
+  // "すべて上書き": Yes to every later overwrite question of this run (a
+  // read-only piece and the source are still refused).
+  bool FOverwriteAll = false;
 };
 
 }  // namespace tavrin

@@ -1,6 +1,7 @@
 #include "NumberedSet.h"
 
 #include "PathScan.h"
+#include "platform/Os.h"
 
 #include <optional>
 #include <set>
@@ -137,19 +138,59 @@ TSetAddition NumberedSetAddition(const std::string& path, const std::vector<std:
   return addition;
 }
 
+namespace {
+
+// The folder's text with "." steps and doubled separators taken out, for a
+// folder the system can't tell us about ("p/./" and "p//" are "p/").
+std::string NormalFolderText(const std::string& folder) {
+  const TPathDialect& d = NativeDialect();
+  std::string normal;
+  if (!folder.empty() && d.IsSeparator(folder.front())) normal += d.Separator;
+  std::string step;
+  const auto endStep = [&] {
+    if (!step.empty() && step != ".") normal += step + d.Separator;
+    step.clear();
+  };
+  for (char c : folder) {
+    if (d.IsSeparator(c))
+      endStep();
+    else
+      step += c;
+  }
+  endStep();
+  return normal;
+}
+
+}  // namespace
+
+std::string FolderIdentity(const std::string& folder) {
+  const std::string asked = folder.empty() ? std::string(".") : folder;
+  if (const auto id = os::IdOf(asked); id && os::KindOf(asked) == os::TKind::Folder)
+    return "id:" + std::to_string(id->Device) + ":" + std::to_string(id->Inode);
+  return "path:" + NormalFolderText(asked);
+}
+
 TSetOrigin CommonSetOrigin(const std::vector<std::string>& paths) {
   if (paths.empty()) return {};
-  std::string stem;
+  std::string stem, name, folder;
   for (const std::string& path : paths) {
     TNumberedPiece piece;
     if (!ParseNumberedPiece(path, piece)) return {};
-    if (&path == &paths.front())
+    const std::string pieceName = FileNamePart(piece.Stem);
+    if (&path == &paths.front()) {
       stem = piece.Stem;
-    else if (piece.Stem != stem)
+      name = pieceName;
+      folder = FolderIdentity(FolderPart(piece.Stem));
+    } else if (pieceName != name) {
       return {};
+    } else if (piece.Stem != stem && FolderIdentity(FolderPart(piece.Stem)) != folder) {
+      // One folder however it is spelled: p/ and p/./, a link to it, a
+      // relative and an absolute path.
+      return {};
+    }
   }
   TSetOrigin origin;
-  origin.Name = FileNamePart(stem);
+  origin.Name = name;
   if (origin.Name.empty()) return {};
   origin.Folder = ShownFolderPart(stem);
   origin.Stem = stem;

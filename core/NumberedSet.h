@@ -59,11 +59,18 @@ TSetAddition NumberedSetAddition(const std::string& path, const std::vector<std:
 
 // The common origin of a list of paths: every one a numbered piece of the
 // same stem (same folder, same name before the digits, the name not empty).
+// The folder is one by its identity on the system (device and inode), not by
+// its spelling: "p/m.000", "p/./m.001" and "/abs/p/m.002" are one set. A
+// folder the system can't tell us about is compared by its text, with "."
+// steps and doubled separators taken out.
 struct TSetOrigin {
   std::string Folder;  // the stem's folder as the join list shows it ("/d")
   std::string Name;    // the stem's file-name part ("big"); empty = no common origin
   std::string Stem;    // the path before the number ("/d/big"), as the paths have it
 };
 TSetOrigin CommonSetOrigin(const std::vector<std::string>& paths);
+
+// The key CommonSetOrigin compares folders by ("" is the current folder).
+std::string FolderIdentity(const std::string& folder);
 
 }  // namespace tavrin

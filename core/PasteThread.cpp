@@ -7,6 +7,7 @@
 #include "PasteThread.h"
 
 #include "ChecksumCheck.h"
+#include "ChecksumSource.h"
 #include "HashedCopy.h"
 #include "HiddenView.h"
 #include "MyData.h"
@@ -43,6 +44,7 @@ struct TPasteThread::TCheck {
   TCrcFile Crc;                       // with STEM.crc
   bool Complete = true;               // the list is the whole set, in order
   std::vector<std::string> Damaged;   // after Copy: the rows whose SHA-256 differs (names)
+  std::string Note;                   // the checksum files that could not be used in its place
   bool Active() const { return Source.Kind != TChecksumSource::TKind::None; }
 };
 
@@ -113,29 +115,32 @@ void TPasteThread::AskIncompleteSet() {
 
 // A list that is one set with a checksum file beside it is checked: with
 // STEM.sha256 each piece, with STEM.crc the whole. A set that the file says is
-// incomplete, duplicated or out of order is joined only after the user's Yes.
+// incomplete, duplicated or out of order is joined only after the user's Yes,
+// and so is one whose checksum files beside it can't be used.
 bool TPasteThread::PrepareCheck(TCheck& check) {
   const auto exists = [this](const std::string& path) {
     return FRebuilt.count(FileNamePart(path)) != 0 || System().KindOf(path) == os::TKind::File;
   };
-  check.Source = FindChecksumSource(FFiles, exists);
-  if (!check.Active()) return true;
-  const auto text = ReadSmallFile(check.Source.Path);
-  if (!text) {
-    check.Source = {};  // as if there were none: it can't be read
-    return true;
+  TLoadedChecksums loaded = LoadChecksums(FFiles, System());
+  check.Source = loaded.Source;
+  if (!check.Active()) {
+    if (loaded.Unusable.empty()) return true;  // no checksum file: nothing to check
+    FMessage = UnusableChecksumQuestion(loaded.Unusable);
+    Synchronize([this] { AskIncompleteSet(); });
+    return FAnswer == IDYES;
   }
-  if (check.Source.Kind == TChecksumSource::TKind::Crc) {
-    check.Crc = ParseCrcFile(*text);
-    if (!check.Crc.Size || !check.Crc.Crc32) check.Source = {};
-    return true;
-  }
-  const TListCheck list = CheckListAgainstSha256(FFiles, ParseSha256File(*text), exists);
+  // The .crc is used in place of a .sha256 that can't be: the end box says so.
+  check.Note = UnusableLines(loaded.Unusable);
+  const bool byCrc = check.Source.Kind == TChecksumSource::TKind::Crc;
+  if (byCrc) check.Crc = loaded.Crc;
+  const TListCheck list = byCrc ? CheckListAgainstRun(FFiles, exists) : CheckListAgainstSha256(FFiles, loaded.Sha256, exists);
   check.Expected = list.Expected;
   check.Complete = list.Complete();
   if (check.Complete) return true;
   FMessage = ListProblemsQuestion(FileNamePart(check.Source.Path), list.Problems);
   Synchronize([this] { AskIncompleteSet(); });
+  // The .crc is of the whole set: a part of it is joined unchecked.
+  if (byCrc) check.Source = {};
   return FAnswer == IDYES;
 }
 
@@ -143,7 +148,8 @@ bool TPasteThread::PrepareCheck(TCheck& check) {
 // checksum stage. False after telling the user of damaged pieces (the joined
 // data is then never used).
 bool TPasteThread::Copy(os::TReplaceFile& joined, TCheck& check, TProgressMeter& progress) {
-  const auto added = [&progress](std::int64_t bytes) { progress.Add(bytes); };
+  // Every block counts and may end the join (Abort).
+  const os::TCopied added = CopyProgress(progress);
   if (!check.Active()) {
     os::TCopyBuffer buffer;
     os::TCopyWay way = FCopyWay;
@@ -157,13 +163,14 @@ bool TPasteThread::Copy(os::TReplaceFile& joined, TCheck& check, TProgressMeter&
     return true;
   }
   const bool bySha256 = check.Source.Kind == TChecksumSource::TKind::Sha256;
-  TChecksumOptions options;
+  TChecksumOptions options = FChecksumOptions;
   options.Sha256 = bySha256;
   options.Crc32 = !bySha256;
   TChecksumPipeline stage(options);
   std::vector<std::string> damaged;
   bool anyDamage = false;
   std::size_t compared = 0;  // rows whose sum has been compared so far
+  os::TCopyWay way = FCopyWay;
   for (std::size_t row = 0; row < FFiles.size(); ++row) {
     FMessage = FileNamePart(FFiles[row]) + JoiningText;
     UpdateMessage(progress);
@@ -176,7 +183,8 @@ bool TPasteThread::Copy(os::TReplaceFile& joined, TCheck& check, TProgressMeter&
       ++compared;
     }
     os::TReadFile source = OpenSource(FFiles[row]);
-    CopyHashed(source, anyDamage ? nullptr : &joined.Data(), std::nullopt, stage, static_cast<std::int64_t>(row), added);
+    CopyHashed(source, anyDamage ? nullptr : &joined.Data(), std::nullopt, stage, static_cast<std::int64_t>(row), added,
+               &way);
     stage.EndPart(static_cast<std::int64_t>(row));
     if (Terminated()) return false;
   }
@@ -186,6 +194,7 @@ bool TPasteThread::Copy(os::TReplaceFile& joined, TCheck& check, TProgressMeter&
       return ShowErrorText(CrcMismatchText(FileNamePart(check.Source.Path)));
     }
     FCheckedLine = Crc32CheckedLine();
+    if (!check.Note.empty()) FCheckedLine += "\r\n" + check.Note;
     return true;
   }
   for (std::size_t row = 0; row < FFiles.size(); ++row) {
@@ -199,20 +208,43 @@ bool TPasteThread::Copy(os::TReplaceFile& joined, TCheck& check, TProgressMeter&
   return true;
 }
 
-// Where the joined data is written: the temporary folder when it shares the
-// target's file system (the file is then only renamed), else the target's own
+// Where the joined data is written: the temporary folder when it is on the
+// target's mount (the file is then only renamed), else the target's own
 // folder, so the data is written once and never has to fit in a RAM-backed
 // /tmp. Empty when there is no temporary folder (the user has been told).
 TPasteThread::TWhere TPasteThread::TemporaryFolder(const std::string& target) {
   const auto temp = os::TempFolder();
   if (!temp) {
-    ShowErrorText(NoTempFolderText);
+    // Named: a TMPDIR with a typing error is found at once.
+    const std::string folder = os::TempFolderPath();
+    ShowErrorText(folder.empty() ? std::string(NoTempFolderText) : NoTempFolderText + ("\n" + folder));
     return {};
   }
   std::string targetFolder = FolderPart(target);
   if (targetFolder.empty()) targetFolder.assign(1, '.');
-  if (os::SameFileSystem(*temp, targetFolder)) return {*temp, true};
-  return {targetFolder, false};
+  if (os::SameMount(*temp, targetFolder)) return {*temp, *temp, true};
+  return {targetFolder, *temp, false};
+}
+
+// The joined file, its data made where `where` says. A temporary folder that
+// takes no new file (read-only, closed) gives way to the target's own folder
+// before a byte is written.
+os::TReplaceFile TPasteThread::BeginJoined(const TWhere& where) {
+  if (where.InTempFolder) {
+    try {
+      return os::TReplaceFile::Begin(FTargetFile, System(), where.Folder);
+    } catch (const os::TFileError& e) {
+      if (e.Path() != where.Folder) throw;
+    }
+  }
+  try {
+    return os::TReplaceFile::Begin(FTargetFile, System());
+  } catch (const os::TFileError& e) {
+    // The data of a target in a folder the user can't write is made in the
+    // temporary folder: say so, as TMPDIR decides that folder.
+    if (e.Path() != where.Temp) throw;
+    throw os::TFileError(TempNotWritableText, e);
+  }
 }
 
 void TPasteThread::Execute() {
@@ -220,6 +252,8 @@ void TPasteThread::Execute() {
   FCheckedLine.clear();
   FRebuilt.clear();
   FRebuiltNames.clear();
+  // The temporary folder first: no question about the set when the join
+  // can't happen anyway.
   const TWhere where = TemporaryFolder(os::FollowLink(FTargetFile));
   if (where.Folder.empty()) return;
   // Pieces missing on disk are rebuilt before the check, so that the list
@@ -230,19 +264,19 @@ void TPasteThread::Execute() {
     TCheck check;
     if (!PrepareCheck(check)) return;
     std::optional<os::TReplaceFile> joined;
-    try {
-      joined.emplace(os::TReplaceFile::Begin(FTargetFile, System(), where.Folder));
-    } catch (const os::TFileError& e) {
-      // Say which folder it was: the temporary folder comes from TMPDIR.
-      if (!where.InTempFolder || e.Path() != where.Folder) throw;
-      throw os::TFileError(TempNotWritableText, e);
-    }
+    joined.emplace(BeginJoined(where));
 
     std::int64_t total = 0;
     for (const std::string& path : FFiles)
       total += FRebuilt.count(FileNamePart(path)) ? 0 : std::max<std::int64_t>(0, FileSizeOf(path));
     TProgressMeter progress(Window(), FDialog, total, FProgressInterval);
-    if (!Copy(*joined, check, progress)) {
+    bool copied = false;
+    try {
+      copied = Copy(*joined, check, progress);
+    } catch (const TStopRequested&) {
+      return;  // Abort: the joined data is dropped, the target untouched
+    }
+    if (!copied) {
       if (Terminated() || check.Damaged.empty()) return;
       // Damaged pieces found by their SHA-256: rebuilt once, then joined again.
       std::set<std::string> damaged(check.Damaged.begin(), check.Damaged.end());
@@ -259,6 +293,8 @@ void TPasteThread::Execute() {
     FMessage = FileNamePart(FTargetFile) + SavingText;
     UpdateMessage(progress);
     progress.Flush();
+    // A stop asked for during the check or this line still leaves the target.
+    if (Terminated()) return;
     joined->Commit();
     if (!FRebuiltNames.empty()) FCheckedLine += (FCheckedLine.empty() ? "" : "\r\n") + RebuiltText(FRebuiltNames);
     FSucceeded = true;

@@ -13,8 +13,8 @@
 namespace tavrin {
 
 // Joins FFiles, in order, into FTargetFile. The joined data is written once,
-// into a file without a name in the target's file system (in the temporary
-// folder when it shares that file system, else beside the target), which
+// into a file without a name on the target's mount (in the temporary folder
+// when it is on that mount and takes a new file, else beside the target), which
 // then takes the target's place (Replace.h): an existing target holds its
 // old bytes or all the new ones, also after a power loss, and keeps its
 // owner, permissions and attributes.
@@ -26,7 +26,8 @@ public:
   std::vector<std::string> FFiles;
 
   // Result: after a checked join of a complete set, what was checked (for
-  // the end box's second line); empty otherwise.
+  // the end box's second line), and the checksum file that could not be
+  // used in place of the one that was; empty otherwise.
   std::string FCheckedLine;
   int FAnswer = 0;
 
@@ -39,9 +40,11 @@ protected:
 private:
   struct TWhere {
     std::string Folder;          // empty after telling the user there is no temporary folder
-    bool InTempFolder = false;   // the temporary folder (TMPDIR), not the target's own
+    std::string Temp;            // the temporary folder (TMPDIR)
+    bool InTempFolder = false;   // Folder is Temp, not the target's own
   };
   TWhere TemporaryFolder(const std::string& target);
+  os::TReplaceFile BeginJoined(const TWhere& where);
   struct TCheck;
   bool PrepareCheck(TCheck& check);
   bool Copy(os::TReplaceFile& joined, TCheck& check, TProgressMeter& progress);

@@ -1,12 +1,18 @@
-// The verify worker: hashes every piece of the set on the checksum stage, as
-// a join would, and compares; nothing is written.
+// The verify worker: hashes the given pieces on the checksum stage, as a
+// join would, and compares; nothing is written. A report says what was
+// checked and only that: a given piece the file doesn't name, a piece of
+// the file the list lacks and a line that can't be read each keep it from
+// saying "all intact".
 
 #include "VerifyThread.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include "ChecksumCheck.h"
 #include "ChecksumFiles.h"
+#include "ChecksumSource.h"
 #include "HashedCopy.h"
 #include "MyData.h"
 #include "NumberOrder.h"
@@ -20,6 +26,7 @@ namespace tavrin {
 namespace {
 
 const char* const CheckingText = " を確認しています。";
+const char* const CantCheckText = "検証できません。";
 
 }  // namespace
 
@@ -27,13 +34,13 @@ TVerifyThread::TVerifyThread(IWindowThread& window) : TWorkerThread(window) {}
 
 void TVerifyThread::Execute() {
   FSucceeded = false;
+  FAllIntact = false;
   FPieces.clear();
-  const auto exists = [this](const std::string& path) { return System().KindOf(path) == os::TKind::File; };
-  const TChecksumSource source = FindChecksumSource(FFiles, exists);
-  const auto text = source.Kind == TChecksumSource::TKind::None ? std::nullopt : ReadSmallFile(source.Path);
-  FHasChecksumFile = text.has_value();
+  FBadLines.clear();
+  const TLoadedChecksums loaded = LoadChecksums(FFiles, System());
+  FHasChecksumFile = loaded.Source.Kind != TChecksumSource::TKind::None;
   FRepair = TRepair::NoRecovery;
-  if (!text) {
+  if (!FHasChecksumFile) {
     // The recovery files are the checksum source where there is no other.
     const std::string stem = CommonSetOrigin(FFiles).Stem;
     if (!stem.empty() && !recovery::ParFilesOfSet(stem).empty()) {
@@ -44,73 +51,137 @@ void TVerifyThread::Execute() {
         return;
       }
     }
-    FReport = NoChecksumFileText();
-    FSucceeded = true;  // nothing to check is an answer too
+    // Nothing to check is an answer too, and a file that can't be used is
+    // named, never taken for none.
+    FReport = loaded.Unusable.empty() ? NoChecksumFileText() : UnusableLines(loaded.Unusable) + "\r\n" + CantCheckText;
+    FSucceeded = true;
     return;
   }
-  const bool bySha256 = source.Kind == TChecksumSource::TKind::Sha256;
-  // The pieces to hash: those the .sha256 names, else the list's rows.
-  std::vector<std::string> paths;
-  std::vector<std::string> expected;
-  const std::string folder = WithTrailingSeparator(FolderPart(source.Path));
-  if (bySha256) {
-    for (const TSha256Entry& entry : ParseSha256File(*text).Entries) {
-      paths.push_back(folder + entry.Name);
-      expected.push_back(entry.Hex);
-    }
-  } else {
-    paths = FFiles;
+  if (loaded.Source.Kind == TChecksumSource::TKind::Sha256)
+    CheckBySha256(loaded);
+  else
+    CheckByCrc(loaded);
+  if (Terminated()) return;
+  // The .crc was used in place of a .sha256 that can't be: said too.
+  if (!loaded.Unusable.empty()) FReport = UnusableLines(loaded.Unusable) + "\r\n" + FReport;
+  FSucceeded = true;
+}
+
+void TVerifyThread::CheckBySha256(const TLoadedChecksums& loaded) {
+  using K = TListProblem::TKind;
+  const auto exists = [this](const std::string& path) { return System().KindOf(path) == os::TKind::File; };
+  const TSha256File& file = loaded.Sha256;
+  const std::string folder = WithTrailingSeparator(FolderPart(loaded.Source.Path));
+
+  // The given pieces, each once, by name (the list is one folder).
+  std::map<std::string, std::string> given;  // name -> path as given
+  std::vector<std::string> givenOrder;
+  for (const std::string& path : FFiles) {
+    if (given.emplace(FileNamePart(path), path).second) givenOrder.push_back(FileNamePart(path));
+  }
+  std::set<std::string> named;
+  struct TJob {
+    std::string Path;
+    std::string Hex;
+    std::size_t Piece;  // its row in FPieces
+  };
+  std::vector<TJob> jobs;
+  for (const TSha256Entry& entry : file.Entries) {
+    if (!named.insert(entry.Name).second) continue;  // a name twice: its first line counts
+    const auto at = given.find(entry.Name);
+    const std::string path = at != given.end() ? at->second : folder + entry.Name;
+    TPiece piece{entry.Name, TState::Intact};
+    if (!exists(path))
+      piece.State = TState::Missing;
+    else if (at == given.end())
+      piece.State = TState::NotInList;
+    else
+      jobs.push_back({path, entry.Hex, FPieces.size()});
+    FPieces.push_back(piece);
+  }
+  for (const std::string& name : givenOrder) {
+    if (!named.count(name)) FPieces.push_back({name, exists(given[name]) ? TState::NotListed : TState::Missing});
   }
 
   std::int64_t total = 0;
-  for (const std::string& path : paths) total += FileSizeOf(path);
+  for (const TJob& job : jobs) total += FileSizeOf(job.Path);
   TProgressMeter progress(Window(), FDialog, total, FProgressInterval);
-  TChecksumOptions options;
-  options.Sha256 = bySha256;
-  options.Crc32 = !bySha256;
+  TChecksumOptions options = FChecksumOptions;
+  options.Sha256 = true;
+  options.Crc32 = false;
   TChecksumPipeline stage(options);
-  std::vector<bool> present(paths.size(), true);
-  for (std::size_t i = 0; i < paths.size(); ++i) {
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
     const auto part = static_cast<std::int64_t>(i);
-    FMessage = FileNamePart(paths[i]) + CheckingText;
+    FMessage = FileNamePart(jobs[i].Path) + CheckingText;
     UpdateMessage(progress);
-    if (!exists(paths[i])) {
-      present[i] = false;
-    } else {
-      os::TReadFile piece = os::TReadFile::Open(paths[i]);
-      CopyHashed(piece, nullptr, std::nullopt, stage, part, [&progress](std::int64_t bytes) { progress.Add(bytes); });
-    }
+    os::TReadFile piece = os::TReadFile::Open(jobs[i].Path);
+    CopyHashed(piece, nullptr, std::nullopt, stage, part, [&progress](std::int64_t bytes) { progress.Add(bytes); });
     stage.EndPart(part);
     if (Terminated()) return;
   }
   progress.Flush();
   const TChecksums sums = stage.Finish();
-
-  std::vector<std::string> damaged;
-  std::vector<std::string> missing;
-  if (bySha256) {
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-      TPiece piece{FileNamePart(paths[i]), TState::Intact};
-      if (!present[i]) {
-        piece.State = TState::Missing;
-        missing.push_back(piece.Name);
-      } else if (Sha256Hex(sums.Parts[i].Sha256) != expected[i]) {
-        piece.State = TState::Damaged;
-        damaged.push_back(piece.Name);
-      }
-      FPieces.push_back(piece);
-    }
-    FReport = damaged.empty() && missing.empty() ? AllIntactText(static_cast<std::int64_t>(paths.size()))
-                                                 : DamageReportText(damaged, missing);
-    if ((!damaged.empty() || !missing.empty()) && !AssessRepair(source.Stem, FPieces)) return;
-  } else {
-    const TCrcFile crc = ParseCrcFile(*text);
-    const bool intact = crc.Size == sums.Size && crc.Crc32 == sums.Crc32 &&
-                        std::find(present.begin(), present.end(), false) == present.end();
-    FPieces.push_back({FileNamePart(source.Path), intact ? TState::Intact : TState::Damaged});
-    FReport = intact ? AllIntactText(static_cast<std::int64_t>(paths.size())) : CrcMismatchText(FileNamePart(source.Path));
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    if (Sha256Hex(sums.Parts[i].Sha256) != jobs[i].Hex) FPieces[jobs[i].Piece].State = TState::Damaged;
   }
-  FSucceeded = true;
+
+  std::vector<std::string> damaged, missing;
+  std::vector<TListProblem> problems;
+  for (const TPiece& piece : FPieces) {
+    switch (piece.State) {
+      case TState::Intact: break;
+      case TState::Damaged: damaged.push_back(piece.Name); break;
+      case TState::Missing: missing.push_back(piece.Name); break;
+      case TState::NotInList: problems.push_back({K::NotInList, piece.Name}); break;
+      case TState::NotListed: problems.push_back({K::NotInFile, piece.Name}); break;
+    }
+  }
+  for (const TChecksumLineError& error : file.Errors) {
+    FBadLines.push_back(error.Line);
+    problems.push_back({K::BadLine, std::to_string(error.Line)});
+  }
+  FAllIntact = damaged.empty() && missing.empty() && problems.empty();
+  FReport = FAllIntact ? AllIntactText(static_cast<std::int64_t>(jobs.size()))
+                       : VerifyReportText(damaged, missing, problems);
+  if (!damaged.empty() || !missing.empty()) AssessRepair(loaded.Source.Stem, FPieces);
+}
+
+void TVerifyThread::CheckByCrc(const TLoadedChecksums& loaded) {
+  using K = TListProblem::TKind;
+  const auto exists = [this](const std::string& path) { return System().KindOf(path) == os::TKind::File; };
+  const std::string crcName = FileNamePart(loaded.Source.Path);
+  // The .crc is of the whole: only the whole run on disk, in order, can be
+  // checked against it.
+  const TListCheck list = CheckListAgainstRun(FFiles, exists);
+  if (!list.Complete()) {
+    for (const TListProblem& problem : list.Problems) {
+      if (problem.Kind == K::NotInList) FPieces.push_back({problem.Name, TState::NotInList});
+      if (problem.Kind == K::Missing || problem.Kind == K::NotOnDisk) FPieces.push_back({problem.Name, TState::Missing});
+    }
+    FReport = ListProblemsText(crcName, list.Problems);
+    return;
+  }
+  std::int64_t total = 0;
+  for (const std::string& path : FFiles) total += FileSizeOf(path);
+  TProgressMeter progress(Window(), FDialog, total, FProgressInterval);
+  TChecksumOptions options = FChecksumOptions;
+  options.Sha256 = false;
+  options.Crc32 = true;
+  TChecksumPipeline stage(options);
+  for (std::size_t i = 0; i < FFiles.size(); ++i) {
+    const auto part = static_cast<std::int64_t>(i);
+    FMessage = FileNamePart(FFiles[i]) + CheckingText;
+    UpdateMessage(progress);
+    os::TReadFile piece = os::TReadFile::Open(FFiles[i]);
+    CopyHashed(piece, nullptr, std::nullopt, stage, part, [&progress](std::int64_t bytes) { progress.Add(bytes); });
+    stage.EndPart(part);
+    if (Terminated()) return;
+  }
+  progress.Flush();
+  const TChecksums sums = stage.Finish();
+  FAllIntact = sums.Size == *loaded.Crc.Size && sums.Crc32 == *loaded.Crc.Crc32;
+  FPieces.push_back({crcName, FAllIntact ? TState::Intact : TState::Damaged});
+  FReport = FAllIntact ? AllIntactText(static_cast<std::int64_t>(FFiles.size())) : CrcMismatchText(crcName);
 }
 
 bool TVerifyThread::AssessRepair(const std::string& stem, const std::vector<TPiece>& known) {
@@ -164,6 +235,7 @@ bool TVerifyThread::AssessRepair(const std::string& stem, const std::vector<TPie
     }
     FReport = damaged.empty() && missing.empty() ? AllIntactText(static_cast<std::int64_t>(FPieces.size()))
                                                  : DamageReportText(damaged, missing);
+    FAllIntact = damaged.empty() && missing.empty();
   }
   if (assessment->Check.Lost.empty()) return true;
   FRepair = assessment->Repairable ? TRepair::Repairable : TRepair::NotRepairable;

@@ -9,6 +9,8 @@
 
 namespace tavrin {
 
+struct TLoadedChecksums;
+
 class TVerifyThread : public TWorkerThread {
 public:
   explicit TVerifyThread(IWindowThread& window);
@@ -16,17 +18,31 @@ public:
   std::vector<std::string> FFiles;  // the join list
 
   // Results, read by the end handler.
-  enum class TState { Intact, Damaged, Missing };
+  enum class TState {
+    Intact,     // hashed, and its sum is the file's
+    Damaged,    // hashed, and its sum differs (with STEM.crc: the whole differs)
+    Missing,    // the file names it; it is not on disk
+    NotListed,  // a given piece the checksum file doesn't name: not checked
+    NotInList,  // the file names it and it is on disk, but it was not given
+  };
   struct TPiece {
     std::string Name;
     TState State = TState::Intact;
   };
-  // With STEM.sha256 every piece it names, in its order; with only
-  // STEM.crc one row for the whole, named after the .crc.
+  // With STEM.sha256 every piece it names, in its order, then the given
+  // pieces it doesn't name, in the list's order; with STEM.crc one row for
+  // the whole, named after the .crc, or the run's pieces the list lacks.
   std::vector<TPiece> FPieces;
+  // The lines of STEM.sha256 that can't be read (their numbers).
+  std::vector<int> FBadLines;
+  // A checksum file was used. False without one, or when none beside the set
+  // can be used (FReport then names each and why).
   bool FHasChecksumFile = false;
-  // For the end box: every damaged or missing piece, or that all are intact,
-  // or that there is no checksum file.
+  // Every given piece was checked and found intact, and the list is the
+  // file's whole set.
+  bool FAllIntact = false;
+  // For the end box: every damaged, missing or unchecked piece and each line
+  // that can't be read, or that all are intact, or why nothing was checked.
   std::string FReport;
   // What the recovery files beside the set say, when the set is damaged or
   // they are its only checksum source.
@@ -42,6 +58,8 @@ private:
   // piece by name as the checksum file found it (empty: PAR2 alone). False
   // when stopped.
   bool AssessRepair(const std::string& stem, const std::vector<TPiece>& known);
+  void CheckBySha256(const TLoadedChecksums& loaded);
+  void CheckByCrc(const TLoadedChecksums& loaded);
 };
 
 }  // namespace tavrin

@@ -11,18 +11,22 @@
 namespace tavrin {
 
 // Button codes that a message box hands back (the values callers compare with).
-enum TButton : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+enum TButton : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7, IDYESTOALL = 12 };
 
 // Message box flags: buttons in the low nibble, icon in the next one.
 enum TBoxFlags : unsigned {
   MB_OK = 0x00,
   MB_OKCANCEL = 0x01,
   MB_YESNO = 0x04,
+  MB_YESALLNO = 0x08,  // Yes, Yes to all (IDYESTOALL), No
   MB_ICONERROR = 0x10,
   MB_ICONQUESTION = 0x20,
   MB_ICONWARNING = 0x30,
   MB_ICONINFORMATION = 0x40,
   MB_DEFBUTTON2 = 0x100,  // the second button (No) is the default
+  // Which question this is, for a console that answers questions from its
+  // command line's flags; a window ignores it.
+  MB_ASKS_OLD_PIECES = 0x1000,  // remove the pieces an earlier split left?
 };
 
 // The window thread, seen from a worker.

@@ -13,6 +13,13 @@ void TWorkerThread::ShowError() {
   FDialog->MessageBox(FMessage, "エラー", MB_ICONERROR | MB_OK);
 }
 
+os::TCopied TWorkerThread::CopyProgress(TProgressMeter& progress) const {
+  return [this, &progress](std::int64_t bytes) {
+    progress.Add(bytes);
+    if (Terminated()) throw TStopRequested();
+  };
+}
+
 bool TWorkerThread::ShowErrorText(const std::string& text) {
   FMessage = text;
   Synchronize([this] { ShowError(); });

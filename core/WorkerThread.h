@@ -18,6 +18,10 @@
 
 namespace tavrin {
 
+// Thrown between two blocks of a copy once the stop request is set (see
+// CopyProgress); the worker catches it where it drops what it holds.
+struct TStopRequested {};
+
 class TWorkerThread : public TThread {
 public:
   // Sets FreeOnTerminate: a worker deletes itself after its end event.
@@ -43,6 +47,10 @@ public:
 protected:
   // Hands FMessage to the meter (shown without waiting).
   void UpdateMessage(TProgressMeter& progress);
+  // What a copy calls after each block: counts the bytes on `progress`, then
+  // throws TStopRequested when a stop was asked for. So Abort acts within one
+  // block, whatever the piece or file size.
+  os::TCopied CopyProgress(TProgressMeter& progress) const;
   // Shows `text` in the error box and returns false, to end the run.
   bool ShowErrorText(const std::string& text);
   const os::TSystem& System() const noexcept { return *FSystem; }

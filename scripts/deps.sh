@@ -11,10 +11,11 @@ TAVRIN_PACKAGES=(
   acl attr  # tests: access control lists and user attributes of replaced files
   dosfstools fusefat  # worker tests: FAT images (through FUSE where the kernel has no vfat)
   time  # bench/compare.sh: peak memory
-  par2  # tests: recovery sets made and checked by par2cmdline
   desktop-file-utils appstream xvfb xdotool dpkg-dev
   man-db  # tests/install/check_docs.sh: man -l, lexgrog
   par2  # worker tests: par2cmdline verifies and repairs the recovery files a split writes
+  busybox strace  # tests: the join script under BusyBox's sh; a failure injected into one system call
+  dbus-daemon  # tests: a private session bus for the log-off inhibitor
 )
 
 # The Windows build and its run under Wine (scripts/wine-tests.sh), kept out
@@ -26,7 +27,7 @@ TAVRIN_WINDOWS_PACKAGES=(
   libgcrypt-mingw-w64-dev libz-mingw-w64-dev  # hashing
   wine wine64  # Debian 12's wine64 runs 64-bit Windows programs
   locales  # ja_JP.UTF-8, without which Wine's cmd can't read a code page 932 batch file
-  par2  # the repair round trip: recovery files made and checked by par2cmdline
+  par2  # the recovery files written under Wine, repaired by par2cmdline
 )
 
 tavrin_missing_packages() {

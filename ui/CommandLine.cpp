@@ -126,6 +126,22 @@ std::string UnknownOptionText(const std::string& option, bool japanese) {
   return "tavrin: unknown option '" + option + "'\nTry 'tavrin --help' for more information.\n";
 }
 
+bool NoDisplay(const TCommandLine& line) {
+  const auto set = [](const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+  };
+  if (set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY")) return false;
+  for (const std::string& argument : line.QtArguments)
+    if (OptionName(argument) == "platform" || OptionName(argument) == "display") return false;
+  return true;
+}
+
+std::string NoDisplayText(bool japanese) {
+  if (japanese) return "tavrin: ディスプレイがありません (DISPLAY も WAYLAND_DISPLAY も設定されていません)\n";
+  return "tavrin: no display (DISPLAY or WAYLAND_DISPLAY is not set)\n";
+}
+
 std::vector<std::string> AbsoluteFiles(const std::vector<std::string>& files) {
   namespace fs = std::filesystem;
   std::error_code error;

@@ -40,6 +40,14 @@ std::string UsageText(bool japanese);
 std::string VersionText();
 std::string UnknownOptionText(const std::string& option, bool japanese);
 
+// True when the window would have nowhere to go: no platform asked for
+// (QT_QPA_PLATFORM unset or empty, no -platform among Qt's options) and
+// neither DISPLAY nor WAYLAND_DISPLAY set. Qt would abort then (exit 134)
+// with advice to reinstall; the program says what is missing instead.
+bool NoDisplay(const TCommandLine& line);
+// "tavrin: no display (DISPLAY or WAYLAND_DISPLAY is not set)\n"
+std::string NoDisplayText(bool japanese);
+
 // Every file name made absolute against the current folder the way a drop
 // names its files ("." parts dropped, ".." kept).
 std::vector<std::string> AbsoluteFiles(const std::vector<std::string>& files);

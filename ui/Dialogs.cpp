@@ -1,9 +1,11 @@
 #include "Dialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QWidget>
 
@@ -72,8 +74,12 @@ int ShowMessageBox(const QString& text, const QString& caption, unsigned flags) 
   // Modal for the whole program: every window of it waits for the answer.
   box.setWindowModality(Qt::ApplicationModal);
   box.setTextFormat(Qt::PlainText);
-  if ((flags & 0x0Fu) == MB_YESNO) {
+  QAbstractButton* yesToAll = nullptr;
+  if ((flags & 0x0Fu) == MB_YESNO || (flags & 0x0Fu) == MB_YESALLNO) {
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    // "すべて上書き" between Yes and No.
+    if ((flags & 0x0Fu) == MB_YESALLNO)
+      yesToAll = box.addButton(QStringLiteral("すべて上書き(&A)"), QMessageBox::YesRole);
     box.setDefaultButton((flags & MB_DEFBUTTON2) != 0 ? QMessageBox::No : QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
   } else if ((flags & 0x0Fu) == MB_OKCANCEL) {
@@ -89,12 +95,15 @@ int ShowMessageBox(const QString& text, const QString& caption, unsigned flags) 
   const QPointer<QWidget> before = QApplication::activeWindow();
   box.exec();
   if (before && before->isVisible()) before->activateWindow();
+  if (yesToAll != nullptr && box.clickedButton() == yesToAll) return IDYESTOALL;
   switch (box.standardButton(box.clickedButton())) {
     case QMessageBox::Yes: return IDYES;
     case QMessageBox::No: return IDNO;
     case QMessageBox::Cancel: return IDCANCEL;
     case QMessageBox::Ok: return IDOK;
-    default: return (flags & 0x0Fu) == MB_OKCANCEL ? IDCANCEL : (flags & 0x0Fu) == MB_YESNO ? IDNO : IDOK;
+    default:
+      if ((flags & 0x0Fu) == MB_OKCANCEL) return IDCANCEL;
+      return (flags & 0x0Fu) == MB_YESNO || (flags & 0x0Fu) == MB_YESALLNO ? IDNO : IDOK;
   }
 }
 
@@ -151,7 +160,9 @@ QString ShowSaveDialog(const TFileDialogOptions& options) {
 
 QString BrowseForFolder(const QString& title) {
   if (Hooks().FolderBrowser) return Hooks().FolderBrowser(title);
-  return QFileDialog::getExistingDirectory(DialogParent(), title, QString(),
+  // The user's home folder: the process's own folder (where it was started
+  // from, often / for a desktop entry) means nothing to the user.
+  return QFileDialog::getExistingDirectory(DialogParent(), title, QDir::homePath(),
                                            QFileDialog::ShowDirsOnly);
 }
 

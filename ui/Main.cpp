@@ -26,6 +26,8 @@
 #include "HelpWindow.h"
 #include "NativePath.h"
 #include "Pictures.h"
+#include "SessionInhibitor.h"
+#include "SetCommand.h"
 #include "StatusBar.h"
 
 TfrmMain* frmMain = nullptr;
@@ -98,6 +100,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
   layout->addWidget(PageControl, 1);
   for (tavrin::TPage* page : {static_cast<tavrin::TPage*>(tabCut), static_cast<tavrin::TPage*>(tabPaste)}) {
     connect(page, &tavrin::TPage::StatusChanged, this, &TfrmMain::UpdateStatusBar);
+    connect(page, &tavrin::TPage::BusyChanged, this, &TfrmMain::PageBusyChanged);
     connect(page, &tavrin::TPage::HelpRequested, this, &TfrmMain::SearchforHelpOnClick);
     connect(page, &tavrin::TPage::AboutRequested, this, &TfrmMain::AboutClick);
     connect(page, &tavrin::TPage::ExitRequested, this, &TfrmMain::mnuCutExitClick);
@@ -222,6 +225,15 @@ bool TfrmMain::SessionEndQuery(bool mayAsk) {
   return false;
 }
 
+void TfrmMain::PageBusyChanged() {
+  if (AnyPageBusy()) {
+    if (!FInhibitor) FInhibitor = new tavrin::TSessionInhibitor(this);
+    FInhibitor->Hold(QStringLiteral("ファイルの分割または結合を行っています。"));
+  } else if (FInhibitor) {
+    FInhibitor->Release();
+  }
+}
+
 void TfrmMain::mnuCutExitClick() { close(); }
 
 void TfrmMain::SearchforHelpOnClick() {
@@ -256,9 +268,9 @@ void TfrmMain::dropEvent(QDropEvent* event) {
   QMetaObject::invokeMethod(this, [this, paths] { DropFiles(paths); }, Qt::QueuedConnection);
 }
 
-void TfrmMain::OpenFiles(const std::vector<std::string>& paths) {
+void TfrmMain::OpenFiles(const std::vector<std::string>& paths, std::size_t given) {
   if (paths.empty()) return;
-  PageControl->setCurrentWidget(paths.size() == 1 ? static_cast<QWidget*>(tabCut) : tabPaste);  // PageControlChange runs
+  PageControl->setCurrentWidget(given == 1 ? static_cast<QWidget*>(tabCut) : tabPaste);  // PageControlChange runs
   DropFiles(paths);
 }
 
@@ -271,7 +283,13 @@ void TfrmMain::OpenCommandLineFiles(const std::vector<std::string>& paths) {
       text += QLatin1Char('\n') + FromNative(file.Path) + QStringLiteral(" : ") + QString::fromUtf8(file.Reason);
     tavrin::ShowError(text);
   }
-  OpenFiles(openable);
+  if (paths.size() == 1 && openable.size() == 1 && tavrin::HasSetFileBeside(openable.front())) {
+    PageControl->setCurrentWidget(tabPaste);
+    tabPaste->AddSetOf(openable.front());
+    UpdateStatusBar();
+    return;
+  }
+  OpenFiles(openable, paths.size());
 }
 
 void TfrmMain::DropFiles(const std::vector<std::string>& paths) {

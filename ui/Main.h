@@ -22,7 +22,8 @@ class QTabWidget;
 class THelpWindow;
 
 namespace tavrin {
-class TStatusBar;  // ui/StatusBar.h
+class TStatusBar;         // ui/StatusBar.h
+class TSessionInhibitor;  // ui/SessionInhibitor.h
 }  // namespace tavrin
 
 class TfrmMain : public QMainWindow {
@@ -50,12 +51,18 @@ public:
   // (the window then takes no more drops); shows the refusal box when
   // `mayAsk` and a job runs.
   bool SessionEndQuery(bool mayAsk);
+  // Held while a job runs: the desktop is asked not to log off or sleep
+  // under it. Made at the first job (tests give theirs before).
+  tavrin::TSessionInhibitor* FInhibitor = nullptr;
   // The files of the command line, native paths: one is opened on the split
   // page, several go to the join page in their order; each page then takes
-  // them as a drop on it would.
-  void OpenFiles(const std::vector<std::string>& paths);
+  // them as a drop on it would. `given` is how many were named (those that
+  // can't be opened count too: they decide the page as well).
+  void OpenFiles(const std::vector<std::string>& paths, std::size_t given);
   // The same for the files named on the command line: those that are no
-  // regular file are named, with their reasons, in one error box first.
+  // regular file are named, with their reasons, in one error box first. A
+  // single numbered piece with its set's checksum or recovery file beside it
+  // opens the join page with its set, as the set command would.
   void OpenCommandLineFiles(const std::vector<std::string>& paths);
 
 public slots:
@@ -75,6 +82,7 @@ private:
   bool FormCloseQuery();  // true when the window may close; shows the refusal box otherwise
   bool AnyPageBusy() const;
   tavrin::TPage* ShownPage() const;
+  void PageBusyChanged();  // holds or lets go the session inhibitor
   // The drop handler's work, on native byte paths in the order given: the
   // shown page takes them (the split page the first as its source, the join
   // page all of them).

@@ -20,6 +20,8 @@
 #include "BatchText.h"
 #include "ChecksumFiles.h"
 #include "ShellScript.h"
+#include "SplitEndText.h"
+#include "StoppedSplit.h"
 #include "CutPreviewModel.h"
 #include "Dialogs.h"
 #include "FileSize.h"
@@ -27,6 +29,7 @@
 #include "FitPath.h"
 #include "JobChecks.h"
 #include "MyData.h"
+#include "ChecksumSource.h"
 #include "MyThread.h"
 #include "NativePath.h"
 #include "NowCut.h"
@@ -34,6 +37,7 @@
 #include "PathScan.h"
 #include "Pictures.h"
 #include "PiecePlan.h"
+#include "recovery/RecoveryPlan.h"
 #include "ProgressDialog.h"
 #include "SizePresets.h"
 #include "StatusBar.h"
@@ -49,6 +53,9 @@ const char* const kCaptionNotice = "注意";
 const char* const kNoSource = "指定なし";
 const char* const kSourcePrefix = "元ファイル : ";
 const char* const kCaptionConfirm = "確認";
+const char* const kRecoveryTooManyQuestion =
+    "分割したファイルの数が多すぎるため、修復用ファイルを作成できません（PAR2 で扱えるのは 32,768 "
+    "スライスまでです）。\r\n修復用ファイルを作成せずに分割しますか。";
 
 }  // namespace
 
@@ -120,6 +127,21 @@ void TCutPage::BuildMenus() {
   mnuCutChecksums = AddItem(mnuCutFile, Text("チェックサムファイルを作成する(&V)"), "mnuCutChecksums");
   mnuCutChecksums->setCheckable(true);
   mnuCutChecksums->setChecked(true);
+  mnuCutRecovery = mnuCutFile->addMenu(Text("修復用ファイル(&R)"));
+  mnuCutRecovery->setObjectName("mnuCutRecovery");
+  mnuCutRecovery->menuAction()->setObjectName("mnuCutRecoveryItem");
+  auto* recoveryGroup = new QActionGroup(mnuCutRecovery);
+  for (QAction** item : {&mnuRecoveryNone, &mnuRecovery1, &mnuRecovery2, &mnuRecovery3, &mnuRecovery5Percent,
+                         &mnuRecovery10Percent}) {
+    static const char* const Captions[] = {"作成しない(&N)", "1 個分(&1)", "2 個分(&2)", "3 個分(&3)", "5%(&5)", "10%(&T)"};
+    static const char* const Names[] = {"mnuRecoveryNone", "mnuRecovery1", "mnuRecovery2",
+                                        "mnuRecovery3", "mnuRecovery5Percent", "mnuRecovery10Percent"};
+    const auto index = static_cast<std::size_t>(recoveryGroup->actions().size());
+    *item = AddItem(mnuCutRecovery, Text(Captions[index]), Names[index]);
+    (*item)->setCheckable(true);
+    recoveryGroup->addAction(*item);
+  }
+  mnuRecoveryNone->setChecked(true);
   Exit2 = AddItem(mnuCutFile, Text("終了(&X)"), "Exit2", QKeySequence(Qt::CTRL | Qt::Key_Q));
 
   mnuCutSize = AddMenu(mmCut, Text("分割サイズ(&C)"), "mnuCutSize");
@@ -278,10 +300,21 @@ void TCutPage::SetCutCommandsEnabled(bool enabled) {
   mnuCutOpen->setEnabled(enabled);
   mnuCut->setEnabled(enabled);
   mnuCutChecksums->setEnabled(enabled);
+  mnuCutRecovery->menuAction()->setEnabled(enabled);
   mnuCutSize->menuAction()->setEnabled(enabled);
   btnCutOpen->setEnabled(enabled);
   btnCut->setEnabled(enabled);
   btnCutSize->setEnabled(enabled);
+}
+
+recovery::TRecoveryAmount TCutPage::ChosenRecovery() const {
+  using TKind = recovery::TRecoveryAmount::TKind;
+  if (mnuRecovery1->isChecked()) return {TKind::Pieces, 1};
+  if (mnuRecovery2->isChecked()) return {TKind::Pieces, 2};
+  if (mnuRecovery3->isChecked()) return {TKind::Pieces, 3};
+  if (mnuRecovery5Percent->isChecked()) return {TKind::Percent, 5};
+  if (mnuRecovery10Percent->isChecked()) return {TKind::Percent, 10};
+  return {};
 }
 
 void TCutPage::btnCutClick() {
@@ -300,6 +333,15 @@ void TCutPage::btnCutClick() {
     return;
   }
 
+  // PAR2 numbers at most 32,768 input slices: asked before the split.
+  recovery::TRecoveryAmount recoveryAmount = ChosenRecovery();
+  if (const auto layout = recovery::PlanRecovery(FileSizeOf(FSourceFile), FSplitSize, recoveryAmount);
+      layout && !recovery::FitsPar2(*layout)) {
+    const int answer = ShowMessageBox(Text(kRecoveryTooManyQuestion), Text(kCaptionConfirm), MB_ICONQUESTION | MB_YESNO);
+    if (answer != IDYES) return;
+    recoveryAmount = {};
+  }
+
   StartJob(FCutJob, [&](TProgressDialog& dialog) {
     auto worker = std::make_unique<TCutThread>(WindowThread());
     worker->FSourceFile = FSourceFile;
@@ -307,8 +349,10 @@ void TCutPage::btnCutClick() {
     worker->FDestFolder = folder;
     worker->FRemovable = destination.Removable;
     worker->FChecksums = mnuCutChecksums->isChecked();
+    worker->FRecovery = recoveryAmount;
     worker->FDialog = &dialog;
     worker->FSystem = FSystem;
+    dialog.FPieceSize = FSplitSize;
     return worker;
   });
 }
@@ -317,13 +361,20 @@ void TCutPage::CutThreadTerminate(TThread* sender) {
   const auto* worker = static_cast<const TCutThread*>(sender);
   EndJob(FCutJob, [this, worker] {
     if (worker->FSucceeded) {
+      // What was written where, and old checksum files that no longer fit the
+      // new pieces, before the batch file question.
+      std::string lines = PiecesWrittenLine(static_cast<std::int64_t>(worker->FPieces.size()), worker->FDestFolder);
+      for (const std::string& line : {ChecksumFilesLine(worker->FChecksumFiles),
+                                      OldPiecesRemovedLine(static_cast<std::int64_t>(worker->FOldPiecesRemoved.size()))})
+        if (!line.empty()) lines += "\r\n" + line;
+      if (!worker->FStaleChecksumFiles.empty()) lines += "\r\n" + StaleChecksumFilesText(worker->FStaleChecksumFiles);
       const int answer = ShowMessageBox(
-          Text("ファイルの分割か完了しました。\r\n"
-               "分割したファイルを結合するためにバッチファイルを作成しますか。"),
+          Text("ファイルの分割か完了しました。\r\n") + QString::fromStdString(lines) +
+              Text("\r\n分割したファイルを結合するためにバッチファイルを作成しますか。"),
           Text(kCaptionConfirm), MB_ICONINFORMATION | MB_YESNO);
       if (answer == IDYES) {
         try {
-          MakeBatchFile(worker->FDestFolder, worker->FPieces, worker->FSourceFile);
+          MakeBatchFile(worker->FDestFolder, worker->FPieces, worker->FPieceSha256, worker->FSourceFile);
         } catch (const std::exception& e) {
           // The page is reset and unlocked all the same.
           ShowError(QString::fromUtf8(e.what()));
@@ -338,6 +389,7 @@ void TCutPage::CutThreadTerminate(TThread* sender) {
       if (!worker->FatalError().empty()) ShowError(QString::fromStdString(worker->FatalError()));
       ShowMessageBox(Text("ファイルの分割を行いませんでした。"), Text(kCaptionNotice),
                      MB_ICONWARNING | MB_OK);
+      OfferToDeleteStoppedPieces(*worker);
     }
   });
 }
@@ -345,7 +397,7 @@ void TCutPage::CutThreadTerminate(TThread* sender) {
 // ---- the join batch file ------------------------------------------------------
 
 void TCutPage::MakeBatchFile(const std::string& folder, const std::vector<std::string>& pieces,
-                             const std::string& sourceFile) {
+                             const std::vector<std::string>& sums, const std::string& sourceFile) {
   // A name the command processor would misread gets no batch file at all.
   const TBatchText batch = BuildBatchText(pieces, FileNamePart(sourceFile));
   if (!batch.Error.empty()) {
@@ -369,31 +421,44 @@ void TCutPage::MakeBatchFile(const std::string& folder, const std::vector<std::s
     ShowError(QString::fromStdString(error));
     return;
   }
-  const std::string script = SaveJoinScript(path, pieces, sourceFile);
   QString done = Text("バッチファイルを作成しました。\r\n"
                       "作成したバッチファイルと分割したファイルを同じフォルダに置いて実行すれば"
                       "ファイルを結合できます。");
-  if (!script.empty()) done += Text("\r\nLinux や macOS で結合するシェルスクリプト「") + FromNative(script) + Text("」も作成しました。");
+  done += SaveJoinScript(path, pieces, sums, sourceFile);
   ShowMessageBox(done, Text(kCaptionConfirm), MB_ICONINFORMATION | MB_OK);
 }
 
-// The shell script for Linux and macOS beside the batch file at `batchPath`;
-// its file name, or empty when it could not be written (the user was told).
-std::string TCutPage::SaveJoinScript(const std::string& batchPath, const std::vector<std::string>& pieces,
-                                     const std::string& sourceFile) {
+// The shell script for Linux and macOS beside the batch file at `batchPath`.
+// Returns the line the end box adds about it: that it was made, or that the
+// batch file took its name; nothing when the user said No to replacing a
+// file of its name, or was told why it could not be written.
+QString TCutPage::SaveJoinScript(const std::string& batchPath, const std::vector<std::string>& pieces,
+                                 const std::vector<std::string>& sums, const std::string& sourceFile) {
   const std::string path = ScriptPathForBatch(batchPath);
+  // A batch file saved as NAME.sh: the script would replace it.
+  if (path == batchPath || (os::IdOf(path) && os::IdOf(path) == os::IdOf(batchPath))) {
+    return Text("\r\nシェルスクリプトはバッチファイルと同じ名前「") + FromNative(FileNamePart(path)) +
+           Text("」になるため、作成しませんでした。");
+  }
   if (os::IdOf(path) && os::IdOf(path) == os::IdOf(sourceFile)) {
     ShowError(Text("シェルスクリプト「") + FromNative(path) +
               Text("」は分割したファイルと同じ名前のため、作成しませんでした。分割したファイルはそのまま残っています。"));
     return {};
   }
-  const TShellScript script =
-      BuildShellScript(pieces, FileNamePart(sourceFile), ChecksumNamesForSource(sourceFile).Sha256);
+  // Another file of that name is the user's: asked, as the save dialog asked
+  // about the batch file.
+  if (os::EntryExists(path)) {
+    const int answer =
+        ShowMessageBox(FromNative(FileNamePart(path)) + Text("と同じ名前のファイルが既に存在しています。上書きしてもよろしいですか。"),
+                       Text(kCaptionConfirm), MB_ICONQUESTION | MB_YESNO);
+    if (answer != IDYES) return {};
+  }
+  const TShellScript script = BuildShellScript(pieces, FileNamePart(sourceFile), sums);
   std::string error = script.Error;
   if (error.empty()) error = SaveTextFile(path, script.Text, "シェルスクリプト");
   if (!error.empty()) {
     ShowError(QString::fromStdString(error));
     return {};
   }
-  return FileNamePart(path);
+  return Text("\r\nLinux や macOS で結合するシェルスクリプト「") + FromNative(FileNamePart(path)) + Text("」も作成しました。");
 }

@@ -12,6 +12,7 @@
 #include "JobRunner.h"
 #include "Page.h"
 #include "PiecePlan.h"
+#include "recovery/RecoveryPlan.h"
 
 class QAction;
 class QListView;
@@ -48,6 +49,15 @@ public:
   QAction* mnuCutOpen = nullptr;
   QAction* mnuCut = nullptr;
   QAction* mnuCutChecksums = nullptr;  // checkable: the split writes STEM.sha256 and STEM.crc
+  // Radio items: how many lost pieces STEM.par2 and its recovery files can
+  // rebuild ("作成しない" at every start; nothing is stored).
+  QMenu* mnuCutRecovery = nullptr;
+  QAction* mnuRecoveryNone = nullptr;
+  QAction* mnuRecovery1 = nullptr;
+  QAction* mnuRecovery2 = nullptr;
+  QAction* mnuRecovery3 = nullptr;
+  QAction* mnuRecovery5Percent = nullptr;
+  QAction* mnuRecovery10Percent = nullptr;
   QAction* Exit2 = nullptr;
   QMenu* mnuCutSize = nullptr;
   QMenu* Help2 = nullptr;
@@ -76,11 +86,13 @@ public:
   // Offers the batch file that joins `pieces` (in `folder`) again, named after
   // `sourceFile`: the end of a split passes the split's own source, which a
   // drop may since have replaced on the page.
+  // `sums`: each piece's SHA-256 (hex), which the join script carries; empty
+  // when the split computed none.
   void MakeBatchFile(const std::string& folder, const std::vector<std::string>& pieces,
-                     const std::string& sourceFile);
+                     const std::vector<std::string>& sums, const std::string& sourceFile);
   void CutThreadTerminate(tavrin::TThread* sender);
-  std::string SaveJoinScript(const std::string& batchPath, const std::vector<std::string>& pieces,
-                             const std::string& sourceFile);
+  QString SaveJoinScript(const std::string& batchPath, const std::vector<std::string>& pieces,
+                         const std::vector<std::string>& sums, const std::string& sourceFile);
 
 public slots:
   void btnCutOpenClick();
@@ -95,6 +107,7 @@ public slots:
 private:
   void BuildControls();
   void BuildMenus();
-  void SetCutCommandsEnabled(bool enabled);  // the six split commands, in their order
+  void SetCutCommandsEnabled(bool enabled);  // the split commands, in their order
+  tavrin::recovery::TRecoveryAmount ChosenRecovery() const;  // from the radio items
   tavrin::TJobPage FCutJob;
 };

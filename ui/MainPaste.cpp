@@ -31,6 +31,7 @@
 #include "NumberedSet.h"
 #include "ChecksumCheck.h"
 #include "ChecksumFiles.h"
+#include "ChecksumSource.h"
 #include "HashedCopy.h"
 #include "NumberOrder.h"
 #include "PageParts.h"
@@ -38,6 +39,7 @@
 #include "PasteListModel.h"
 #include "PasteListView.h"
 #include "PathScan.h"
+#include "SetCommand.h"
 #include "Pictures.h"
 #include "platform/Os.h"
 #include "ProgressDialog.h"
@@ -78,7 +80,8 @@ int CompareByValue(const QCollator& collator, const QString& text1, const QStrin
 bool IsJoinablePath(const std::string& path) { return IsJoinable(os::KindOf(path)); }
 
 // The columns' widths as designed: name, extension, folder, size. They are
-// the starting widths; the folder column gives way down to FolderLeast.
+// the starting widths; the folder column gives way down to FolderLeast, and
+// the name column takes any room beyond them.
 constexpr int DesignedWidths[TPasteListModel::ColumnCount] = {110, 50, 180, 70};
 constexpr int FolderLeast = 40;
 
@@ -293,6 +296,10 @@ void TPastePage::FitPasteFolderColumn() {
   const int width = std::clamp(room, FolderLeast, DesignedWidths[TPasteListModel::ColFolder]);
   QHeaderView* header = lvPaste->header();
   if (header->sectionSize(TPasteListModel::ColFolder) != width) header->resizeSection(TPasteListModel::ColFolder, width);
+  // Room beyond the starting widths goes to the names, which tell the rows
+  // apart ("夏休み旅行.000" and "夏休み旅行2.000"), not to the size column.
+  const int name = DesignedWidths[TPasteListModel::ColName] + std::max(0, room - width);
+  if (header->sectionSize(TPasteListModel::ColName) != name) header->resizeSection(TPasteListModel::ColName, name);
 }
 
 std::vector<std::string> TPastePage::PastePaths() const {
@@ -349,19 +356,24 @@ void TPastePage::mnuAddSetClick() {
   FLastAddFolder = QFileInfo(files.front()).absolutePath();
   std::string piece;
   if (!TakeChosenPath(files.front(), piece)) return;
+  AddSetOf(piece);
+}
+
+void TPastePage::AddSetOf(const std::string& piece) {
   // The set's pieces not yet in the list, up to the first gap; with the set's
   // .sha256 beside it, the pieces it names. What is missing is named.
-  std::vector<std::string> named;
-  if (const auto sums = ChecksumPathsForPiece(piece)) {
-    if (const auto text = ReadSmallFile(sums->Sha256)) {
-      for (const TSha256Entry& entry : ParseSha256File(*text).Entries) named.push_back(entry.Name);
-    }
-  }
-  const TSetAddition set = NumberedSetAddition(piece, PastePaths(), IsJoinablePath, named);
+  const TSetAddition set = NumberedSetAddition(piece, PastePaths(), IsJoinablePath, SetNamesFromSha256(piece, *FSystem));
   AddPasteFiles(set.Add);
+  // The set's rows, old and new, in number order where its first row stood.
+  const std::vector<std::size_t> order = SetInNumberOrder(PastePaths(), piece, set.Add);
+  if (!IsIdentityOrder(order)) {
+    ShowPasteSortArrow(false);
+    ReorderPasteRows(order, SelectedPasteRows());
+  }
   UpdateStatusBar();
   if (!set.Missing.empty()) {
-    ShowMessageBox(QString::fromStdString(MissingPiecesText(set.Missing)), QStringLiteral("注意"),
+    const std::vector<std::string> leftOut = PiecesAfterGap(piece, set.Missing.front(), named, IsJoinablePath);
+    ShowMessageBox(QString::fromStdString(SetGapNote(set.Missing, set.Add, leftOut)), QStringLiteral("注意"),
                    MB_ICONWARNING | MB_OK);
   }
 }
@@ -502,7 +514,7 @@ void TPastePage::btnPasteClick() {
   const TSetOrigin origin = CommonSetOrigin(paths);
   std::string proposed = origin.Name;
   if (!origin.Stem.empty()) {
-    if (const auto crc = ReadSmallFile(origin.Stem + ".crc")) {
+    if (const auto crc = ReadSmallFile(origin.Stem + ".crc", ChecksumReadLimit(1)).Text) {
       const std::string original = ProposedJoinNameFromCrc(*crc);
       if (!original.empty()) proposed = original;
     }
@@ -550,10 +562,7 @@ void TPastePage::VerifyThreadTerminate(TThread* sender) {
       return;
     }
     if (!worker->FSucceeded) return;  // stopped
-    const bool intact = worker->FHasChecksumFile &&
-                        std::all_of(worker->FPieces.begin(), worker->FPieces.end(), [](const auto& piece) {
-                          return piece.State == TVerifyThread::TState::Intact;
-                        });
+    const bool intact = worker->FHasChecksumFile && worker->FAllIntact;
     const QString report = QString::fromStdString(worker->FReport);
     if (!intact && worker->FRepair == TVerifyThread::TRepair::Repairable) {
       const int answer = ShowMessageBox(report + QStringLiteral("\r\n修復しますか。"), QStringLiteral("確認"),

@@ -81,9 +81,15 @@ public:
   void RepairThreadTerminate(tavrin::TThread* sender);
   void StartRepair(std::vector<std::string> paths);
 
+  std::vector<std::string> PastePaths() const;  // every row's path, in the order shown
+
 public slots:
   void btnAddClick();
   void mnuAddSetClick();  // picks one piece, appends its whole numbered set
+  // What the set command does with the chosen `piece`: its set's pieces not
+  // yet listed are added, the set's rows put in number order, what is
+  // missing named.
+  void AddSetOf(const std::string& piece);
   void mnuVerifyClick();  // checks the pieces without joining
   void btnDelClick();
   void btnUpClick();
@@ -103,7 +109,6 @@ private:
   // extension columns) numbers in the texts count by value.
   int lvPasteCompare(const QCollator& collator, bool byValue, const QString& text1, const QString& text2) const;
   std::vector<bool> SelectedPasteRows() const;
-  std::vector<std::string> PastePaths() const;  // every row's path, in the order shown
   // After every change of the rows: FPasteTotal from the rows, and the size
   // column fitted to the widest size text.
   void UpdatePasteTotal();

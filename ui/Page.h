@@ -44,10 +44,15 @@ signals:
   void HelpRequested();   // the help menu's topic search
   void AboutRequested();  // the help menu's About
   void ExitRequested();   // the file menu's Exit
+  void BusyChanged();     // a job started or ended
 
 protected:
   QWidget* Owner() const { return FOwner; }
-  void SetBusy(bool busy) { FBusy = busy; }
+  void SetBusy(bool busy) {
+    if (FBusy == busy) return;
+    FBusy = busy;
+    emit BusyChanged();
+  }
   void UpdateStatusBar() { emit StatusChanged(); }
 
 private:

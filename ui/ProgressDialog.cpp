@@ -10,6 +10,7 @@
 
 #include "Dialogs.h"
 #include "Fonts.h"
+#include "PiecePlan.h"
 #include "MyData.h"
 #include "Thread.h"
 
@@ -153,8 +154,17 @@ void TProgressDialog::SetProgress(std::int64_t done, std::int64_t total) {
   if (pbProgress->maximum() != maximum) pbProgress->setRange(0, maximum);
   pbProgress->setValue(value);
 
-  const QString bytes = QString::fromStdString(tavrin::CommaStr(done)) + QStringLiteral(" / ") +
-                        QString::fromStdString(tavrin::CommaStr(total)) + QStringLiteral(" バイト");
+  const auto comma = [](std::int64_t n) { return QString::fromStdString(tavrin::CommaStr(n)); };
+  QString bytes = comma(done) + QStringLiteral(" / ") + comma(total) + QStringLiteral(" バイト");
+  if (FPieceSize > 0 && total > 0) {
+    const std::int64_t pieces = tavrin::PieceCount(total, FPieceSize);
+    const std::int64_t piece = std::min(done / FPieceSize + 1, pieces);
+    const QString count = comma(piece) + QStringLiteral(" / ") + comma(pieces) + QStringLiteral(" 個  ");
+    bytes = count + bytes;
+    // Large files: the bytes in MB, so that the line fits its row.
+    if (lblBytes->fontMetrics().horizontalAdvance(bytes) > lblBytes->width())
+      bytes = count + comma(done >> 20) + QStringLiteral(" / ") + comma(total >> 20) + QStringLiteral(" MB");
+  }
   if (lblBytes->text() != bytes) lblBytes->setText(bytes);
 
   // The time left from the mean rate since the first update.

@@ -35,13 +35,16 @@ public:
 
   QLabel* lblMessage = nullptr;
   QProgressBar* pbProgress = nullptr;  // bytes done of the total, in percent
-  QLabel* lblBytes = nullptr;          // "1,457,664 / 3,000,000 バイト"
+  QLabel* lblBytes = nullptr;          // "1,457,664 / 3,000,000 バイト", a split's with "2 / 3 個  " before it
   QLabel* lblTimeLeft = nullptr;       // "残り約 1 分 20 秒", once it can be estimated
   QPushButton* btnAbort = nullptr;
   QWidget* FOwnerForm = nullptr;
   tavrin::TThread* FThread = nullptr;  // stopped by Abort; not owned
   // The clock of the time-left estimate; tests put in their own.
   std::function<TClock::time_point()> FNow = [] { return TClock::now(); };
+  // A split's piece size: the bytes line then starts with the piece in hand
+  // of all of them, "2 / 3 個". 0 for a join.
+  std::int64_t FPieceSize = 0;
 
   // IProgressView, on the window thread.
   void SetMessage(const std::string& text) override;

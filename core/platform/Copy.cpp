@@ -13,8 +13,11 @@ namespace tavrin::os {
 namespace {
 
 // One kernel call moves at most this much, so that progress comes now and
-// then and a stop request is not kept waiting long.
-constexpr std::int64_t KernelStep = std::int64_t{64} << 20;
+// then and a stop request is not kept waiting long: between two calls the
+// worker counts the bytes, may stop, and on a removable disk waits for the
+// step before (write-behind), about 0.8 s for a USB stick writing 10 MB/s.
+// The calls cost nothing that shows: 128 of them per GiB.
+constexpr std::int64_t KernelStep = std::int64_t{8} << 20;
 
 
 // Moves up to `count` bytes through the buffer; returns the bytes moved, at

@@ -43,13 +43,25 @@ TReadFile ReadBack(TNewFile& file);
 // EndInPlace ends it.
 TNewFile OpenInPlace(const std::string& path);
 
+// Makes sure the file opened by OpenInPlace can take `length` bytes before
+// any is written over: the blocks are reserved where the file system can
+// (its length stays), else the free space is compared with what the longer
+// length needs (where it can be asked); a file-size limit counts too. Throws
+// TFileError (NoRoom) with the file untouched.
+void ReserveInPlace(TNewFile& file, std::int64_t length);
+
 // Cuts the file opened by OpenInPlace at the bytes written, writes it out to
 // the disk and closes it.
 void EndInPlace(TNewFile& file);
 
+// Gives the still empty `data` what some file systems let a file take only
+// while it is empty (the inode flags of the file at `target`, such as no
+// copy-on-write); PrepareRename checks that it took. Best effort.
+void PrepareEmpty(TNewFile& data, const std::string& target);
+
 // Gives `data` everything the existing file at `target` has that a rename
-// would lose (owner and group, permission bits, access control list, user
-// attributes) and stages it in the target's folder. True when the data can
+// would lose (owner and group, every mode bit, access control list, user
+// attributes, inode flags) and stages it in the target's folder. True when the data can
 // now take the target's place by rename without a loss; false when it can't
 // (a second hard link, another file system, something that won't carry).
 bool PrepareRename(TNewFile& data, const std::string& target);

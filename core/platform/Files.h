@@ -83,6 +83,12 @@ public:
 
   // Writes the data out to the disk now (before a removable disk is changed).
   void Sync();
+  // Write-behind: starts writing the bytes from `from` to `to` out to the
+  // disk, and waits until those before `from` are there. Called as a file
+  // grows, it keeps the data not yet on a slow disk to about one step, so
+  // the final Sync is short and a stop never waits for a long one. Only
+  // advice: where the system can't, nothing happens.
+  void WriteBehind(std::int64_t from, std::int64_t to);
 
   // Closes the file and puts it at `path` (on the file system of the folder
   // given to Create), with the permission bits of any new file.
@@ -109,8 +115,9 @@ void RemoveFile(const std::string& path);
 
 // Ends the program cleanly when the system asks it to end (SIGTERM, SIGINT
 // and SIGHUP here): the temporary names of unfinished files are removed, then
-// the program exits with 128 + the signal's number. Call once at the start of
-// main, before any other thread exists.
+// the program exits with 128 + the signal's number. A file-size limit
+// (SIGXFSZ) fails the write that passes it instead of ending the program.
+// Call once at the start of main, before any other thread exists.
 void StartCleanup();
 
 }  // namespace tavrin::os

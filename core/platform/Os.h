@@ -29,9 +29,11 @@ std::optional<TFileId> IdOf(const std::string& path);         // links followed
 // (Denied for a file the user may not write, ReadOnly on a read-only mount).
 TFailure WriteAccess(const std::string& path);
 
-// True when both paths (links followed) live on one file system; false when
-// either can't be asked.
-bool SameFileSystem(const std::string& path1, const std::string& path2);
+// True when both paths (links followed) live on one mount of one file
+// system, so that a file made at one can be renamed to the other; false when
+// either can't be asked. A bind mount of a file system is another mount
+// (rename and link across it fail), although its device is the same.
+bool SameMount(const std::string& path1, const std::string& path2);
 
 // The file a symlink at `path` names, or `path` itself when it is no link or
 // a dangling one.
@@ -56,5 +58,8 @@ bool IsRemovable(const std::string& folder);
 // TMPDIR when set and not empty, else the system's temporary folder; nullopt
 // when that is no folder.
 std::optional<std::string> TempFolder();
+// The folder TempFolder looks at, whether it exists or not, for the message
+// that names it; empty when not even its name can be had.
+std::string TempFolderPath();
 
 }  // namespace tavrin::os

@@ -33,7 +33,9 @@ TReplaceFile TReplaceFile::Begin(const std::string& path, const TSystem& system,
   const std::string ownFolder = FolderOfPath(target);
   const std::string folder = dataFolder.empty() ? ownFolder : dataFolder;
   try {
-    return TReplaceFile(target, existed, system.CreateFile(folder, target));
+    TNewFile data = system.CreateFile(folder, target);
+    if (existed) io::PrepareEmpty(data, target);
+    return TReplaceFile(target, existed, std::move(data));
   } catch (const TFileError& e) {
     // A folder the user can't write still lets an existing file be written
     // in place: the data is made whole in the temporary folder first.
@@ -60,6 +62,8 @@ void TReplaceFile::Commit(bool durable) {
   // now, in one pass, and the file's length cut to the new one.
   TReadFile from = io::ReadBack(FData);
   TNewFile to = io::OpenInPlace(FTarget);
+  // A full disk met halfway would leave neither file: room first.
+  io::ReserveInPlace(to, from.Size());
   TCopyBuffer buffer;
   TCopyWay way = TCopyWay::Kernel;
   CopyData(from, to, from.Size(), buffer, way);

@@ -12,7 +12,9 @@
 //   folder the user can't write, attributes that won't copy) the complete
 //   data is written into the existing file in place and synced: the file
 //   keeps everything it had, but a kill or power loss in that last step can
-//   leave a mix of old and new bytes.
+//   leave a mix of old and new bytes. Room for the whole new length is made
+//   sure of first, so that a full disk leaves the old file as it was (a
+//   copy-on-write file system may still refuse an overwrite on the way).
 // A free name simply takes the new file.
 
 #include <memory>

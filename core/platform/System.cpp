@@ -12,6 +12,8 @@ TNewFile TSystem::CreateFile(const std::string& folder, const std::string& shown
   return TNewFile::Create(folder, shownAs);
 }
 
+void TSystem::WriteBehind(TNewFile& file, std::int64_t from, std::int64_t to) const { file.WriteBehind(from, to); }
+
 const TSystem& RealSystem() {
   static const TSystem system;
   return system;

@@ -24,6 +24,8 @@ public:
   virtual bool IsRemovable(const std::string& folder) const;
   // A new file for data that will live in `folder` (TNewFile::Create).
   virtual TNewFile CreateFile(const std::string& folder, const std::string& shownAs) const;
+  // TNewFile::WriteBehind, where a slow disk makes the writer wait.
+  virtual void WriteBehind(TNewFile& file, std::int64_t from, std::int64_t to) const;
 };
 
 // The operating system itself.

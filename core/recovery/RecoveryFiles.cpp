@@ -152,4 +152,21 @@ std::vector<TSetPiece> PiecesOfSplit(const std::string& sourcePath, std::int64_t
   return pieces;
 }
 
+bool Par2FileNamesPiecesOf(std::span<const unsigned char> bytes, std::string_view stem) {
+  bool any = false;
+  while (const std::optional<TPacketView> packet = ReadPacket(bytes)) {
+    if (packet->Type == kFileDescriptionPacketType) {
+      const auto description = ParseFileDescriptionBody(packet->Body);
+      if (!description) return false;
+      const std::string_view name = description->Name;
+      if (name.size() < stem.size() + 4 || name.substr(0, stem.size()) != stem || name[stem.size()] != '.') return false;
+      const std::string_view number = name.substr(stem.size() + 1);
+      if (!std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+      any = true;
+    }
+    bytes = bytes.subspan(static_cast<std::size_t>(packet->Length));
+  }
+  return any;
+}
+
 }  // namespace tavrin::recovery

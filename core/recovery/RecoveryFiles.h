@@ -15,6 +15,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -55,5 +57,10 @@ TRecoveryResult WriteRecoveryFiles(const TRecoveryRequest& request, const os::TS
 // `names`.
 std::vector<TSetPiece> PiecesOfSplit(const std::string& sourcePath, std::int64_t sourceSize, std::int64_t pieceSize,
                                      const std::vector<std::string>& names);
+
+// Whether the bytes of a PAR2 file describe pieces of `stem` (every file
+// description names STEM.NNN, digits only): the index of an older split of
+// the same file, which the pieces' Yes covers.
+bool Par2FileNamesPiecesOf(std::span<const unsigned char> bytes, std::string_view stem);
 
 }  // namespace tavrin::recovery

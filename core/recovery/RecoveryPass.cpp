@@ -99,50 +99,62 @@ void FeedZeros(TSink& sink, std::int64_t count) {
   }
 }
 
-// The hashing consumer: runs over every block in order.
-class THasher {
+// The CRC-32 consumer: every slice's, zero padding included, in order.
+// On the first pass it fills the slices' Crc32; on a later one it compares.
+class TCrcTaker {
 public:
-  THasher(const TPar2Set& set, const TPassJob& job, const std::string& path) : FSet(set), FJob(job), FPath(path) {}
+  TCrcTaker(const TPar2Set& set, const TPassJob& job, const std::string& path) : FSet(set), FJob(job), FPath(path) {}
 
   void Take(const TBlock& block) {
-    const std::int64_t sliceSize = FSet.SliceSize();
-    if (block.PieceOffset == 0) StartPiece(block.Piece);
-    if (block.SliceOffset == 0) {
-      FSliceCrc = TCrc32();
-      if (FSeparateSliceMd5) FSliceMd5.emplace();
+    if (block.SliceOffset == 0) FCrc = TCrc32();
+    FCrc.Update(block.Data.data(), block.Length);
+    if (!block.SliceEnds) return;
+    FeedZeros(FCrc, FSet.SliceSize() - (block.SliceOffset + static_cast<std::int64_t>(block.Length)));
+    const std::size_t slice = block.Slice - FSet.FirstSliceOf(block.Piece);
+    if (FJob.Check && (*FJob.Check)[block.Piece].Slices.at(slice).Crc32 != FCrc.Value()) throw TSourceChanged(FPath);
+    if (FJob.Hashes) (*FJob.Hashes)[block.Piece].Slices[slice].Crc32 = FCrc.Value();
+  }
+
+private:
+  const TPar2Set& FSet;
+  const TPassJob& FJob;
+  const std::string& FPath;
+  TCrc32 FCrc;
+};
+
+// The MD5 consumer of the first pass: each piece's, its head's and each
+// slice's, in order.
+class TMd5Taker {
+public:
+  TMd5Taker(const TPar2Set& set, const TPassJob& job, const std::string& path) : FSet(set), FJob(job), FPath(path) {}
+
+  void Take(const TBlock& block) {
+    if (block.PieceOffset == 0) {
+      FSeparateSliceMd5 = FSet.SliceCountOf(block.Piece) > 1;
+      FFileMd5.emplace();
+      FHeadMd5.emplace();
     }
-    FSliceCrc.Update(block.Data.data(), block.Length);
-    if (FJob.Hashes) {
-      FFileMd5->Update(block.Data.data(), block.Length);
-      if (FSeparateSliceMd5) FSliceMd5->Update(block.Data.data(), block.Length);
-      if (block.PieceOffset < static_cast<std::int64_t>(kFileIdHeadSize)) {
-        const auto head = static_cast<std::size_t>(
-            std::min<std::int64_t>(static_cast<std::int64_t>(block.Length),
-                                   static_cast<std::int64_t>(kFileIdHeadSize) - block.PieceOffset));
-        FHeadMd5->Update(block.Data.data(), head);
-      }
+    if (block.SliceOffset == 0 && FSeparateSliceMd5) FSliceMd5.emplace();
+    FFileMd5->Update(block.Data.data(), block.Length);
+    if (FSeparateSliceMd5) FSliceMd5->Update(block.Data.data(), block.Length);
+    if (block.PieceOffset < static_cast<std::int64_t>(kFileIdHeadSize)) {
+      const auto head = static_cast<std::size_t>(std::min<std::int64_t>(
+          static_cast<std::int64_t>(block.Length), static_cast<std::int64_t>(kFileIdHeadSize) - block.PieceOffset));
+      FHeadMd5->Update(block.Data.data(), head);
     }
     if (!block.SliceEnds) return;
-    const std::int64_t padding = sliceSize - (block.SliceOffset + static_cast<std::int64_t>(block.Length));
-    FeedZeros(FSliceCrc, padding);
-    const std::size_t sliceInPiece = block.Slice - FSet.FirstSliceOf(block.Piece);
-    if (FJob.Check) {
-      if ((*FJob.Check)[block.Piece].Slices.at(sliceInPiece).Crc32 != FSliceCrc.Value()) throw TSourceChanged(FPath);
-    }
-    if (!FJob.Hashes) return;
+    const std::int64_t padding = FSet.SliceSize() - (block.SliceOffset + static_cast<std::int64_t>(block.Length));
     TPieceHashes& hashes = (*FJob.Hashes)[block.Piece];
-    TSliceChecksum checksum;
-    checksum.Crc32 = FSliceCrc.Value();
+    const std::size_t slice = block.Slice - FSet.FirstSliceOf(block.Piece);
     if (FSeparateSliceMd5) {
       FeedZeros(*FSliceMd5, padding);
-      checksum.Md5 = FSliceMd5->Final();
+      hashes.Slices[slice].Md5 = FSliceMd5->Final();
     } else {
       // The piece is this one slice: its context so far, padded.
-      TMd5 slice = FFileMd5->Copy();
-      FeedZeros(slice, padding);
-      checksum.Md5 = slice.Final();
+      TMd5 padded = FFileMd5->Copy();
+      FeedZeros(padded, padding);
+      hashes.Slices[slice].Md5 = padded.Final();
     }
-    hashes.Slices.push_back(checksum);
     if (block.PieceEnds) {
       hashes.FileMd5 = FFileMd5->Final();
       hashes.HeadMd5 = FHeadMd5->Final();
@@ -151,14 +163,6 @@ public:
   }
 
 private:
-  void StartPiece(std::size_t piece) {
-    FSeparateSliceMd5 = FSet.SliceCountOf(piece) > 1;
-    if (!FJob.Hashes) return;
-    (*FJob.Hashes)[piece] = TPieceHashes{};
-    FFileMd5.emplace();
-    FHeadMd5.emplace();
-  }
-
   const TPar2Set& FSet;
   const TPassJob& FJob;
   const std::string& FPath;
@@ -166,7 +170,6 @@ private:
   std::optional<TMd5> FFileMd5;
   std::optional<TMd5> FHeadMd5;
   std::optional<TMd5> FSliceMd5;
-  TCrc32 FSliceCrc;
 };
 
 // A multiplying consumer: recovery slices [from, to) of the pass.
@@ -184,15 +187,24 @@ void Multiply(const TPar2Set& set, const TPassJob& job, const TBlock& block, std
 }  // namespace
 
 void RunRecoveryPass(os::TReadFile& source, const TPar2Set& set, const TPassJob& job) {
-  const bool hashing = job.Hashes || job.Check;
+  // MD5 (the first pass) and CRC-32 each keep a thread busy; the
+  // multiplying threads share the recovery slices.
+  const bool crc = job.Hashes || job.Check;
+  const bool md5 = job.Hashes != nullptr;
   int mulThreads = job.MulThreads > 0 ? job.MulThreads
                                       : std::max(1, static_cast<int>(std::thread::hardware_concurrency()) - 1);
   mulThreads = std::min<int>(mulThreads, static_cast<int>(std::max<std::uint32_t>(job.Count, 1)));
-  const int consumers = mulThreads + (hashing ? 1 : 0);
+  const int consumers = mulThreads + (crc ? 1 : 0) + (md5 ? 1 : 0);
   TRing ring(kPassBlocks, consumers);
   const std::string& path = source.Path();
 
-  if (job.Hashes) job.Hashes->assign(set.Pieces().size(), TPieceHashes{});
+  if (job.Hashes) {
+    // Sized first: the CRC-32 and MD5 threads fill their own fields.
+    job.Hashes->assign(set.Pieces().size(), TPieceHashes{});
+    for (std::size_t piece = 0; piece < set.Pieces().size(); ++piece) {
+      (*job.Hashes)[piece].Slices.resize(static_cast<std::size_t>(set.SliceCountOf(piece)));
+    }
+  }
   std::vector<std::thread> threads;
   const auto consume = [&ring](int consumer, auto&& take) {
     try {
@@ -212,10 +224,16 @@ void RunRecoveryPass(os::TReadFile& source, const TPar2Set& set, const TPassJob&
       consume(t, [&](const TBlock& block) { Multiply(set, job, block, from, to); });
     });
   }
-  std::optional<THasher> hasher;
-  if (hashing) {
-    hasher.emplace(set, job, path);
-    threads.emplace_back([&] { consume(mulThreads, [&](const TBlock& block) { hasher->Take(block); }); });
+  std::optional<TCrcTaker> crcTaker;
+  std::optional<TMd5Taker> md5Taker;
+  int next = mulThreads;
+  if (crc) {
+    crcTaker.emplace(set, job, path);
+    threads.emplace_back([&, c = next++] { consume(c, [&](const TBlock& block) { crcTaker->Take(block); }); });
+  }
+  if (md5) {
+    md5Taker.emplace(set, job, path);
+    threads.emplace_back([&, c = next++] { consume(c, [&](const TBlock& block) { md5Taker->Take(block); }); });
   }
   std::exception_ptr failure;
   try {

@@ -3,10 +3,10 @@
 // first pass the pieces' PAR2 hashes.
 //
 // The calling thread reads the source forward in blocks that never cross a
-// slice; one thread hashes them in order (each piece's MD5, the MD5 of its
-// first 16 KiB, each slice's MD5 and CRC-32 with the zero padding of a short
-// last slice), while the other threads multiply-accumulate every block into
-// their share of the recovery slices. A piece that is one slice gets that
+// slice; one thread takes their MD5s in order (each piece's, that of its
+// first 16 KiB, each slice's with the zero padding of a short last slice),
+// one their CRC-32s (each slice's, padded), and the others
+// multiply-accumulate every block into their share of the recovery slices. A piece that is one slice gets that
 // slice's MD5 from a copy of the piece's context fed the padding: each byte
 // goes through MD5 once.
 //

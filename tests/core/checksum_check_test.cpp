@@ -121,6 +121,55 @@ TEST(ListCheck, EachRowGetsItsLineAndBadLinesAreProblems) {
   EXPECT_EQ(check.Problems.back().Name, "7");
 }
 
+// Beside a .crc alone, the numbered run on disk decides whether the list is
+// the whole set.
+TEST(ListCheck, AgainstTheRunOnDisk) {
+  struct TRow {
+    const char* Label;
+    std::vector<std::string> List;
+    std::set<std::string> Disk;
+    std::vector<TListProblem> Problems;
+  };
+  const std::set<std::string> four = {"/d/m.000", "/d/m.001", "/d/m.002", "/d/m.003"};
+  const std::set<std::string> fromOne = {"/d/m.001", "/d/m.002", "/d/m.003"};
+  const std::set<std::string> gap = {"/d/m.000", "/d/m.001", "/d/m.003"};
+  const TRow rows[] = {
+      {"the whole run", {"m.000", "m.001", "m.002", "m.003"}, four, {}},
+      {"the whole run from .001", {"m.001", "m.002", "m.003"}, fromOne, {}},
+      {"a partial list", {"m.000", "m.001"}, four, {{K::NotInList, "m.002"}, {K::NotInList, "m.003"}}},
+      {"the middle left out", {"m.000", "m.001", "m.003"}, four, {{K::NotInList, "m.002"}}},
+      {"a gap on disk", {"m.000", "m.001", "m.003"}, gap, {{K::Missing, "m.002"}}},
+      {"a row twice", {"m.000", "m.001", "m.001", "m.002", "m.003"}, four, {{K::Duplicated, "m.001"}}},
+      {"rows out of order", {"m.001", "m.000", "m.002", "m.003"}, four, {{K::OutOfOrder, "m.001"}}},
+      {"a row gone", {"m.000", "m.001", "m.002", "m.003"}, {"/d/m.000", "/d/m.001", "/d/m.002"},
+       {{K::NotOnDisk, "m.003"}}},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Label);
+    const TListCheck check = CheckListAgainstRun(In(row.List), On(row.Disk));
+    ASSERT_EQ(check.Problems.size(), row.Problems.size());
+    for (std::size_t i = 0; i < row.Problems.size(); ++i) {
+      SCOPED_TRACE("problem " + std::to_string(i));
+      EXPECT_EQ(check.Problems[i].Kind, row.Problems[i].Kind);
+      EXPECT_EQ(check.Problems[i].Name, row.Problems[i].Name);
+    }
+    EXPECT_EQ(check.Complete(), row.Problems.empty());
+  }
+}
+
+TEST(ChecksumTexts, VerifyReportSaysWhatWasNotChecked) {
+  EXPECT_EQ(VerifyReportText({"m.001"}, {}, {}), DamageReportText({"m.001"}, {}));
+  EXPECT_EQ(VerifyReportText({"m.001"}, {"m.002"}, {{K::NotInList, "m.003"}, {K::NotInFile, "x.000"}, {K::BadLine, "9"}}),
+            "「m.001」が壊れています。\r\n"
+            "「m.002」が見つかりません。\r\n"
+            "「m.003」が一覧にありません。\r\n"
+            "「x.000」はチェックサムファイルに記載されていません。\r\n"
+            "チェックサムファイルの 9 行目を読み取れません。\r\n"
+            "これらのファイルをもう一度送ってもらうか、コピーし直してください。");
+  // Nothing damaged or missing: no request to send again.
+  EXPECT_EQ(VerifyReportText({}, {}, {{K::NotInList, "m.003"}}), "「m.003」が一覧にありません。");
+}
+
 TEST(ChecksumTexts, QuestionNamesTenAndCountsTheRest) {
   const std::vector<TListProblem> few = {{K::Missing, "m.002"}, {K::NotInFile, "x.000"}, {K::Duplicated, "m.001"},
                                          {K::OutOfOrder, "m.004"}, {K::NotInList, "m.005"}, {K::BadLine, "3"}};

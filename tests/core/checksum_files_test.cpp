@@ -34,6 +34,10 @@ TEST(Sha256File, LinesAsSha256sumWritesThem) {
     SCOPED_TRACE(row.Label);
     EXPECT_EQ(Sha256Line(abc, row.Name), row.Line);
     const TSha256File back = ParseSha256File(row.Line);
+    if (!IsNameInItsFolder(row.Name)) {  // "\" separates folders on Windows
+      EXPECT_EQ(back.Errors.size(), 1u);
+      continue;
+    }
     ASSERT_EQ(back.Entries.size(), 1u);
     EXPECT_EQ(back.Entries[0].Name, row.Name);
     EXPECT_EQ(back.Entries[0].Hex, AbcHex);
@@ -45,15 +49,29 @@ TEST(Sha256File, ReadsBinaryModeCrLfAndUpperCase) {
   const std::string upper = "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD";
   const std::string text = AbcHex + " *bin.000\r\n" + upper + "  up.001\r\n\r\n" + "\\" + AbcHex + " *c\\\\d.002";
   const TSha256File file = ParseSha256File(text);
-  ASSERT_EQ(file.Entries.size(), 3u);
+  const bool backslashSeparates = !IsNameInItsFolder("c\\d.002");  // on Windows
+  ASSERT_EQ(file.Entries.size(), backslashSeparates ? 2u : 3u);
   EXPECT_EQ(file.Entries[0].Name, "bin.000");
   EXPECT_EQ(file.Entries[1].Name, "up.001");
   EXPECT_EQ(file.Entries[1].Hex, AbcHex);
-  EXPECT_EQ(file.Entries[2].Name, "c\\d.002");
-  EXPECT_EQ(file.Entries[2].Line, 4);  // the empty line counts
-  EXPECT_TRUE(file.Errors.empty());
+  if (!backslashSeparates) {
+    EXPECT_EQ(file.Entries[2].Name, "c\\d.002");
+    EXPECT_EQ(file.Entries[2].Line, 4);  // the empty line counts
+  }
+  EXPECT_EQ(file.Errors.size(), backslashSeparates ? 1u : 0u);
   // sha256sum ./m.* writes the folder it was given.
   EXPECT_EQ(ParseSha256File(AbcHex + "  ./m.000\n").Entries.at(0).Name, "m.000");
+}
+
+// Windows tools write a byte-order mark before the first line.
+TEST(Sha256File, AByteOrderMarkIsNoPartOfTheFirstLine) {
+  const TSha256File file = ParseSha256File("\xEF\xBB\xBF" + AbcHex + "  m.000\r\n" + AbcHex + "  m.001\r\n");
+  ASSERT_EQ(file.Entries.size(), 2u);
+  EXPECT_EQ(file.Entries[0].Name, "m.000");
+  EXPECT_TRUE(file.Errors.empty());
+  // Only at the start: elsewhere the bytes are part of the line.
+  EXPECT_EQ(ParseSha256File(AbcHex + "  m.000\n\xEF\xBB\xBF" + AbcHex + "  m.001\n").Errors.size(), 1u);
+  EXPECT_EQ(ParseCrcFile("\xEF\xBB\xBFsize=12\r\ncrc32=0000ABCD\r\n").Size, 12);
 }
 
 TEST(Sha256File, BadLinesAreReportedWithTheirNumbers) {
@@ -66,6 +84,15 @@ TEST(Sha256File, BadLinesAreReportedWithTheirNumbers) {
       "\\" + AbcHex + "  bad\\tescape.000",         // an escape sha256sum never writes
       "\\" + AbcHex + "  trailing\\",               // a lone backslash at the end
       "SHA256 (bsd.000) = " + AbcHex,               // BSD form: not ours
+      // Names that leave the file's folder: never probed, read or joined.
+      AbcHex + "  ../secret.txt",
+      AbcHex + "  ./../secret.txt",
+      AbcHex + "  /etc/passwd",
+      AbcHex + "  sub/m.000",
+      AbcHex + "  ..",
+      AbcHex + "  .",
+      AbcHex + "  ./",
+      "\\" + AbcHex + "  a\\n/../b",  // escaped, still a folder
   };
   std::string text = Sha256Line(Sha256Of("abc"), "good.000");
   for (const std::string& line : bad) text += line + "\n";
@@ -103,6 +130,22 @@ TEST(CrcFile, WrittenWithBothNamesAndCrLf) {
     EXPECT_TRUE(back.Errors.empty());
   }
   EXPECT_EQ(BuildCrcFile("big", 5368709120, 0x0000ABCD), "filename=big\r\nfilenameutf8=big\r\nsize=5368709120\r\ncrc32=0000ABCD\r\n");
+}
+
+// A line feed or carriage return in the name would break the CR LF lines (a
+// reader would take a part of the name, or a line of the name for a key):
+// such a name gets no name lines, and the proposed name is then none.
+TEST(CrcFile, ANameWithALineBreakGetsNoNameLines) {
+  for (const std::string name : {"two\nlines.mp4", "cr\r.mp4", "size=1\r\ncrc32=0.mp4"}) {
+    SCOPED_TRACE(name);
+    const std::string text = BuildCrcFile(name, 3, 0x352441C2);
+    EXPECT_EQ(text, "size=3\r\ncrc32=352441C2\r\n");
+    const TCrcFile back = ParseCrcFile(text);
+    EXPECT_EQ(back.Name, "");
+    EXPECT_EQ(back.Size, 3);
+    EXPECT_EQ(back.Crc32, 0x352441C2u);
+    EXPECT_EQ(ProposedJoinNameFromCrc(text), "");
+  }
 }
 
 TEST(CrcFile, ReadsWhatOtherProgramsWrite) {

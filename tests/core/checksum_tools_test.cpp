@@ -1,8 +1,9 @@
 // What programs that are not ours make of the files we write for them:
 // sha256sum reads our .sha256 and writes the same text, gzip's own CRC-32
-// equals the .crc's, and sh runs the join script on real pieces, names that a
-// shell would otherwise read as code included. POSIX only: it runs sh,
-// sha256sum, gzip and xargs.
+// equals the .crc's, and sh, dash and BusyBox's sh run the join script on
+// real pieces: names that a shell would otherwise read as code, damaged and
+// missing pieces, and a link or a folder under the target's name. POSIX
+// only: it runs sh, sha256sum, gzip and xargs.
 #include "ChecksumFiles.h"
 #include "ShellScript.h"
 
@@ -10,8 +11,11 @@
 
 #include "support/Scratch.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -74,22 +78,34 @@ TEST(ChecksumTools, CrcSumAgreesWithGzip) {
   EXPECT_EQ(file.Size, static_cast<std::int64_t>(bytes.size()));
 }
 
-// Runs `script` with sh from the folder `from`; its exit status.
-int RunSh(const std::string& from, const std::string& script) {
-  const int status = std::system(("cd '" + from + "' && sh '" + script + "' >/dev/null 2>&1").c_str());
+// The shells the join script is run with: sh, and dash and BusyBox's where
+// they are installed (macOS and the BSDs have their own; these differ enough).
+std::vector<std::string> Shells() {
+  std::vector<std::string> shells{"sh"};
+  if (std::system("command -v dash >/dev/null 2>&1") == 0) shells.push_back("dash");
+  if (std::system("busybox sh -c true >/dev/null 2>&1") == 0) shells.push_back("busybox sh");
+  return shells;
+}
+
+// Runs `script` with `shell` from the folder `from`; its exit status. What
+// it says goes to `said` when given.
+int RunSh(const std::string& from, const std::string& script, const std::string& shell = "sh",
+          const std::string& said = "/dev/null") {
+  const int status = std::system(("cd '" + from + "' && " + shell + " '" + script + "' >'" + said + "' 2>&1").c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 struct TSplitOnDisk {
   std::string Source;
   std::vector<std::string> Pieces;
+  std::vector<std::string> Sums;  // each piece's SHA-256 in hex
 };
 
 // Cuts `source` into pieces of `size` bytes named stem.000 ... in `folder`,
 // with stem.sha256 beside them when `sums`.
 TSplitOnDisk Split(const std::string& folder, const std::string& stem, const std::string& source, std::size_t size,
                    bool sums) {
-  TSplitOnDisk split{source, {}};
+  TSplitOnDisk split{source, {}, {}};
   std::string sha256;
   for (std::size_t at = 0, n = 0; at < source.size(); at += size, ++n) {
     char number[16];
@@ -98,6 +114,7 @@ TSplitOnDisk Split(const std::string& folder, const std::string& stem, const std
     const std::string bytes = source.substr(at, size);
     WriteFile(folder + "/" + name, bytes);
     split.Pieces.push_back(name);
+    split.Sums.push_back(Sha256Hex(Sha256Of(bytes)));
     sha256 += Sha256Line(Sha256Of(bytes), name);
   }
   if (sums) WriteFile(folder + "/" + stem + ".sha256", sha256);
@@ -107,9 +124,9 @@ TSplitOnDisk Split(const std::string& folder, const std::string& stem, const std
 TEST(ChecksumTools, ShJoinsElevenHundredPiecesInNumberOrder) {
   TScratch scratch;
   const std::string source = test::MakeBytes(1100 * 37, 11);
-  const TSplitOnDisk split = Split(scratch.Path(), "big", source, 37, true);
+  const TSplitOnDisk split = Split(scratch.Path(), "big", source, 37, false);
   ASSERT_EQ(split.Pieces.size(), 1100u);
-  const TShellScript script = BuildShellScript(split.Pieces, "big.bin", "big.sha256");
+  const TShellScript script = BuildShellScript(split.Pieces, "big.bin", split.Sums);
   ASSERT_EQ(script.Error, "");
   WriteFile(scratch / "big.sh", script.Text);
   EXPECT_EQ(RunSh("/", scratch / "big.sh"), 0);  // started from another folder
@@ -118,34 +135,132 @@ TEST(ChecksumTools, ShJoinsElevenHundredPiecesInNumberOrder) {
 
 TEST(ChecksumTools, NamesThatAShellWouldReadAsCode) {
   TScratch scratch;
-  const std::string stem = "-it's $HOME `touch pwned` $(touch pwned) a  b; *";
+  const std::string stem = "-it's $HOME `touch pwned` $(touch pwned) a  b; * \\n";
   const std::string source = test::MakeBytes(1000, 12);
-  const TSplitOnDisk split = Split(scratch.Path(), stem, source, 300, true);
-  const TShellScript script = BuildShellScript(split.Pieces, stem + ".dat", stem + ".sha256");
+  const TSplitOnDisk split = Split(scratch.Path(), stem, source, 300, false);
+  const TShellScript script = BuildShellScript(split.Pieces, stem + ".dat", split.Sums);
   ASSERT_EQ(script.Error, "");
   WriteFile(scratch / "j.sh", script.Text);
-  EXPECT_EQ(RunSh(scratch.Path(), "j.sh"), 0);
-  EXPECT_TRUE(ReadFile(scratch / (stem + ".dat")) == source);
-  EXPECT_EQ(ReadFile(scratch / "pwned"), "<missing>");
+  for (const std::string& shell : Shells()) {
+    SCOPED_TRACE(shell);
+    std::remove((scratch / (stem + ".dat")).c_str());
+    EXPECT_EQ(RunSh(scratch.Path(), "j.sh", shell), 0);
+    EXPECT_TRUE(ReadFile(scratch / (stem + ".dat")) == source);
+    EXPECT_EQ(ReadFile(scratch / "pwned"), "<missing>");
+  }
 }
 
-TEST(ChecksumTools, StopsOnADamagedPieceAndJoinsWithoutAChecksumFile) {
+// Each piece is checked against the sum the script carries, before anything
+// is written: a damaged piece stops it with its name, also when the .sha256
+// beside the pieces has lost the piece's line (it is never read). Without
+// sums it says that it can't check, and joins.
+TEST(ChecksumTools, ChecksEveryPieceWithTheSumsItCarries) {
   TScratch scratch;
   const std::string source = test::MakeBytes(1000, 13);
   const TSplitOnDisk split = Split(scratch.Path(), "m", source, 300, true);
-  WriteFile(scratch / "m.sh", BuildShellScript(split.Pieces, "m.dat", "m.sha256").Text);
-
+  WriteFile(scratch / "m.sh", BuildShellScript(split.Pieces, "m.dat", split.Sums).Text);
+  WriteFile(scratch / "unchecked.sh", BuildShellScript(split.Pieces, "m.dat", {}).Text);
+  // A .sha256 cut short: only its first line is left.
+  WriteFile(scratch / "m.sha256", ReadFile(scratch / "m.sha256").substr(0, 72));
   std::string damaged = source.substr(300, 300);
   damaged[150] = static_cast<char>(damaged[150] ^ 1);
-  WriteFile(scratch / "m.001", damaged);
-  EXPECT_EQ(RunSh(scratch.Path(), "m.sh"), 1);
-  EXPECT_EQ(ReadFile(scratch / "m.dat"), "<missing>");  // nothing written
+  for (const std::string& shell : Shells()) {
+    SCOPED_TRACE(shell);
+    WriteFile(scratch / "m.001", damaged);
+    EXPECT_EQ(RunSh(scratch.Path(), "m.sh", shell, scratch / "said"), 1);
+    EXPECT_EQ(ReadFile(scratch / "said"), "壊れています: m.001\n");
+    EXPECT_EQ(test::FolderEntries(scratch.Path()),
+              (std::vector<std::string>{"m.000", "m.001", "m.002", "m.003", "m.sh", "m.sha256", "said", "unchecked.sh"}));
 
-  // Without m.sha256 there is nothing to check against.
-  WriteFile(scratch / "m.001", source.substr(300, 300));
-  std::remove((scratch / "m.sha256").c_str());
-  EXPECT_EQ(RunSh(scratch.Path(), "m.sh"), 0);
-  EXPECT_TRUE(ReadFile(scratch / "m.dat") == source);
+    WriteFile(scratch / "m.001", source.substr(300, 300));
+    EXPECT_EQ(RunSh(scratch.Path(), "m.sh", shell), 0);
+    EXPECT_TRUE(ReadFile(scratch / "m.dat") == source);
+    std::remove((scratch / "m.dat").c_str());
+
+    EXPECT_EQ(RunSh(scratch.Path(), "unchecked.sh", shell, scratch / "said"), 0);
+    EXPECT_EQ(ReadFile(scratch / "said"), "チェックサムがないため、分割したファイルが壊れていないか確認できません。\n");
+    EXPECT_TRUE(ReadFile(scratch / "m.dat") == source);
+    std::remove((scratch / "m.dat").c_str());
+    std::remove((scratch / "said").c_str());
+  }
+}
+
+// What is under the target's name is never truncated, followed or removed:
+// a failed run (a piece missing) leaves an existing file as it was, a link
+// planted there is replaced by the joined file (what it pointed to stays),
+// a folder of that name stops the run, and the joined file gets the bits of
+// any new file. Nothing of the script's own is left.
+TEST(ChecksumTools, TheScriptNeverTruncatesFollowsOrRemovesAName) {
+  TScratch scratch;
+  const std::string source = test::MakeBytes(1000, 14);
+  const TSplitOnDisk split = Split(scratch.Path(), "m", source, 300, false);
+  WriteFile(scratch / "m.sh", BuildShellScript(split.Pieces, "m.dat", split.Sums).Text);
+  WriteFile(scratch / "precious", "someone else's file");
+  const std::vector<std::string> base{"m.000", "m.001", "m.002", "m.003", "m.sh", "precious"};
+  const auto entriesWith = [&base](const std::string& name) {
+    std::vector<std::string> entries = base;
+    entries.insert(std::lower_bound(entries.begin(), entries.end(), name), name);
+    return entries;
+  };
+  for (const std::string& shell : Shells()) {
+    SCOPED_TRACE(shell);
+    // An existing target and a missing piece.
+    WriteFile(scratch / "m.dat", "old target");
+    std::rename((scratch / "m.002").c_str(), (scratch / "gone").c_str());
+    EXPECT_EQ(RunSh(scratch.Path(), "m.sh", shell), 1);
+    EXPECT_EQ(ReadFile(scratch / "m.dat"), "old target");
+    std::rename((scratch / "gone").c_str(), (scratch / "m.002").c_str());
+    EXPECT_EQ(test::FolderEntries(scratch.Path()), entriesWith("m.dat"));
+    std::remove((scratch / "m.dat").c_str());
+
+    // A link planted under the target's name.
+    ASSERT_EQ(::symlink("precious", (scratch / "m.dat").c_str()), 0);
+    const mode_t mask = ::umask(027);
+    EXPECT_EQ(RunSh(scratch.Path(), "m.sh", shell), 0);
+    ::umask(mask);
+    EXPECT_EQ(ReadFile(scratch / "precious"), "someone else's file");
+    struct stat st {};
+    ASSERT_EQ(::lstat((scratch / "m.dat").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_TRUE(ReadFile(scratch / "m.dat") == source);
+    EXPECT_EQ(test::FolderEntries(scratch.Path()), entriesWith("m.dat"));
+    std::remove((scratch / "m.dat").c_str());
+
+    // A folder of that name.
+    ASSERT_EQ(::mkdir((scratch / "m.dat").c_str(), 0755), 0);
+    EXPECT_EQ(RunSh(scratch.Path(), "m.sh", shell), 1);
+    EXPECT_EQ(test::FolderEntries(scratch / "m.dat"), std::vector<std::string>{});
+    EXPECT_EQ(test::FolderEntries(scratch.Path()), entriesWith("m.dat"));
+    ::rmdir((scratch / "m.dat").c_str());
+  }
+}
+
+// A piece that is missing or damaged stops the script; with the set's
+// recovery index beside it, the script names the par2 command that
+// rebuilds it.
+TEST(ChecksumTools, AMissingOrDamagedPieceNamesPar2WhenTheIndexIsThere) {
+  TScratch scratch;
+  const std::string source = test::MakeBytes(1000, 15);
+  const TSplitOnDisk split = Split(scratch.Path(), "m", source, 300, true);
+  WriteFile(scratch / "m.sh", BuildShellScript(split.Pieces, "m.dat", split.Sums).Text);
+  std::string damaged = source.substr(300, 300);
+  damaged[10] = static_cast<char>(damaged[10] ^ 1);
+  const std::string hint = "壊れた断片は par2 で作り直せます:\n  par2 repair m.par2\n（Tavrin の結合でも作り直せます）\n";
+  for (const std::string& shell : Shells()) {
+    SCOPED_TRACE(shell);
+    WriteFile(scratch / "m.001", damaged);
+    EXPECT_EQ(RunSh(scratch.Path(), "m.sh", shell, scratch / "said"), 1);
+    EXPECT_EQ(ReadFile(scratch / "said"), "壊れています: m.001\n");  // no index, no hint
+    WriteFile(scratch / "m.par2", "index");
+    EXPECT_EQ(RunSh(scratch.Path(), "m.sh", shell, scratch / "said"), 1);
+    EXPECT_EQ(ReadFile(scratch / "said"), "壊れています: m.001\n" + hint);
+    std::remove((scratch / "m.001").c_str());
+    EXPECT_EQ(RunSh(scratch.Path(), "m.sh", shell, scratch / "said"), 1);
+    EXPECT_EQ(ReadFile(scratch / "said"), "見つかりません: m.001\n" + hint);
+    EXPECT_EQ(ReadFile(scratch / "m.dat"), "<missing>");
+    std::remove((scratch / "m.par2").c_str());
+  }
 }
 
 }  // namespace

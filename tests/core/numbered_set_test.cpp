@@ -167,6 +167,8 @@ INSTANTIATE_TEST_SUITE_P(
         TAdditionCase{"a wide gap found ahead", Plus(Run("g", 0, 3), Run("g", 10, 12)), {}, "g.000", {}, Run("g", 0, 3),
                       {"g.004"}},
         TAdditionCase{"the set's start missing", Run("s", 2, 5), {}, "s.004", {}, {}, {"s.000"}},
+        TAdditionCase{"from .001, a gap: its own number", Plus(Run("o", 1, 2), Run("o", 4, 5)), {}, "o.001", {},
+                      Run("o", 1, 2), {"o.003"}},
         TAdditionCase{"past a thousand, the gap at 1000", Run("b", 0, 999), {}, "b.500", {}, Run("b", 0, 999), {}},
         TAdditionCase{"no numbered piece: itself", {"notes.txt"}, {}, "notes.txt", {}, {"notes.txt"}, {}},
         TAdditionCase{"checksum file: every missing piece named", Without(Without(Run("c", 0, 5), "c.002"), "c.004"),
@@ -211,7 +213,12 @@ INSTANTIATE_TEST_SUITE_P(
         TOriginCase{"two folders", {"/d/big.000", "/e/big.001"}, "", ""},
         TOriginCase{"one row not numbered", {"/d/big.000", "/d/big.txt"}, "", ""},
         TOriginCase{"no name before the digits", {"/d/.000", "/d/.001"}, "", ""},
-        TOriginCase{"empty list", {}, "", ""}));
+        TOriginCase{"empty list", {}, "", ""},
+        // Folders the system doesn't know are compared by their text, with
+        // "." steps and doubled separators taken out.
+        TOriginCase{"one folder spelled with ./ and //", {"/nowhere/d/big.000", "/nowhere/d/./big.001",
+                                                          "/nowhere//d/big.002"}, "/nowhere/d", "big"},
+        TOriginCase{"a step up is another text", {"/nowhere/d/big.000", "/nowhere/e/../d/big.001"}, "", ""}));
 
 // ---- CompareNumbersByValue --------------------------------------------------------
 

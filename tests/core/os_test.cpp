@@ -177,16 +177,34 @@ TEST_F(OsTest, TempFolder) {
   }
 }
 
-TEST_F(OsTest, SameFileSystemAndFollowLink) {
+TEST_F(OsTest, SameMountAndFollowLink) {
   const std::string file = Write("file", "x");
   fs::create_symlink(file, PathOf("link"));
   fs::create_symlink(PathOf("gone"), PathOf("dangling"));
-  EXPECT_TRUE(os::SameFileSystem(file, FFolder.string()));
-  EXPECT_FALSE(os::SameFileSystem(file, "/proc"));
-  EXPECT_FALSE(os::SameFileSystem(file, PathOf("missing")));
+  EXPECT_TRUE(os::SameMount(file, FFolder.string()));
+  EXPECT_FALSE(os::SameMount(file, "/proc"));
+  EXPECT_FALSE(os::SameMount(file, PathOf("missing")));
   EXPECT_EQ(os::FollowLink(PathOf("link")), file);
   EXPECT_EQ(os::FollowLink(file), file);
   EXPECT_EQ(os::FollowLink(PathOf("dangling")), PathOf("dangling"));
+}
+
+// A bind mount shows the same file system (the same device number) at
+// another mount, across which nothing can be renamed or linked.
+TEST_F(OsTest, ABindMountIsAnotherMount) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a bind mount needs root";
+  fs::create_directory(PathOf("shown"));
+  fs::create_directory(PathOf("bound"));
+  const std::string file = Write("shown/file", "x");
+  if (std::system(("mount --bind '" + PathOf("shown") + "' '" + PathOf("bound") + "' 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "mount --bind refused here";
+  }
+  EXPECT_EQ(os::DiskOf(PathOf("shown")), os::DiskOf(PathOf("bound")));
+  EXPECT_FALSE(os::SameMount(PathOf("bound"), FFolder.string()));
+  EXPECT_FALSE(os::SameMount(PathOf("bound/file"), file));
+  EXPECT_TRUE(os::SameMount(PathOf("bound"), PathOf("bound/file")));
+  EXPECT_TRUE(os::SameMount(PathOf("shown"), FFolder.string()));
+  EXPECT_EQ(std::system(("umount '" + PathOf("bound") + "'").c_str()), 0);
 }
 
 }  // namespace

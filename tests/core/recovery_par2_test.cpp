@@ -169,28 +169,30 @@ TEST_F(Par2KnownAnswers, HashesAndRecoveryDataMatchPar2cmdlineByteForByte) {
 
 TEST_F(Par2KnownAnswers, ALaterPassRefusesASourceThatChanged) {
   const TPar2Set set(FPieces, 8192);
-  os::TReadFile source = os::TReadFile::Open(FSourcePath);
   std::vector<TPieceHashes> hashes;
   std::vector<unsigned char> recovery(8192);
   TPassJob job;
   job.Count = 1;
   job.Recovery = recovery.data();
   job.Hashes = &hashes;
-  RunRecoveryPass(source, set, job);
+  // Each pass opens the source anew (Windows refuses to write a file that
+  // is open for reading).
+  const auto run = [&](const TPassJob& pass) {
+    os::TReadFile source = os::TReadFile::Open(FSourcePath);
+    RunRecoveryPass(source, set, pass);
+  };
+  run(job);
   std::string changed = test::ReadFile(FSourcePath);
   changed[30000] ^= 1;  // in the second piece, past its head
   test::WriteFile(FSourcePath, changed);
-  os::TReadFile again = os::TReadFile::Open(FSourcePath);
-  std::fill(recovery.begin(), recovery.end(), 0);
   TPassJob later = job;
   later.Hashes = nullptr;
   later.Check = &hashes;
-  EXPECT_THROW(RunRecoveryPass(again, set, later), TSourceChanged);
+  EXPECT_THROW(run(later), TSourceChanged);
   // A head that changed since the file IDs were made is refused by the first pass too.
   changed[5] ^= 1;
   test::WriteFile(FSourcePath, changed);
-  os::TReadFile third = os::TReadFile::Open(FSourcePath);
-  EXPECT_THROW(RunRecoveryPass(third, set, job), TSourceChanged);
+  EXPECT_THROW(run(job), TSourceChanged);
 }
 
 TEST_F(Par2KnownAnswers, APassStopsWhenAsked) {

@@ -7,8 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -78,6 +82,48 @@ TEST_F(ReplaceFile, KeepsEverythingTheOldFileHad) {
   // Everything could be carried: replaced in one step, nothing left beside it.
   EXPECT_NE(after.st_ino, before.st_ino);
   EXPECT_EQ(FolderEntries(Scratch.Path()), std::vector<std::string>{"target"});
+}
+
+unsigned InodeFlags(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int flags = 0;
+  EXPECT_EQ(::ioctl(fd, FS_IOC_GETFLAGS, &flags), 0) << path;
+  ::close(fd);
+  return static_cast<unsigned>(flags);
+}
+
+// Every mode bit (setuid, setgid, sticky) and the inode flags chattr sets
+// (no dump, no access time) are carried onto the new file, which then takes
+// the name in one step.
+TEST_F(ReplaceFile, KeepsEveryModeBitAndTheInodeFlags) {
+  struct TRow {
+    const char* Label;
+    mode_t Mode;
+    const char* Chattr;  // flags set on the old file, or none
+    unsigned Flags;
+  };
+  const TRow rows[] = {
+      {"setuid and setgid", 06750, nullptr, 0},
+      {"sticky", 01644, nullptr, 0},
+      {"no dump, no access time (chattr +dA)", 0640, "+dA", FS_NODUMP_FL | FS_NOATIME_FL},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Label);
+    ::unlink(Target.c_str());
+    WriteFile(Target, "old bytes");
+    ASSERT_EQ(::chmod(Target.c_str(), row.Mode), 0);
+    if (row.Chattr != nullptr && !RunCommand(std::string("chattr ") + row.Chattr + " " + Target)) {
+      std::printf("[  SKIPPED ] %s: no inode flags here (chattr)\n", row.Label);
+      continue;
+    }
+    const ino_t inode = StatOf(Target).st_ino;
+    Replace(Target, "new bytes");
+    EXPECT_EQ(ReadFile(Target), "new bytes");
+    EXPECT_EQ(StatOf(Target).st_mode & 07777, row.Mode);
+    EXPECT_EQ(InodeFlags(Target) & (FS_NODUMP_FL | FS_NOATIME_FL), row.Flags);
+    EXPECT_NE(StatOf(Target).st_ino, inode);  // by rename: nothing was left behind
+    EXPECT_EQ(FolderEntries(Scratch.Path()), std::vector<std::string>{"target"});
+  }
 }
 
 // A second name of the file sees the new bytes: the file is written in place.

@@ -103,7 +103,7 @@ TEST_F(WorkerChecksums, AStoppedSplitWritesNone) {
   Runs.View.OnMessage = [&] { worker->Terminate(); };
   ASSERT_TRUE(Runs.Run(*worker));
   EXPECT_FALSE(worker->FSucceeded);
-  EXPECT_THAT(FolderEntries(Dest), ElementsAre("data.000", "data.001"));
+  EXPECT_THAT(FolderEntries(Dest), ElementsAre("data.000"));
 }
 
 TEST_F(WorkerChecksums, ACheckedJoinSaysWhatItChecked) {

@@ -1,9 +1,11 @@
 // A split or a join in a process of its own, for tests that end it by a
 // signal at a chosen point of the copy:
 //
-//   tavrin_worker_child split|join STOP nameless|named ARGS...
-//     split ARGS: SOURCE PIECE_SIZE FOLDER
-//     join  ARGS: TARGET SOURCE...
+//   tavrin_worker_child split|resplit|join STOP nameless|named ARGS...
+//     split   ARGS: SOURCE PIECE_SIZE FOLDER
+//     resplit ARGS: as split, with checksum files, answering Yes to each
+//                   overwrite question (a set written again)
+//     join    ARGS: TARGET SOURCE...
 //
 // The copy goes through the buffer and progress is reported with each
 // piece's or file's line and after every block. At the STOP-th report (the
@@ -48,11 +50,13 @@ private:
 
 class TSilentView : public IProgressView {
 public:
+  bool Yes = false;  // answer each question Yes
   void SetMessage(const std::string&) override {}
   void SetProgress(std::int64_t, std::int64_t) override {}
   void HideView() override {}
   void ShowView() override {}
   int MessageBox(const std::string& text, const std::string&, unsigned) override {
+    if (Yes) return IDYES;
     std::fprintf(stderr, "unexpected box: %s\n", text.c_str());
     return IDCANCEL;
   }
@@ -76,8 +80,9 @@ int main(int argc, char** argv) {
   const test::TNamedTemporaries named;
   const os::TSystem& system = args[2] == "named" ? named : os::RealSystem();
   TSilentView view;
-  if (args[0] == "split" && args.size() == 6) {
+  if ((args[0] == "split" || args[0] == "resplit") && args.size() == 6) {
     TCutThread worker(window);
+    worker.FChecksums = view.Yes = args[0] == "resplit";
     worker.FreeOnTerminate = false;
     worker.FSourceFile = args[3];
     worker.FPieceSize = std::atoll(args[4].c_str());

@@ -1,5 +1,6 @@
 // The split worker on real files in a scratch folder, with scripted answers.
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <deque>
@@ -309,15 +310,16 @@ TEST_F(WorkerCut, SourceUnderAPieceNameIsNeverOverwritten) {
   }
 }
 
-TEST_F(WorkerCut, StopIsHonouredBetweenPiecesOnly) {
+// A stop acts at the next block: the piece in hand is dropped (it had no
+// name yet), also the last one, and the run is no whole split.
+TEST_F(WorkerCut, StopDropsThePieceInHand) {
   const struct {
     const char* Name;
     const char* StopAt;
-    bool Succeeded;
     std::vector<std::string> Pieces;
   } cases[] = {
-      {"during a middle piece", "data.001 を保存しています。", false, {"data.000", "data.001"}},
-      {"during the last piece", "data.002 を保存しています。", true, {"data.000", "data.001", "data.002"}},
+      {"during a middle piece", "data.001 を保存しています。", {"data.000"}},
+      {"during the last piece", "data.002 を保存しています。", {"data.000", "data.001"}},
   };
   const std::string bytes = MakeBytes(3000000, 7);
   WriteFile(Scratch / "data.bin", bytes);
@@ -329,7 +331,7 @@ TEST_F(WorkerCut, StopIsHonouredBetweenPiecesOnly) {
     View.OnMessageText = c.StopAt;
     View.OnMessage = [&] { worker->Terminate(); };
     RunToEnd(*worker);
-    EXPECT_EQ(worker->FSucceeded, c.Succeeded);
+    EXPECT_FALSE(worker->FSucceeded);
     EXPECT_EQ(worker->FPieces, c.Pieces);
     EXPECT_EQ(test::FolderEntries(Dest), c.Pieces);
     ExpectPieces(bytes, Floppy, c.Pieces);
@@ -384,6 +386,61 @@ TEST_F(WorkerCut, ShortOfSpace) {
     EXPECT_THAT(View.Log, ElementsAreArray(c.Log));
     EXPECT_THAT(View.Answers, IsEmpty());
     for (const auto& [piece, answers] : free.Free) EXPECT_THAT(answers, IsEmpty()) << piece;
+  }
+}
+
+// The disk put in after the disk-change question may hold a file of the
+// piece's name: it gets the overwrite question and the read-only refusal, as
+// on the first disk. The file appears while the box is open.
+TEST_F(WorkerCut, AFileOfThePiecesNameOnTheNewDiskIsAskedAbout) {
+  const std::string bytes = MakeBytes(3000000, 12);
+  WriteFile(Scratch / "data.bin", bytes);
+  const std::string onNewDisk = Dest + "/data.000";
+  const struct {
+    const char* Name;
+    std::deque<int> Answers;  // after the disk change's OK
+    bool ReadOnly;
+    bool Replaced;
+    std::string Last;  // the box that follows the disk change's (its start)
+  } cases[] = {
+      {"No keeps it and stops", {IDNO}, false, false, OverwriteBox("data.000")},
+      {"Yes replaces it", {IDYES}, false, true, OverwriteBox("data.000")},
+      {"a file the user may not write is refused", {IDYES}, true, false, ErrorBox(CantOverwrite + "\n")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::filesystem::remove_all(Dest);
+    std::filesystem::create_directory(Dest);
+    View.Log.clear();
+    View.Answers = c.Answers;
+    View.Answers.push_front(IDOK);
+    bool readOnly = false;
+    View.OnBox = [&](const std::string& text) {
+      if (text.find("ディスクを入れ替") == std::string::npos) return;
+      WriteFile(onNewDisk, "the new disk's own file");
+      if (c.ReadOnly) readOnly = Scratch.MakeReadOnly(onNewDisk);
+    };
+    TFreeSpaceScript free{{{"data.000", {0, Floppy}}}};
+    auto worker = NewWorker(Scratch / "data.bin", Floppy);
+    worker->FRemovable = true;
+    UseFreeSpace(*worker, free);
+    RunToEnd(*worker);
+    View.OnBox = nullptr;
+    if (c.ReadOnly && !readOnly) GTEST_SKIP() << "can't make a read-only file here (chattr)";
+    const auto box = std::find_if(View.Log.begin(), View.Log.end(),
+                                  [&c](const std::string& entry) { return entry.rfind(c.Last, 0) == 0; });
+    EXPECT_NE(box, View.Log.end()) << c.Last;
+    // After the disk change's box.
+    EXPECT_GT(box - std::find(View.Log.begin(), View.Log.end(), DiskChangeBox("data.000")), 0);
+    EXPECT_THAT(View.Answers, IsEmpty());
+    if (c.Replaced) {
+      EXPECT_TRUE(worker->FSucceeded);
+      ExpectPieces(bytes, Floppy, {"data.000", "data.001", "data.002"});
+    } else {
+      EXPECT_FALSE(worker->FSucceeded);
+      EXPECT_THAT(worker->FPieces, IsEmpty());
+      EXPECT_EQ(ReadFile(onNewDisk), "the new disk's own file");
+    }
   }
 }
 

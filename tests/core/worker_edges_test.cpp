@@ -1,5 +1,5 @@
 // The split and join workers at the edges: a join target that is no regular
-// file, a temporary folder that can't be written, a split rewriting the
+// file, a temporary folder that can't be written or is missing, a split rewriting the
 // pieces a join is reading, and names that are not UTF-8.
 
 #include <atomic>
@@ -92,7 +92,10 @@ TEST_F(WorkerEdges, JoinTargetThatIsNoRegularFileIsRefusedAndKept) {
   ::close(listener);
 }
 
-TEST_F(WorkerEdges, TempFolderThatCantBeWrittenIsNamedAndNothingIsMade) {
+// A temporary folder on the target's mount that takes no new file gives way
+// to the target's own folder: the join is made there, by rename, and nothing
+// is left in either.
+TEST_F(WorkerEdges, TempFolderThatCantBeWrittenGivesWayToTheTargetsFolder) {
   // Root passes permission bits: the folder is made immutable then.
   if (!Scratch.MakeReadOnly(TempDir)) GTEST_SKIP() << "can't make a folder read-only here (chattr)";
   const std::string target = Scratch / "joined";
@@ -101,12 +104,48 @@ TEST_F(WorkerEdges, TempFolderThatCantBeWrittenIsNamedAndNothingIsMade) {
     if (existing) WriteFile(target, "old bytes");
     auto worker = Runs.NewJoin({A, B}, target);
     ASSERT_TRUE(Runs.Run(*worker));
-    EXPECT_FALSE(worker->FSucceeded);
-    EXPECT_THAT(worker->FatalError(), HasSubstr("一時ファイル作成フォルダ（環境変数 TMPDIR）"));
-    EXPECT_THAT(worker->FatalError(), HasSubstr(TempDir + ": "));
-    EXPECT_EQ(ReadFile(target), existing ? "old bytes" : "<missing>");
+    EXPECT_TRUE(worker->FSucceeded) << worker->FatalError();
+    EXPECT_TRUE(ReadFile(target) == ReadFile(A) + ReadFile(B));
     EXPECT_THAT(FolderEntries(TempDir), IsEmpty());
+    EXPECT_EQ(FolderEntries(Scratch.Path()), (std::vector<std::string>{"a.000", "a.001", "joined", "tmp"}));
   }
+}
+
+// Where the target's folder can't be written either, the data of an existing
+// target would be made in the temporary folder: the failure names it, and
+// the target keeps its bytes.
+TEST_F(WorkerEdges, TempFolderThatCantBeWrittenIsNamedWhenTheTargetsFolderIsClosedToo) {
+  const std::string closed = Scratch / "closed", target = closed + "/joined";
+  std::filesystem::create_directory(closed);
+  WriteFile(target, "old bytes");
+  // Root is stopped only by an immutable folder; a user by its bits (the
+  // folder stays open for reading, as one the user may not write).
+  const bool root = ::geteuid() == 0;
+  if (!Scratch.MakeReadOnly(TempDir) || (root ? !Scratch.MakeReadOnly(closed) : ::chmod(closed.c_str(), 0555) != 0)) {
+    GTEST_SKIP() << "can't make a folder read-only here (chattr)";
+  }
+  auto worker = Runs.NewJoin({A, B}, target);
+  ASSERT_TRUE(Runs.Run(*worker));
+  if (!root) ::chmod(closed.c_str(), 0755);
+  EXPECT_FALSE(worker->FSucceeded);
+  EXPECT_THAT(worker->FatalError(), HasSubstr("一時ファイル作成フォルダ（環境変数 TMPDIR）"));
+  EXPECT_THAT(worker->FatalError(), HasSubstr(TempDir + ": "));
+  EXPECT_EQ(ReadFile(target), "old bytes");
+  EXPECT_THAT(FolderEntries(TempDir), IsEmpty());
+  EXPECT_EQ(FolderEntries(closed), std::vector<std::string>{"joined"});
+}
+
+// The temporary folder is asked for before the question about an incomplete
+// set: without one the join can't happen, so nothing is asked.
+TEST_F(WorkerEdges, MissingTempFolderComesBeforeTheQuestionAboutTheSet) {
+  const std::string zeros(64, '0');
+  WriteFile(Scratch / "a.sha256", zeros + "  a.000\n" + zeros + "  a.001\n" + zeros + "  a.002\n");
+  test::TEnvSetting missing("TMPDIR", (Scratch / "no such folder").c_str());
+  auto worker = Runs.NewJoin({A, B}, Scratch / "joined");
+  ASSERT_TRUE(Runs.Run(*worker));
+  EXPECT_FALSE(worker->FSucceeded);
+  EXPECT_THAT(Runs.View.Log, ::testing::ElementsAre("Hide", HasSubstr("一時ファイル作成フォルダを確認できませんでした。"), "Show"));
+  EXPECT_THAT(Runs.View.Answers, IsEmpty());
 }
 
 // Holds the worker at its first progress report after Arm(), until Release():

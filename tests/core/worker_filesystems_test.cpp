@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -276,6 +278,124 @@ TEST_P(WorkerOnFullDisk, JoinFailsNamingTheTargetWhichKeepsItsBytes) {
     if (existing) {
       EXPECT_TRUE(ReadFile(target) == old);
     }
+    EXPECT_THAT(FolderEntries(TempDir), IsEmpty());
+  }
+}
+
+// A target in a bind mount of TMPDIR's file system (containers and private
+// temporary folders look like this): the same device, but another mount, so
+// a file made in TMPDIR could never be renamed over the target. The data is
+// made beside the target, which is then replaced by rename (a new inode), not
+// written in place.
+TEST_F(WorkerFileSystems, ATargetInABindMountOfTheTempFoldersFileSystemIsReplacedByRename) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a bind mount needs root";
+  std::filesystem::create_directory(Scratch / "shown");
+  std::filesystem::create_directory(Scratch / "bound");
+  if (std::system(("mount --bind '" + Scratch / "shown" + "' '" + Scratch / "bound" + "' 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "mount --bind refused here";
+  }
+  struct TUnmount {
+    std::string Folder;
+    ~TUnmount() { EXPECT_EQ(std::system(("umount '" + Folder + "'").c_str()), 0); }
+  } unmount{Scratch / "bound"};
+  const std::string target = Scratch / "bound/joined.bin";
+  WriteFile(target, "old bytes");
+  struct stat before {};
+  ASSERT_EQ(::stat(target.c_str(), &before), 0);
+  auto worker = Runs.NewJoin(Sources, target);
+  ASSERT_TRUE(Runs.Run(*worker));
+  EXPECT_TRUE(worker->FSucceeded) << worker->FatalError();
+  EXPECT_TRUE(ReadFile(target) == Joined());
+  struct stat after {};
+  ASSERT_EQ(::stat(target.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino);
+  EXPECT_EQ(FolderEntries(Scratch / "bound"), std::vector<std::string>{"joined.bin"});
+  EXPECT_THAT(FolderEntries(TempDir), IsEmpty());
+}
+
+// A file-size limit (ulimit -f, here prlimit) met while tavrin-bench writes
+// the .sha256 after whole pieces: an ordinary write error with its reason,
+// not an end by SIGXFSZ; the temporary goes (on FAT a named one), the .crc
+// is written, and the exit status 3 says the pieces are whole but a
+// checksum file is not.
+TEST_F(WorkerFileSystems, AFileSizeLimitOnAChecksumFileIsAWriteErrorOfTheTool) {
+  if (std::system("prlimit -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no prlimit here";
+  const std::string bytes = MakeBytes(20 * 200, 34);  // 20 pieces: a .sha256 of 1,500 bytes
+  WriteFile(Scratch / "data.bin", bytes);
+  const std::string bench = test::ProgramOfTheBuild("tavrin-bench", TAVRIN_BENCH);
+  std::vector<std::pair<std::string, std::string>> folders{{"here", Scratch / "out"}};
+  std::filesystem::create_directory(Scratch / "out");
+  std::string why;
+  Mount = test::TMount::NewImage(Scratch / "fat.img", "vfat", 16, Scratch / "fat", "", why);
+  if (Mount)
+    folders.emplace_back("FAT: named temporaries", Mount->Folder());
+  else
+    std::printf("[  SKIPPED ] on FAT: %s\n", why.c_str());
+  for (const auto& [label, folder] : folders) {
+    SCOPED_TRACE(label);
+    const std::string errors = Scratch / "errors.txt";
+    const int status = std::system(("prlimit --fsize=1000 '" + bench + "' split '" + Scratch / "data.bin" + "' 200 '" +
+                                    folder + "' 2>'" + errors + "'")
+                                       .c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    EXPECT_THAT(ReadFile(errors), HasSubstr(folder + "/data.sha256: " + test::SystemText(EFBIG)));
+    std::vector<std::string> expected;
+    for (int i = 0; i < 20; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "data.%03d", i);
+      expected.push_back(name);
+      EXPECT_TRUE(ReadFile(folder + "/" + name) == bytes.substr(static_cast<std::size_t>(i) * 200, 200)) << name;
+    }
+    expected.push_back("data.crc");
+    EXPECT_EQ(FolderEntries(folder), expected);
+  }
+}
+
+// A join target that is written in place (it has a second hard link) on a
+// disk without room for the longer new data: the join fails with the no-room
+// reason before a byte of the old file is overwritten. The in-place pass
+// reserves its blocks; where the file system refuses reserving (a failure
+// injected into fallocate by strace, in tavrin-bench) the free space is
+// compared instead.
+TEST_F(WorkerFileSystems, AJoinWrittenInPlaceThatCantFitLeavesTheOldFile) {
+  std::string why;
+  Mount = test::TMount::Tmpfs(Scratch / "out", "2m", why);
+  if (!Mount) GTEST_SKIP() << why;
+  const std::string target = Mount->Folder() + "/joined.bin", other = Mount->Folder() + "/other name";
+  const std::string old = MakeBytes(500000, 31);
+  const std::string x = Scratch / "x.000", y = Scratch / "x.001";
+  WriteFile(x, MakeBytes(700000, 32));
+  WriteFile(y, MakeBytes(600000, 33));
+  const std::string bench = test::ProgramOfTheBuild("tavrin-bench", TAVRIN_BENCH);
+  const bool haveStrace = std::system("strace -V >/dev/null 2>&1") == 0;
+  for (const bool injected : {false, true}) {
+    SCOPED_TRACE(injected ? "no reservation: free space compared" : "blocks reserved");
+    if (injected && !haveStrace) {
+      std::printf("[  SKIPPED ] the file system that can't reserve: no strace here\n");
+      continue;
+    }
+    std::filesystem::remove(other);
+    WriteFile(target, old);
+    ASSERT_EQ(::link(target.c_str(), other.c_str()), 0);
+    std::string failure;
+    if (injected) {
+      const std::string errors = Scratch / "errors.txt";
+      const int status = std::system(("strace -f -qq -o /dev/null -e trace=fallocate -e inject=fallocate:error=EOPNOTSUPP '" +
+                                      bench + "' join '" + target + "' '" + x + "' '" + y + "' 2>'" + errors + "'")
+                                         .c_str());
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+      failure = ReadFile(errors);
+    } else {
+      auto worker = Runs.NewJoin({x, y}, target);
+      ASSERT_TRUE(Runs.Run(*worker));
+      EXPECT_FALSE(worker->FSucceeded);
+      failure = worker->FatalError();
+    }
+    EXPECT_THAT(failure, HasSubstr(target + ": " + test::SystemText(ENOSPC)));
+    EXPECT_TRUE(ReadFile(target) == old);
+    EXPECT_TRUE(ReadFile(other) == old);
+    EXPECT_EQ(FolderEntries(Mount->Folder()), (std::vector<std::string>{"joined.bin", "other name"}));
     EXPECT_THAT(FolderEntries(TempDir), IsEmpty());
   }
 }

@@ -169,14 +169,14 @@ TEST(WorkerKill, TheCommandLineToolRemovesItsTemporaryOnSigterm) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
   for (const std::string& name : FolderEntries(mount->Folder())) EXPECT_FALSE(os::IsTemporaryName(name)) << name;
   // The file was still open when its name went: FUSE keeps it as a hidden
-  // file until its daemon hears of the last close, a moment later.
-  std::vector<std::string> left = FolderEntries(mount->Folder());
-  for (int i = 0; i < 1000 && !left.empty(); ++i) {
-    ::usleep(10000);
-    left = FolderEntries(mount->Folder());
-  }
-  EXPECT_EQ(left, std::vector<std::string>{});
-
+  // file until its daemon hears of the last close, which may take a while on
+  // a busy machine. What is on the disk counts: the file system unmounted
+  // (its daemon ended, the image written), then mounted again.
+  const std::string type = mount->Type() == "fuse.fusefat" ? "vfat" : mount->Type();
+  ASSERT_TRUE(mount->Unmount());
+  const auto again = test::TMount::Again(scratch / "fat.img", type, scratch / "fat", why);
+  ASSERT_TRUE(again) << why;
+  EXPECT_EQ(FolderEntries(again->Folder()), std::vector<std::string>{});
 }
 
 }  // namespace

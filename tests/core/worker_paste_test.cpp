@@ -183,6 +183,8 @@ TEST_P(WorkerPaste, StopIsHonouredAfterTheSourceBeingCopied) {
   } cases[] = {
       {"during a middle source", "a.001 を結合しています。", {Joining("a.000"), Joining("a.001")}},
       {"during the last source", "a.002 を結合しています。", {Joining("a.000"), Joining("a.001"), Joining("a.002")}},
+      {"as the target is about to be saved", "out.bin に保存しています。",
+       {Joining("a.000"), Joining("a.001"), Joining("a.002"), SavingTo("out.bin")}},
   };
   WriteFile(Target, "old target");
   for (const auto& c : cases) {
@@ -248,7 +250,8 @@ TEST_P(WorkerPaste, MissingTempFolderIsReportedAndNothingIsMade) {
   EXPECT_FALSE(worker->FSucceeded);
   EXPECT_THAT(View.Log, ElementsAre("Hide",
                                     "MessageBox エラー 0x10 一時ファイル作成フォルダを確認できませんでした。\n"
-                                    "環境変数に'TMPDIR'が存在していることを確認してください。",
+                                    "環境変数に'TMPDIR'が存在していることを確認してください。\n" +
+                                        Scratch / "no such folder",
                                     "Show"));
   EXPECT_FALSE(std::filesystem::exists(Target));
   ExpectNoTemporaryFiles();

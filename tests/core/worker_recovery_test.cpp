@@ -227,5 +227,32 @@ TEST_F(WorkerRecovery, ANewSetRemovesTheOldRecoveryFilesOfAnotherCount) {
   EXPECT_EQ(Par2(Dest, "verify data.par2"), 0);
 }
 
+// An index of another set under the name: asked about like a piece when no
+// piece was written over (No keeps it and writes none); a source named like
+// the index is never written over.
+TEST_F(WorkerRecovery, AnUnknownIndexIsAskedAboutAndTheSourceIsKept) {
+  const std::string source = Scratch / "data.bin";
+  WriteFile(source, MakeBytes(250000, 31));
+  WriteFile(Dest + "/data.par2", "another set");
+  Runs.View.Answers = {IDNO};
+  auto worker = Split(source, 100000, Pieces(1));
+  EXPECT_THAT(Runs.View.Log, Contains(test::OverwriteBox("data.par2")));
+  EXPECT_TRUE(worker->FRecoveryFiles.empty());
+  EXPECT_FALSE(worker->FRecoveryFailed);  // declined, not failed
+  EXPECT_EQ(ReadFile(Dest + "/data.par2"), "another set");
+  EXPECT_THAT(FolderEntries(Dest), Not(Contains("data.vol0+1.par2")));
+
+  const std::string index = Dest + "/x.par2";
+  WriteFile(index, MakeBytes(250000, 32));
+  const std::string before = ReadFile(index);
+  Runs.View.Log.clear();
+  worker = Split(index, 100000, Pieces(1));
+  EXPECT_TRUE(worker->FRecoveryFailed);
+  EXPECT_THAT(Runs.View.Log,
+              Contains(test::ErrorBox("修復用ファイル「" + index +
+                                      "」は分割したファイルと同じ名前のため、作成しませんでした。分割したファイルはそのまま残っています。")));
+  EXPECT_EQ(ReadFile(index), before);
+}
+
 }  // namespace
 }  // namespace tavrin

@@ -4,9 +4,10 @@
 #   - the manual pages and the changelog are gzip files made with -9 and -n
 #     (maximum compression flag, no stored name, no time), so lintian takes
 #     them and two builds give the same bytes;
-#   - both manual pages (English for man1, Japanese for ja/man1) render with
-#     man -l (the way lintian runs it) without a single groff or man warning,
-#     at 80 columns no line is wider than 80 (a Japanese character takes two
+#   - the manual pages of tavrin and tavrin-cli (English for man1, Japanese
+#     for ja/man1) render with man -l (the way lintian runs it) without a
+#     single groff or man warning at 50, 60, 80 and 120 columns, the Japanese
+#     ones with no line ending in a hyphen that breaks a word; at 80 columns no line is wider than 80 (a Japanese character takes two
 #     columns), lexgrog finds their whatis lines, their footers name this
 #     version, and they have their sections; the English page is plain ASCII
 #     (readable under LC_ALL=C) and its whatis line holds "split" and "join"
@@ -21,11 +22,14 @@
 #     needs (the program and the compressed documents);
 #   - the help's .crc example has the keys the program writes, in its order
 #     (the English page names them too), the help names the tools the shell
-#     script checks with, the help and both manual pages describe the
+#     script checks with (sha256sum, shasum -a 256), the help and both manual pages describe the
 #     temporary name a kill can leave as the program makes it, and the help
 #     no longer describes the withdrawn question for a single dropped piece;
-#   - the README's tavrin-bench commands are those tavrin-bench accepts, and
-#     its verify words are those tavrin-bench prints.
+#   - the help, the English page and the README say what the check does with
+#     a checksum file that can't be used (the help with the question's text);
+#   - the README's tavrin-cli commands are those tavrin-cli accepts, and
+#     its verify words are those tavrin-cli prints; the tavrin-cli page has
+#     the exit codes of its ExitCodes.h.
 # Usage:
 #   check_docs.sh MANUAL_PAGE_GZ JA_MANUAL_PAGE_GZ CHANGELOG_GZ CHANGELOG_SOURCE VERSION SOURCE_DIR
 set -uo pipefail
@@ -59,7 +63,10 @@ fail() {
 # ---- gzip -9n --------------------------------------------------------------------
 # The header: ID1 ID2 CM FLG MTIME(4) XFL OS. FLG bit 3 is a stored name;
 # XFL 2 is "maximum compression".
-for gz in "$page" "$ja_page" "$changelog"; do
+# The command-line tool's pages are built beside the program's.
+cli_page=$(dirname "$page")/tavrin-cli.1.gz
+ja_cli_page=$(dirname "$ja_page")/ja.tavrin-cli.1.gz
+for gz in "$page" "$ja_page" "$cli_page" "$ja_cli_page" "$changelog"; do
   if ! gzip -t "$gz" 2>"$scratch/gzip.log"; then
     fail "$gz is no valid gzip file: $(cat "$scratch/gzip.log")"
     continue
@@ -75,13 +82,20 @@ done
 export LC_ALL=C.UTF-8 MANWIDTH=80 MANPAGER=cat PAGER=cat
 # check_page GZ TEXT_FILE: renders the page cleanly into TEXT_FILE.
 check_page() {
-  local gz=$1 text=$2 rc widest whatis
-  man --warnings=all -E UTF-8 -l -Tutf8 -Z "$gz" >/dev/null 2>"$scratch/warnings.log"
-  rc=$?
-  if [ "$rc" -ne 0 ] || [ -s "$scratch/warnings.log" ]; then
-    cat "$scratch/warnings.log" >&2
-    fail "man -l $gz gave warnings or failed (exit status $rc)"
-  fi
+  local gz=$1 text=$2 name=${3:-tavrin} rc widest whatis width
+  for width in 50 60 80 120; do
+    MANWIDTH=$width man --warnings=all -E UTF-8 -l -Tutf8 -Z "$gz" >/dev/null 2>"$scratch/warnings.log"
+    rc=$?
+    if [ "$rc" -ne 0 ] || [ -s "$scratch/warnings.log" ]; then
+      cat "$scratch/warnings.log" >&2
+      fail "man -l $gz gave warnings or failed at $width columns (exit status $rc)"
+    fi
+    # A hyphen that groff adds where it breaks a word (U+2010 in UTF-8): in
+    # Japanese text a Latin word is broken only where it may be.
+    if [[ "$(basename "$gz")" == ja.* ]] && MANWIDTH=$width man -l "$gz" 2>/dev/null | grep -q -- $'\xe2\x80\x90$'; then
+      fail "man -l $gz breaks a word with a hyphen at $width columns"
+    fi
+  done
   if ! man -l "$gz" >"$text" 2>"$scratch/render.log" || [ -s "$scratch/render.log" ]; then
     cat "$scratch/render.log" >&2
     fail "man -l $gz did not render cleanly"
@@ -94,7 +108,7 @@ check_page() {
     fail "$gz has lines of $widest columns at MANWIDTH=80"
   fi
   whatis=$(lexgrog "$gz" 2>&1)
-  [[ "$whatis" == *'"tavrin - '* ]] || fail "lexgrog finds no whatis line for tavrin in $gz: $whatis"
+  [[ "$whatis" == *"\"$name - "* ]] || fail "lexgrog finds no whatis line for $name in $gz: $whatis"
   grep -q "Tavrin $version" "$text" || fail "the footer of $gz does not name Tavrin $version"
   printf '%s\n' "$whatis" >"$text.whatis"
 }
@@ -120,6 +134,21 @@ done
 if gzip -dc "$ja_page" | grep -q '^\.nf'; then
   fail "the Japanese manual page has hand-broken (.nf) paragraphs"
 fi
+
+check_page "$cli_page" "$scratch/cli.txt" tavrin-cli
+check_page "$ja_cli_page" "$scratch/ja-cli.txt" tavrin-cli
+for heading in NAME SYNOPSIS DESCRIPTION COMMANDS OPTIONS 'EXIT STATUS' 'SEE ALSO'; do
+  grep -qx "$heading" "$scratch/cli.txt" || fail "the tavrin-cli manual page has no section \"$heading\""
+done
+for option in --help --version --no-checksums --no-overwrite --remove-old-pieces; do
+  grep -q -- "$option" "$scratch/cli.txt" || fail "the tavrin-cli manual page does not describe $option"
+  grep -q -- "$option" "$scratch/ja-cli.txt" || fail "the Japanese tavrin-cli manual page does not describe $option"
+done
+# Every exit code of ExitCodes.h, and 130 for an interrupt.
+for code in $(grep -o '= [0-9]*,' "$source_dir/cli/ExitCodes.h" | tr -dc '0-9\n') 130; do
+  sed -n '/^EXIT STATUS$/,/^[A-Z]/p' "$scratch/cli.txt" | grep -qE "^       $code\b" ||
+    fail "the tavrin-cli manual page's EXIT STATUS lacks $code"
+done
 
 # ---- the changelog -------------------------------------------------------------------
 newest=$(dpkg-parsechangelog -l "$changelog_source" -S Version 2>"$scratch/parse.log")
@@ -173,9 +202,9 @@ help_crc_keys=$(sed -n '/name="checksum-crc"/,/<\/pre>/p' "$help" | grep -o '^\(
 for key in $crc_keys; do
   grep -qF -- "$key" "$scratch/page.txt" || fail "the English manual page does not name the .crc key $key"
 done
-# The shell script checks with sha256sum -c, or shasum -a 256 -c where that is
+# The shell script checks with sha256sum, or shasum -a 256 where that is
 # missing (macOS); the help tells recipients both.
-for tool in 'sha256sum -c' 'shasum -a 256 -c'; do
+for tool in 'sha256sum' 'shasum -a 256'; do
   grep -qF -- "$tool" "$source_dir/core/ShellScript.cpp" || fail "core/ShellScript.cpp no longer runs \"$tool\""
   sed -n '/name="batch-script"/,/<h[12]>/p' "$help" | grep -qF -- "$tool" || fail "the help's shell script section does not name \"$tool\""
 done
@@ -194,21 +223,30 @@ else
   done
 fi
 ! grep -q 'をすべて追加しますか' "$help" || fail "the help still describes the question for a single dropped piece"
-# The README's tavrin-bench commands, as tavrin-bench's usage text has them.
+# What the check does with a checksum file that can't be used: the question
+# as the program asks it, in the help; the English page and the README say it.
+question=$(grep -o '"確認せずに結合しますか。"' "$source_dir/core/ChecksumSource.cpp")
+[ -n "$question" ] || fail "core/ChecksumSource.cpp no longer asks \"確認せずに結合しますか。\""
+for text in 'を使えません（理由）。確認せずに結合しますか。' '古いチェックサムファイル「...」は新しい分割ファイルと一致しません。'; do
+  grep -qF "$text" "$help" || fail "the help does not describe \"$text\""
+done
+grep -q "can't be used" "$source_dir/data/tavrin.1.in" || fail "the English page does not say what the join does with a checksum file that can't be used"
+grep -q "can't be used" "$source_dir/README.md" || fail "the README does not say what the join does with a checksum file that can't be used"
+# The README's tavrin-cli commands, as tavrin-cli's usage text has them.
 readme=$source_dir/README.md
-bench_usage=$(sed -n '/^int Usage()/,/^}/p' "$source_dir/bench/tavrin_bench.cpp" | grep -o 'tavrin-bench [a-z][^\\"]*' | sed 's/ *$//')
-[ -n "$bench_usage" ] || fail "no usage text found in bench/tavrin_bench.cpp"
+cli_usage=$(sed -n '/^int Usage()/,/^}/p' "$source_dir/cli/CliMain.cpp" | grep -o 'tavrin-cli [a-z][^\\"]*' | sed 's/ *$//')
+[ -n "$cli_usage" ] || fail "no usage text found in cli/CliMain.cpp"
 while IFS= read -r usage; do
   [ -n "$usage" ] || continue
-  grep -qF -- "$usage" "$readme" || fail "the README lacks the tavrin-bench command \"$usage\""
-done <<<"$bench_usage"
-grep -o '^tavrin-bench [a-z]*' "$readme" | while read -r _ command; do
-  grep -qx "tavrin-bench $command.*" <<<"$bench_usage" || echo "$command"
+  grep -qF -- "$usage" "$readme" || fail "the README lacks the tavrin-cli command \"$usage\""
+done <<<"$cli_usage"
+grep -o '^tavrin-cli [a-z]*' "$readme" | while read -r _ command; do
+  grep -qx "tavrin-cli $command.*" <<<"$cli_usage" || echo "$command"
 done >"$scratch/unknown-commands"
-[ ! -s "$scratch/unknown-commands" ] || fail "the README shows tavrin-bench commands it does not take: $(tr '\n' ' ' <"$scratch/unknown-commands")"
-for word in OK DAMAGED MISSING; do
-  grep -qF "\"$word\"" "$source_dir/bench/tavrin_bench.cpp" || fail "tavrin-bench no longer prints $word"
-  grep -qF "$word" "$readme" || fail "the README does not name tavrin-bench verify's word $word"
+[ ! -s "$scratch/unknown-commands" ] || fail "the README shows tavrin-cli commands it does not take: $(tr '\n' ' ' <"$scratch/unknown-commands")"
+for word in OK DAMAGED MISSING "NOT LISTED" "NOT IN LIST"; do
+  grep -qF "\"$word\"" "$source_dir/cli/CliMain.cpp" || fail "tavrin-cli no longer prints $word"
+  grep -qF "$word" "$readme" || fail "the README does not name tavrin-cli verify's word $word"
 done
 # The README's package commands need the program and the compressed documents.
 grep -q -- '--target tavrin tavrin_docs' "$source_dir/run.sh" || fail "./run.sh does not build tavrin_docs, which the package needs"

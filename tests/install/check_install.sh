@@ -8,6 +8,8 @@
 #     the icons are where desktops look, each PNG with the size its folder
 #     names; the manual page, the copyright file and the changelog are where
 #     man and Debian look;
+#   - <prefix>/bin/tavrin-cli is found on PATH, with its manual pages, and
+#     splits, verifies and joins a file; tavrin-bench is not installed;
 #   - the program starts offscreen and keeps running (a start that is still
 #     alive when `timeout` ends it counts as started);
 #   - under Xvfb, the help command opens the help window while tavrin.hlp is
@@ -97,7 +99,8 @@ share=$prefix/share
 [ -f "$share/metainfo/io.github.tavrin.Tavrin.metainfo.xml" ] || fail "no metainfo in $share/metainfo"
 [ -f "$share/icons/hicolor/scalable/apps/tavrin.svg" ] || fail "no scalable icon"
 # The manual page and the package documents (their content: check_docs.sh).
-for f in man/man1/tavrin.1.gz man/ja/man1/tavrin.1.gz doc/tavrin/copyright doc/tavrin/changelog.gz; do
+for f in man/man1/tavrin.1.gz man/ja/man1/tavrin.1.gz man/man1/tavrin-cli.1.gz man/ja/man1/tavrin-cli.1.gz \
+  doc/tavrin/copyright doc/tavrin/changelog.gz; do
   [ -f "$share/$f" ] || fail "no $share/$f"
 done
 grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' "$share/doc/tavrin/copyright" 2>/dev/null ||
@@ -114,6 +117,23 @@ for size in 16 32 48 256; do
     fail "$icon is $(png_size "$icon"), not ${size}x${size}"
   fi
 done
+
+# ---- the command-line tool: on PATH, and a round trip ------------------------------
+cli=$(PATH="$prefix/bin:/usr/bin:/bin" command -v tavrin-cli)
+if [ "$cli" != "$prefix/bin/tavrin-cli" ]; then
+  fail "tavrin-cli is not found on PATH in $prefix/bin (found: ${cli:-nothing})"
+else
+  mkdir "$scratch/cli" "$scratch/cli/out"
+  head -c 300000 /dev/urandom >"$scratch/cli/data.bin"
+  (cd "$scratch/cli" && "$cli" split data.bin 100K out 2>cli.log && "$cli" verify out/data.000 >verify.log 2>>cli.log &&
+    "$cli" join joined out/data.000 out/data.001 out/data.002 2>>cli.log) ||
+    fail "the installed tavrin-cli failed a split, verify and join: $(cat "$scratch/cli/cli.log")"
+  cmp -s "$scratch/cli/data.bin" "$scratch/cli/joined" || fail "the installed tavrin-cli's join differs from its source"
+  [ "$(cat "$scratch/cli/verify.log" 2>/dev/null)" = $'data.000: OK\ndata.001: OK\ndata.002: OK' ] ||
+    fail "the installed tavrin-cli verify printed: $(cat "$scratch/cli/verify.log")"
+  [[ "$("$cli" --version)" == "tavrin-cli "* ]] || fail "tavrin-cli --version did not name tavrin-cli"
+fi
+[ ! -e "$prefix/bin/tavrin-bench" ] || fail "tavrin-bench, the build's name for the benchmarks, is installed"
 
 # ---- the installed program starts through its link -----------------------------
 # Started from / so that nothing is found through the working folder.
@@ -238,6 +258,10 @@ version_text=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$link" --ve
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$link" --no-such-option >/dev/null 2>&1
 rc=$?
 [ "$rc" -eq 2 ] || fail "tavrin --no-such-option ended with status $rc (wanted 2)"
+no_display=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LC_ALL=C.UTF-8 "$link" 2>&1)
+rc=$?
+[ "$rc" -eq 1 ] && [ "$no_display" = "tavrin: no display (DISPLAY or WAYLAND_DISPLAY is not set)" ] ||
+  fail "tavrin without a display ended with status $rc and said: $no_display"
 
 if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
   fail "Xvfb and xdotool are needed for the help command check (see scripts/deps.sh)"

@@ -60,9 +60,10 @@ QString ProgramText(const QStringList& folders) {
 }
 
 // The fixed parts of a message heading: the text between the placeholders
-// (ファイル名), (パス) and 「...」, split after each full stop.
+// (ファイル名), (パス), (名前), (数), 「...」 and （理由）, split after each full stop.
 QStringList FixedParts(const QString& heading) {
-  static const QRegularExpression placeholders(QStringLiteral("\\(ファイル名\\)|\\(パス\\)|「\\.\\.\\.」| / "));
+  static const QRegularExpression placeholders(
+      QStringLiteral("\\(ファイル名\\)|\\(パス\\)|\\(名前\\)|\\(数\\)|「\\.\\.\\.」|（理由）| / "));
   static const QRegularExpression sentenceEnd(QStringLiteral("(?<=。)"));
   QStringList parts;
   for (const QString& piece : heading.split(placeholders)) {

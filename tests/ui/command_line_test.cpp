@@ -167,6 +167,51 @@ private slots:
                                     << "tavrin: unknown option '--bogus'\n";
     QTest::newRow("a wrong option, Japanese") << QStringList{"-q"} << QStringList{"LC_MESSAGES=ja_JP.UTF-8"} << 2 << ""
                                               << "tavrin: 不明なオプションです: '-q'\n";
+    // Anything else needs the window: without a display it says so, in
+    // place of Qt's abort (exit 134).
+    QTest::newRow("no display") << QStringList{"a.bin"} << QStringList{} << 1 << ""
+                                << "tavrin: no display (DISPLAY or WAYLAND_DISPLAY is not set)\n";
+    QTest::newRow("no display, Japanese") << QStringList{} << QStringList{"LANG=ja_JP.UTF-8"} << 1 << ""
+                                          << "tavrin: ディスプレイがありません (DISPLAY も WAYLAND_DISPLAY も設定されていません)\n";
+  }
+
+  // A platform asked for, or any display, lets Qt decide.
+  void noDisplayOnlyWhenNothingNamesOne_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("settings");
+    QTest::addColumn<bool>("noDisplay");
+    QTest::newRow("nothing") << QStringList{"a.bin"} << QStringList{} << true;
+    QTest::newRow("empty variables") << QStringList{} << QStringList{"DISPLAY=", "QT_QPA_PLATFORM="} << true;
+    QTest::newRow("DISPLAY") << QStringList{} << QStringList{"DISPLAY=:9"} << false;
+    QTest::newRow("WAYLAND_DISPLAY") << QStringList{} << QStringList{"WAYLAND_DISPLAY=wayland-0"} << false;
+    QTest::newRow("QT_QPA_PLATFORM") << QStringList{} << QStringList{"QT_QPA_PLATFORM=offscreen"} << false;
+    QTest::newRow("-platform") << QStringList{"-platform", "offscreen"} << QStringList{} << false;
+    QTest::newRow("-display") << QStringList{"-display", ":9"} << QStringList{} << false;
+    QTest::newRow("a file named -platform") << QStringList{"--", "-platform"} << QStringList{} << true;
+  }
+  void noDisplayOnlyWhenNothingNamesOne() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, settings);
+    QFETCH(bool, noDisplay);
+    const QByteArray names[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    QByteArray saved[3];
+    bool had[3];
+    for (int i = 0; i < 3; ++i) {
+      had[i] = qEnvironmentVariableIsSet(names[i].constData());
+      saved[i] = qgetenv(names[i].constData());
+      qunsetenv(names[i].constData());
+    }
+    auto restore = qScopeGuard([&] {
+      for (int i = 0; i < 3; ++i) had[i] ? qputenv(names[i].constData(), saved[i]) : qunsetenv(names[i].constData());
+    });
+    for (const QString& setting : settings)
+      qputenv(setting.section('=', 0, 0).toUtf8().constData(), setting.section('=', 1).toUtf8());
+    std::vector<std::string> argv{"tavrin"};
+    for (const QString& argument : arguments) argv.push_back(argument.toStdString());
+    std::vector<const char*> pointers;
+    for (const std::string& argument : argv) pointers.push_back(argument.c_str());
+    const tavrin::TCommandLine line = tavrin::ParseCommandLine(static_cast<int>(pointers.size()), pointers.data());
+    QCOMPARE(tavrin::NoDisplay(line), noDisplay);
   }
   void answersWithoutADisplay() {
     QFETCH(QStringList, arguments);
@@ -195,9 +240,49 @@ private slots:
     QCOMPARE(script.BoxLog(), QStringList{QStringLiteral("エラー: 次のファイルを開けませんでした。\n") +
                                           tavrin::FromNative(missing) + QStringLiteral(" : ファイルが見つかりません。\n") +
                                           tavrin::FromNative(folder) + QStringLiteral(" : フォルダです。")});
-    // The one file left opens on the split page, as a single file does.
-    QCOMPARE(window.PageControl->currentWidget(), window.tabCut);
-    QVERIFY(window.tabCut->FSourceFile == good);
+    // Three files were named: the join page, with the one that can be opened
+    // (the missing ones do not turn it into a single file to split).
+    QCOMPARE(window.PageControl->currentWidget(), window.tabPaste);
+    QCOMPARE(window.tabPaste->PastePaths(), std::vector<std::string>{good});
+    QVERIFY(window.tabCut->FSourceFile.empty());
+  }
+
+  // One numbered piece with its set's checksum file beside it came as one
+  // of a set: it opens the join page with its set, in number order. Without
+  // such a file it is a file to split, as any single file.
+  void aPieceWithItsChecksumFileOpensItsSet_data() {
+    QTest::addColumn<QString>("besides");  // the set file beside the pieces, if any
+    QTest::addColumn<bool>("join");
+    QTest::newRow(".sha256") << "clip.sha256" << true;
+    QTest::newRow(".crc") << "clip.crc" << true;
+    QTest::newRow(".par2") << "clip.par2" << true;
+    QTest::newRow("none") << "" << false;
+    QTest::newRow("another set's") << "other.sha256" << false;
+  }
+  void aPieceWithItsChecksumFileOpensItsSet() {
+    QFETCH(QString, besides);
+    QFETCH(bool, join);
+    TScratch dir;
+    QVERIFY(dir.IsValid());
+    TDialogScript script;
+    TfrmMain window;
+    frmMain = &window;
+    auto forget = qScopeGuard([] { frmMain = nullptr; });
+    for (const char* name : {"clip.000", "clip.001", "clip.002"}) dir.MakeSample(name, 100);
+    if (!besides.isEmpty()) dir.MakeSample(besides, 10);
+    const std::string piece = tavrin::ToNative(dir.PathOf("clip.001"));
+    window.OpenCommandLineFiles({piece});
+    if (join) {
+      QCOMPARE(window.PageControl->currentWidget(), window.tabPaste);
+      std::vector<std::string> set;
+      for (const char* name : {"clip.000", "clip.001", "clip.002"}) set.push_back(tavrin::ToNative(dir.PathOf(name)));
+      QCOMPARE(window.tabPaste->PastePaths(), set);
+      QVERIFY(window.tabCut->FSourceFile.empty());
+    } else {
+      QCOMPARE(window.PageControl->currentWidget(), window.tabCut);
+      QVERIFY(window.tabCut->FSourceFile == piece);
+    }
+    QVERIFY(script.Boxes.Shown.empty());
   }
 };
 

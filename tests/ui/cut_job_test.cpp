@@ -4,6 +4,7 @@
 #include <atomic>
 #include <QAction>
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -37,20 +38,34 @@ namespace {
 // A menu item of the window, by its name.
 QAction* Item(const TfrmMain& w, const char* name) { return w.findChild<QAction*>(name); }
 
-const char* const kQuestion =
-    "ファイルの分割か完了しました。\r\n分割したファイルを結合するためにバッチファイルを作成しますか。";
+// The end box: what was written where, then the batch file question.
+QString DoneQuestion(int pieces, const QString& folder, const QString& stem) {
+  return QStringLiteral("ファイルの分割か完了しました。\r\n%1 個のファイルを「%2」に作成しました。\r\n"
+                        "チェックサムファイル「%3.sha256」「%3.crc」も作成しました。\r\n"
+                        "分割したファイルを結合するためにバッチファイルを作成しますか。")
+      .arg(pieces)
+      .arg(folder, stem);
+}
+// The second box after a stop that left whole pieces (default No).
+QString StoppedQuestion(int pieces, const QString& folder) {
+  return QStringLiteral("分割先のフォルダ「%1」に、分割を終えたファイルが %2 個残っています。"
+                        "そろっていないため、これだけでは元のファイルに結合できません。\r\n削除しますか。")
+      .arg(folder)
+      .arg(pieces);
+}
 const char* const kNotSplit = "ファイルの分割を行いませんでした。";
 
 QByteArray ReadAll(const QString& path) { return TScratch::ReadFile(path); }
 
-// The seven commands that a split locks, in their order.
+// The eight commands that a split locks, in their order.
 QList<bool> LockSet(const TfrmMain& w) {
   return {w.tabCut->mnuCutOpen->isEnabled(), w.tabCut->mnuCut->isEnabled(),
-          w.tabCut->mnuCutChecksums->isEnabled(), w.tabCut->mnuCutSize->menuAction()->isEnabled(),
-          w.tabCut->btnCutOpen->isEnabled(), w.tabCut->btnCut->isEnabled(), w.tabCut->btnCutSize->isEnabled()};
+          w.tabCut->mnuCutChecksums->isEnabled(), w.tabCut->mnuCutRecovery->menuAction()->isEnabled(),
+          w.tabCut->mnuCutSize->menuAction()->isEnabled(), w.tabCut->btnCutOpen->isEnabled(),
+          w.tabCut->btnCut->isEnabled(), w.tabCut->btnCutSize->isEnabled()};
 }
-const QList<bool> kUnlocked(7, true);
-const QList<bool> kLocked(7, false);
+const QList<bool> kUnlocked(8, true);
+const QList<bool> kLocked(8, false);
 
 // Waits until the split's end handler has unlocked the page.
 #define WAIT_FOR_END() QTRY_VERIFY_WITH_TIMEOUT(FWindow->tabCut->btnCut->isEnabled(), 25000)
@@ -128,7 +143,7 @@ private slots:
 
     QCOMPARE(dlgNowCut, nullptr);
     QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(2));
-    QCOMPARE(FScript->Boxes.Shown[0].Text, QString(kQuestion));
+    QCOMPARE(FScript->Boxes.Shown[0].Text, DoneQuestion(3, FDest, "data"));
     QCOMPARE(FScript->Boxes.Shown[0].Caption, QString("確認"));
     QCOMPARE(FScript->Boxes.Shown[0].Flags, unsigned(MB_ICONINFORMATION | MB_YESNO));
     QCOMPARE(FScript->Boxes.Shown[1].Text,
@@ -154,7 +169,14 @@ private slots:
     QVERIFY(w.tabCut->mnuCutChecksums->isChecked());
     QCOMPARE(DestFiles(),
              QStringList({"data.000", "data.001", "data.002", "data.bat", "data.crc", "data.sh", "data.sha256"}));
-    QVERIFY(ReadAll(FDest + "/data.sh").contains("cat -- 'data.000' 'data.001' 'data.002' > 'data.bin'"));
+    // The script carries each piece's sum and joins into a file of its own.
+    const QByteArray script = ReadAll(FDest + "/data.sh");
+    for (int i = 0; i < 3; ++i) {
+      const QByteArray sum = QCryptographicHash::hash(whole.mid(i * 1457664, 1457664), QCryptographicHash::Sha256).toHex();
+      QVERIFY(script.contains("check " + sum + " \\\n  'data.00" + QByteArray::number(i) + "'\n"));
+    }
+    QVERIFY(script.contains("cat -- 'data.000' 'data.001' 'data.002' > \"$tmp\""));
+    QVERIFY(script.contains("mv -f -- \"$tmp\" 'data.bin'"));
     QCOMPARE(ReadAll(FDest + "/data.000"), whole.mid(0, 1457664));
     QCOMPARE(ReadAll(FDest + "/data.001"), whole.mid(1457664, 1457664));
     QCOMPARE(ReadAll(FDest + "/data.002"), whole.mid(2 * 1457664));
@@ -163,6 +185,53 @@ private slots:
     QCOMPARE(w.tabCut->lvCut->model()->rowCount(), 0);
     QCOMPARE(w.tabCut->FSplitSize, 1457664);
     QCOMPARE(LockSet(w), kUnlocked);
+  }
+
+  // The recovery submenu: its radio items, none chosen at start, and the
+  // files a split with one piece's worth writes beside the pieces.
+  void recoveryFiles() {
+    TfrmMain& w = *FWindow;
+    QStringList captions;
+    for (QAction* item : w.tabCut->mnuCutRecovery->actions()) captions << item->text();
+    QCOMPARE(w.tabCut->mnuCutRecovery->title(), QString("修復用ファイル(&R)"));
+    QCOMPARE(captions, QStringList({"作成しない(&N)", "1 個分(&1)", "2 個分(&2)", "3 個分(&3)", "5%(&5)", "10%(&T)"}));
+    QVERIFY(w.tabCut->mnuRecoveryNone->isChecked());
+    // After the checksum item, before Exit.
+    const QList<QAction*> file = w.tabCut->mnuCutFile->actions();
+    QCOMPARE(file.indexOf(w.tabCut->mnuCutRecovery->menuAction()), file.indexOf(w.tabCut->mnuCutChecksums) + 1);
+
+    Item(w, "mnuRecovery1")->trigger();
+    QVERIFY(!w.tabCut->mnuRecoveryNone->isChecked());
+    w.tabCut->SetCutSource(Native(Sample("data.bin", 3000000)));
+    FScript->Boxes.Answer = [](const TShownBox&) { return int(IDNO); };
+    w.tabCut->btnCut->click();
+    QCOMPARE(LockSet(w), kLocked);
+    WAIT_FOR_END();
+    QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(1));
+    QCOMPARE(FScript->Boxes.Shown[0].Text, QString(kQuestion));
+    QCOMPARE(DestFiles(), QStringList({"data.000", "data.001", "data.002", "data.crc", "data.par2", "data.sha256",
+                                       "data.vol0+1.par2"}));
+    QVERIFY(Item(w, "mnuRecovery1")->isChecked());  // kept for the next split
+  }
+
+  // More input slices than PAR2 numbers: asked before the split; No starts
+  // nothing.
+  void recoveryPastTheLimitIsAsked() {
+    TfrmMain& w = *FWindow;
+    Item(w, "mnuRecovery10Percent")->trigger();
+    w.tabCut->SetCutSource(Native(Sample("data.bin", 40000)));
+    w.tabCut->FSplitSize = 1;
+    FScript->Boxes.Answer = [](const TShownBox&) { return int(IDNO); };
+    w.tabCut->btnCut->click();
+    QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(1));
+    QCOMPARE(FScript->Boxes.Shown[0].Text,
+             QString("分割したファイルの数が多すぎるため、修復用ファイルを作成できません（PAR2 で扱えるのは 32,768 "
+                     "スライスまでです）。\r\n修復用ファイルを作成せずに分割しますか。"));
+    QCOMPARE(FScript->Boxes.Shown[0].Caption, QString("確認"));
+    QCOMPARE(FScript->Boxes.Shown[0].Flags, unsigned(MB_ICONQUESTION | MB_YESNO));
+    QCOMPARE(dlgNowCut, nullptr);
+    QCOMPARE(LockSet(w), kUnlocked);
+    QVERIFY(DestFiles().isEmpty());
   }
 
   void batchDeclinedOrCancelled_data() {
@@ -199,6 +268,51 @@ private slots:
     QCOMPARE(LockSet(w), kUnlocked);
   }
 
+  // The script takes the batch file's name with ".sh": never the batch file
+  // itself (saved as NAME.sh), and another file of that name only after a
+  // Yes. The end box says what was made.
+  void scriptName_data() {
+    QTest::addColumn<QString>("savedAs");
+    QTest::addColumn<int>("overwrite");  // the answer to the script's question, 0: none asked
+    QTest::addColumn<QString>("doneLine");
+    QTest::addColumn<QByteArray>("script");  // what the .sh holds after
+    QTest::newRow("batch file saved as .sh") << "join.sh" << 0
+                                             << "シェルスクリプトはバッチファイルと同じ名前「join.sh」になるため、作成しませんでした。"
+                                             << QByteArray("copy /b \"data.000\" \"data.bin\"\r\n");
+    QTest::newRow("another script kept") << "build.bat" << int(IDNO) << QString() << QByteArray("echo mine\n");
+    QTest::newRow("another script replaced") << "build.bat" << int(IDYES)
+                                             << "Linux や macOS で結合するシェルスクリプト「build.sh」も作成しました。"
+                                             << QByteArray("#!/bin/sh\n");
+  }
+  void scriptName() {
+    QFETCH(QString, savedAs);
+    QFETCH(int, overwrite);
+    QFETCH(QString, doneLine);
+    QFETCH(QByteArray, script);
+    TfrmMain& w = *FWindow;
+    QVERIFY(TScratch::WriteFile(FDest + "/build.sh", "echo mine\n"));
+    w.tabCut->SetCutSource(Native(Sample("data.bin", 100)));
+    FScript->SaveFiles = {FDest + "/" + savedAs};
+    FScript->Boxes.Answer = [overwrite](const TShownBox& box) {
+      if (box.Text.contains("上書き")) return overwrite;
+      return (box.Flags & 0x0Fu) == MB_YESNO ? int(IDYES) : int(IDOK);
+    };
+    w.tabCut->btnCut->click();
+    WAIT_FOR_END();
+    const auto& shown = FScript->Boxes.Shown;
+    QCOMPARE(shown.size(), std::size_t(overwrite != 0 ? 3 : 2));
+    if (overwrite != 0) {
+      QCOMPARE(shown[1].Text, QString("build.shと同じ名前のファイルが既に存在しています。上書きしてもよろしいですか。"));
+      QCOMPARE(shown[1].Flags, unsigned(MB_ICONQUESTION | MB_YESNO));
+    }
+    QString done = "バッチファイルを作成しました。\r\n作成したバッチファイルと分割したファイルを"
+                   "同じフォルダに置いて実行すればファイルを結合できます。";
+    if (!doneLine.isEmpty()) done += "\r\n" + doneLine;
+    QCOMPARE(shown.back().Text, done);
+    const QString scriptPath = FDest + "/" + QFileInfo(savedAs).completeBaseName() + ".sh";
+    QVERIFY(ReadAll(scriptPath).startsWith(script));
+  }
+
   void unsafeNameGetsNoBatchFile() {
     TfrmMain& w = *FWindow;
     w.tabCut->SetCutSource(Native(Sample("say \"hi\".txt", 100)));
@@ -210,6 +324,46 @@ private slots:
     QCOMPARE(DestFiles(), QStringList({"say \"hi\".000", "say \"hi\".crc", "say \"hi\".sha256"}));
     QVERIFY(w.tabCut->FSourceFile.empty());
     QCOMPARE(LockSet(w), kUnlocked);
+  }
+
+  // With the item off no checksum file is written, and an old one of another
+  // split that the run did not overwrite stays, named in the end box.
+  void checksumItemOffWritesNone() {
+    TfrmMain& w = *FWindow;
+    const QByteArray old("0000000000000000000000000000000000000000000000000000000000000000  data.000\n");
+    QVERIFY(TScratch::WriteFile(FDest + "/data.sha256", old));
+    w.tabCut->mnuCutChecksums->trigger();
+    QVERIFY(!w.tabCut->mnuCutChecksums->isChecked());
+    w.tabCut->SetCutSource(Native(Sample("data.bin", 100)));
+    FScript->Boxes.Answers = {IDNO};
+    w.tabCut->btnCut->click();
+    WAIT_FOR_END();
+    QCOMPARE(DestFiles(), QStringList({"data.000", "data.sha256"}));
+    QCOMPARE(ReadAll(FDest + "/data.sha256"), old);
+    QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(1));
+    QCOMPARE(FScript->Boxes.Shown[0].Text,
+             QString("ファイルの分割か完了しました。\r\n"
+                     "古いチェックサムファイル「data.sha256」は新しい分割ファイルと一致しません。\r\n"
+                     "分割したファイルを結合するためにバッチファイルを作成しますか。"));
+  }
+
+  // A join script whose name is the source's own is not written: the source
+  // stays as it was, and the batch file is made.
+  void joinScriptNamedAsTheSourceKeepsTheSource() {
+    TfrmMain& w = *FWindow;
+    const QString source = FDest + "/data.sh";
+    QVERIFY(WriteSample(source, 3000));
+    const QByteArray bytes = ReadAll(source);
+    w.tabCut->SetCutSource(Native(source));
+    FScript->SaveFiles = {FDest + "/data.bat"};
+    w.tabCut->btnCut->click();
+    WAIT_FOR_END();
+    QCOMPARE(ReadAll(source), bytes);
+    QVERIFY(QFile::exists(FDest + "/data.bat"));
+    QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(3));
+    QCOMPARE(FScript->Boxes.Shown[1].Caption, QString("エラー"));
+    QVERIFY(FScript->Boxes.Shown[1].Text.contains("」は分割したファイルと同じ名前のため、作成しませんでした。"));
+    QVERIFY(!FScript->Boxes.Shown[2].Text.contains("シェルスクリプト"));
   }
 
   void refusedStart_data() {
@@ -280,10 +434,15 @@ private slots:
     };
     w.tabCut->btnCut->click();
     WAIT_FOR_END();
-    QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(2));
+    QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(3));
     QCOMPARE(FScript->Boxes.Shown[0].Text,
              QString("data.001と同じ名前のファイルが既に存在しています。上書きしてもよろしいですか。"));
+    QCOMPARE(FScript->Boxes.Shown[0].Flags, unsigned(MB_ICONQUESTION | MB_YESALLNO));
     QCOMPARE(FScript->Boxes.Shown[1].Text, QString(kNotSplit));
+    // The whole data.000 stays after the second box's No.
+    QCOMPARE(FScript->Boxes.Shown[2].Text, StoppedQuestion(1, FDest));
+    QCOMPARE(FScript->Boxes.Shown[2].Flags, unsigned(MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2));
+    QCOMPARE(DestFiles(), QStringList({"data.000", "data.001"}));
     QVERIFY(!w.tabCut->FSourceFile.empty());
     QCOMPARE(LockSet(w), kUnlocked);
   }
@@ -302,12 +461,34 @@ private slots:
     QCOMPARE(FScript->FolderTitles().size(), 1);
     QVERIFY(dlgNowCut != nullptr);
     QCOMPARE(LockSet(w), kLocked);
+    FScript->Boxes.Answer = [](const TShownBox& box) {
+      return (box.Flags & 0x0Fu) == MB_YESNO ? int(IDNO) : int(IDOK);
+    };
     dlgNowCut->btnAbortClick();
     WAIT_FOR_END();
-    QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(2));
+    QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(3));
     QCOMPARE(FScript->Boxes.Shown[1].Text, QString(kNotSplit));
+    QVERIFY(!DestFiles().isEmpty());
+    QCOMPARE(FScript->Boxes.Shown[2].Text, StoppedQuestion(static_cast<int>(DestFiles().size()), FDest));
     for (const QString& piece : DestFiles())
       QVERIFY2(QFileInfo(FDest + "/" + piece).size() == 1, qPrintable(piece));
+  }
+
+  // A split stopped after whole pieces (here by No to the overwrite
+  // question): Yes in the second box deletes the pieces it wrote, and only
+  // them (the file it would not overwrite stays).
+  void stoppedSplitDeletesItsWholePiecesOnYes() {
+    TfrmMain& w = *FWindow;
+    w.tabCut->SetCutSource(Native(Sample("data.bin", 3000000)));
+    QVERIFY(WriteSample(FDest + "/data.002", 10));
+    FScript->Boxes.Answers = {IDNO, IDOK, IDYES};
+    w.tabCut->btnCut->click();
+    WAIT_FOR_END();
+    QCOMPARE(FScript->BoxLog(),
+             QStringList({"確認: data.002と同じ名前のファイルが既に存在しています。上書きしてもよろしいですか。",
+                          QStringLiteral("注意: ") + kNotSplit, "確認: " + StoppedQuestion(2, FDest)}));
+    QCOMPARE(DestFiles(), QStringList({"data.002"}));
+    QCOMPARE(QFileInfo(FDest + "/data.002").size(), 10);
   }
 
   // A split that ends while another window is in front asks for attention;

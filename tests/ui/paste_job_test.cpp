@@ -18,10 +18,11 @@ const QString NotDoneBox = QStringLiteral("注意: ファイルの結合を行�
 const QString MissingBox = QStringLiteral("エラー: 結合しようとしているファイルで、存在しないファイルがあります。");
 
 QList<QObject*> PasteMenuItems(const TfrmMain& w) {
-  return {w.tabPaste->mnuAdd, w.tabPaste->mnuAddSet, w.tabPaste->mnuDel, w.tabPaste->mnuUp, w.tabPaste->mnuDown, w.tabPaste->mnuPaste};
+  return {w.tabPaste->mnuAdd,  w.tabPaste->mnuAddSet, w.tabPaste->mnuDel,   w.tabPaste->mnuUp,
+          w.tabPaste->mnuDown, w.tabPaste->mnuPaste,  w.tabPaste->mnuVerify};
 }
 
-// "111111111111" when all eleven join commands are enabled, in their lock order.
+// "1111111111111" when all twelve join commands and the drag are enabled, in their lock order.
 QString CommandState(const TfrmMain& w) {
   QString state;
   for (QObject* command : PasteMenuItems(w)) state += command->property("enabled").toBool() ? '1' : '0';
@@ -67,6 +68,8 @@ private slots:
   void saveDialogProposesTheSetsName();
   void checkedJoinAndVerify();
   void joinAndVerifyRepairFromRecoveryFiles();
+  void verifyReportsOnlyWhatItChecked();
+  void checksumFileThatCantBeUsedIsAskedAbout();
 };
 
 void TPasteJobTest::wholeRoad() {
@@ -89,7 +92,7 @@ void TPasteJobTest::wholeRoad() {
   const QString target = f.PathOf("joined.bin");
   f.Script.SaveFiles.push_back(target);
   f.Window->tabPaste->btnPaste->click();
-  QCOMPARE(CommandState(*f.Window), QStringLiteral("000000000000"));
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("0000000000000"));
   QVERIFY(dlgNowPaste != nullptr);
   QTRY_VERIFY(JoinIdle(*f.Window));
 
@@ -99,7 +102,7 @@ void TPasteJobTest::wholeRoad() {
   QCOMPARE(f.Window->tabPaste->FPasteTotal, 0);
   QCOMPARE(f.StatusText(1), QStringLiteral("0 ファイル"));
   QCOMPARE(f.StatusText(2), QStringLiteral("ファイルサイズ : 0バイト"));
-  QCOMPARE(CommandState(*f.Window), QStringLiteral("111111111111"));
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("1111111111111"));
   QVERIFY(IsEmptyFolder(f.PathOf("tmp")));
 
   // The next join asks again with an empty name; the emptied list has no
@@ -121,7 +124,7 @@ void TPasteJobTest::wholeRoad() {
     QVERIFY(options.OverwritePrompt);
     QCOMPARE(options.Filter, QStringLiteral("すべてのファイル(*.*)|*.*"));
   }
-  QCOMPARE(CommandState(*f.Window), QStringLiteral("111111111111"));
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("1111111111111"));
 }
 
 void TPasteJobTest::emptyListDoesNothing() {
@@ -129,7 +132,7 @@ void TPasteJobTest::emptyListDoesNothing() {
   f.Window->tabPaste->btnPaste->click();
   QVERIFY(f.Script.Boxes.Shown.empty());
   QVERIFY(f.Script.FileDialogs.empty());
-  QCOMPARE(CommandState(*f.Window), QStringLiteral("111111111111"));
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("1111111111111"));
   QVERIFY(dlgNowPaste == nullptr);
 }
 
@@ -150,7 +153,7 @@ void TPasteJobTest::missingFileStopsBeforeTheSaveDialog() {
   QCOMPARE(f.Captions(), QStringLiteral("a,b,c"));
   QCOMPARE(f.SelectedMask(), QStringLiteral(".x."));
   QCOMPARE(f.Window->tabPaste->FPasteTotal, 3);
-  QCOMPARE(CommandState(*f.Window), QStringLiteral("111111111111"));
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("1111111111111"));
 }
 
 void TPasteJobTest::cancelledSaveDialogChangesNothing() {
@@ -160,7 +163,7 @@ void TPasteJobTest::cancelledSaveDialogChangesNothing() {
   QCOMPARE(f.Script.FileDialogs.size(), 2u);
   QVERIFY(f.Script.Boxes.Shown.empty());
   QVERIFY(dlgNowPaste == nullptr);
-  QCOMPARE(CommandState(*f.Window), QStringLiteral("111111111111"));
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("1111111111111"));
   QCOMPARE(f.Model().Count(), 1);
 }
 
@@ -192,7 +195,7 @@ void TPasteJobTest::failedJoinKeepsListAndTarget() {
   QCOMPARE(f.SelectedMask(), QStringLiteral("x.x"));
   QCOMPARE(f.Window->tabPaste->FPasteTotal, 6);
   QCOMPARE(f.Model().Tag, ~0);
-  QCOMPARE(CommandState(*f.Window), QStringLiteral("111111111111"));
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("1111111111111"));
   QVERIFY(IsEmptyFolder(f.PathOf("tmp")));
 }
 
@@ -214,7 +217,7 @@ void TPasteJobTest::abortedJoinKeepsListAndTarget() {
   QCOMPARE(TPasteFixture::ReadFile(target), QByteArray("old bytes"));
   QCOMPARE(f.Captions(), QStringLiteral("a,b"));
   QCOMPARE(f.Window->tabPaste->FPasteTotal, 5);
-  QCOMPARE(CommandState(*f.Window), QStringLiteral("111111111111"));
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("1111111111111"));
   QVERIFY(IsEmptyFolder(f.PathOf("tmp")));
 }
 
@@ -234,7 +237,7 @@ void TPasteJobTest::commandsLockedWhileSplitPageStaysUsable() {
   f.Script.SaveFiles.push_back(f.PathOf("target"));
   f.Window->tabPaste->btnPaste->click();
   // Until this thread runs its events again the join cannot end.
-  QCOMPARE(CommandState(*f.Window), QStringLiteral("000000000000"));
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("0000000000000"));
   const std::size_t dialogs = f.Script.FileDialogs.size();
   for (int key : {Qt::Key_A, Qt::Key_G, Qt::Key_Down})
     QTest::keyClick(f.Window->tabPaste->lvPaste, Qt::Key(key), Qt::ControlModifier);
@@ -251,7 +254,7 @@ void TPasteJobTest::commandsLockedWhileSplitPageStaysUsable() {
   QCOMPARE(f.Script.FileDialogs.back().Options.Title, QStringLiteral("分割するファイルを選択する"));
 
   QTRY_VERIFY(JoinIdle(*f.Window));
-  QCOMPARE(CommandState(*f.Window), QStringLiteral("111111111111"));
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("1111111111111"));
   QCOMPARE(TPasteFixture::ReadFile(f.PathOf("target")), QByteArray("ba"));
 }
 
@@ -311,7 +314,95 @@ void TPasteJobTest::saveDialogProposesTheSetsName() {
   QCOMPARE(saves[0].InitialDir, name.isEmpty() ? QString() : f.Dir.Path());
   QVERIFY(saves[0].Title.isEmpty());
   QVERIFY(saves[0].OverwritePrompt);
-  QCOMPARE(CommandState(*f.Window), QStringLiteral("111111111111"));
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("1111111111111"));
+}
+
+namespace {
+
+// movie.000 .. movie.002 with movie.sha256 (and movie.crc when asked) beside
+// them, in the fixture's folder; the pieces' paths.
+QStringList MakeCheckedSet(TPasteFixture& f, bool withCrc) {
+  const QByteArray parts[] = {QByteArray(1000, 'a'), QByteArray(2000, 'b'), QByteArray(300, 'c')};
+  QStringList pieces;
+  std::string sums;
+  tavrin::TCrc32 crc;
+  for (int i = 0; i < 3; ++i) {
+    const QString name = QStringLiteral("movie.00%1").arg(i);
+    pieces << f.MakeFile(name, parts[i]);
+    sums += tavrin::Sha256Line(tavrin::Sha256Of(parts[i].toStdString()), name.toStdString());
+    crc.Update(parts[i].data(), static_cast<std::size_t>(parts[i].size()));
+  }
+  f.MakeFile("movie.sha256", QByteArray::fromStdString(sums));
+  if (withCrc) f.MakeFile("movie.crc", QByteArray::fromStdString(tavrin::BuildCrcFile("movie.mp4", 3300, crc.Value())));
+  return pieces;
+}
+
+// The verify command's box for the list `pieces`.
+QStringList VerifyBoxes(TPasteFixture& f, const QStringList& pieces) {
+  f.Window->tabPaste->ClearPasteList();
+  f.AddByDialog(pieces);
+  f.Script.Boxes.Shown.clear();
+  f.Window->tabPaste->mnuVerify->trigger();
+  if (!QTest::qWaitFor([&f] { return JoinIdle(*f.Window); }, 20000)) return {QStringLiteral("(verify did not end)")};
+  return f.Script.BoxLog();
+}
+
+}  // namespace
+
+// The report says what was checked, and only that: a list without a piece
+// of the file, a file with no usable line, no file at all.
+void TPasteJobTest::verifyReportsOnlyWhatItChecked() {
+  TPasteFixture f;
+  TTempFolder temp(f.PathOf("tmp"));
+  const QStringList pieces = MakeCheckedSet(f, false);
+  QCOMPARE(VerifyBoxes(f, pieces), QStringList{QStringLiteral("確認: 3 個のファイルはすべて正常です。")});
+  QCOMPARE(VerifyBoxes(f, {pieces[0], pieces[2]}),
+           QStringList{QStringLiteral("注意: 「movie.001」が一覧にありません。")});
+  f.MakeFile("movie.sha256", QByteArray("not a checksum line\n"));
+  QCOMPARE(VerifyBoxes(f, pieces),
+           QStringList{QStringLiteral("注意: チェックサムファイル「movie.sha256」を使えません（読み取れる行がありません）。"
+                                      "\r\n検証できません。")});
+  QVERIFY(QFile::remove(f.PathOf("movie.sha256")));
+  QCOMPARE(VerifyBoxes(f, pieces),
+           QStringList{QStringLiteral("注意: チェックサムファイル(.sha256 または .crc)が見つからないため、検証できません。")});
+}
+
+// No checksum file beside the set can be used: one question, No by default;
+// Yes joins unchecked. With a .crc that can be used, the end box says which
+// file could not be.
+void TPasteJobTest::checksumFileThatCantBeUsedIsAskedAbout() {
+  TPasteFixture f;
+  TTempFolder temp(f.PathOf("tmp"));
+  const QStringList pieces = MakeCheckedSet(f, true);
+  f.MakeFile("movie.sha256", QByteArray());
+  const QString target = f.PathOf("movie.mp4");
+  f.AddByDialog(pieces);
+  f.Script.SaveFiles.push_back(target);
+  f.Window->tabPaste->btnPaste->click();
+  QTRY_VERIFY(JoinIdle(*f.Window));
+  QCOMPARE(f.Script.BoxLog(), QStringList{DoneBox + QStringLiteral("\r\nCRC-32 で結合したファイルを確認しました。"
+                                                                   "\r\nチェックサムファイル「movie.sha256」を使えません"
+                                                                   "（読み取れる行がありません）。")});
+  QVERIFY(QFile::remove(target));
+
+  f.MakeFile("movie.crc", QByteArray("filename=movie.mp4\r\n"));
+  const QString question = QStringLiteral(
+      "確認: チェックサムファイル「movie.sha256」を使えません（読み取れる行がありません）。\r\n"
+      "チェックサムファイル「movie.crc」を使えません（size= または crc32= の行がありません）。\r\n"
+      "確認せずに結合しますか。");
+  for (const int answer : {int(tavrin::IDNO), int(tavrin::IDYES)}) {
+    f.Window->tabPaste->ClearPasteList();
+    f.AddByDialog(pieces);
+    f.Script.Boxes.Shown.clear();
+    f.Script.Boxes.Answers = {answer};
+    f.Script.SaveFiles.push_back(target);
+    f.Window->tabPaste->btnPaste->click();
+    QTRY_VERIFY(JoinIdle(*f.Window));
+    QCOMPARE(f.Script.Boxes.Shown.front().Flags, unsigned(tavrin::MB_ICONQUESTION | tavrin::MB_YESNO | tavrin::MB_DEFBUTTON2));
+    QCOMPARE(f.Script.BoxLog(), answer == int(tavrin::IDNO) ? QStringList({question, NotDoneBox})
+                                                            : QStringList({question, DoneBox}));
+    QCOMPARE(QFile::exists(target), answer == int(tavrin::IDYES));
+  }
 }
 
 
@@ -352,6 +443,7 @@ void TPasteJobTest::checkedJoinAndVerify() {
   f.Script.Boxes.Shown.clear();
   QVERIFY(f.Window->tabPaste->popPaste->actions().contains(f.Window->tabPaste->mnuVerify));
   f.Window->tabPaste->mnuVerify->trigger();
+  QCOMPARE(CommandState(*f.Window), QStringLiteral("0000000000000"));  // verify locks the page as a join does
   QTRY_VERIFY(JoinIdle(*f.Window));
   const QString report = QStringLiteral("「movie.001」が壊れています。\r\nこれらのファイルをもう一度送ってもらうか、コピーし直してください。");
   QCOMPARE(f.Script.BoxLog(), QStringList{QStringLiteral("注意: ") + report});

@@ -346,9 +346,11 @@ void TPastePageTest::addSetCommandAppendsTheWholeRun() {
   QCOMPARE(opens[1].Title, QStringLiteral("連番ファイルを一つ選択する"));
   QVERIFY(!opens[1].MultiSelect);
   QCOMPARE(opens[1].InitialDir, f.Dir.Path());
-  // The gap before big.014 is named.
-  QCOMPARE(f.Script.BoxLog(), QStringList{QStringLiteral("注意: 連番ファイルのうち、次のファイルが見つかりません。\r\n"
-                                                         "「big.013」\r\n見つかったファイルだけを一覧に追加しました。")});
+  // The gap before big.014 is named, with what was added and what was not.
+  QCOMPARE(f.Script.BoxLog(),
+           QStringList{QStringLiteral("注意: 連番ファイルのうち、次のファイルが見つかりません。\r\n「big.013」\r\n"
+                                      "「big.000」～「big.012」の 13 個を一覧に追加しました。\r\n"
+                                      "「big.014」は、見つからないファイルより後にあるため追加していません。")});
 
   // The set again: what the list has is not added twice.
   f.Script.OpenFiles.push_back({f.PathOf("big.003")});
@@ -361,6 +363,20 @@ void TPastePageTest::addSetCommandAppendsTheWholeRun() {
   f.Window->tabPaste->mnuAddSet->trigger();
   QCOMPARE(f.Model().Count(), 15);
   QCOMPARE(f.Captions().section(',', -1), QStringLiteral("loose"));
+
+  // Pieces of the set listed before, in any order, move to their places: the
+  // set stands in number order where its first row stood.
+  TPasteFixture g;
+  for (const QString& name : PieceNames("big", 0, 4)) g.MakeFile(name, name.toUtf8());
+  g.AddByDialog({g.MakeFile("x.bin", "x")});
+  g.AddByDialog({g.PathOf("big.003")});
+  g.AddByDialog({g.MakeFile("y.bin", "y")});
+  g.AddByDialog({g.PathOf("big.001")});
+  g.Script.OpenFiles.push_back({g.PathOf("big.003")});
+  g.Window->tabPaste->mnuAddSet->trigger();
+  QCOMPARE(g.Column(1), QStringList({".bin", ".000", ".001", ".002", ".003", ".004", ".bin"}));
+  QCOMPARE(g.Captions(), QStringLiteral("x,big,big,big,big,big,y"));
+  QVERIFY(g.Script.Boxes.Shown.empty());
 }
 
 void TPastePageTest::droppedFilesAreAddedAsTheyAre_data() {
@@ -401,7 +417,7 @@ void TPastePageTest::sizeColumnFitsItsText() {
   QVERIFY(f.Activate());
   QTreeView* view = f.Window->tabPaste->lvPaste;
   QHeaderView* header = view->header();
-  QCOMPARE(header->sectionSize(0), 110);
+  QVERIFY(header->sectionSize(0) >= 110);  // and any room beyond the starting widths
   QCOMPARE(header->sectionSize(1), 50);
   QCOMPARE(header->sectionSize(2), 180);
   QVERIFY(header->stretchLastSection());
@@ -436,11 +452,14 @@ void TPastePageTest::sizeColumnFitsItsText() {
   f.Window->tabPaste->btnDel->click();
   QVERIFY(cellShowsWhole(0));  // narrow again
 
-  // A wider window: the last column takes the room, the others keep theirs.
-  const int before = header->sectionSize(3);
+  // A wider window: the name column takes the room, the others keep theirs.
+  const int before = header->sectionSize(0);
+  const int sizeBefore = header->sectionSize(3);
   f.Window->resize(f.Window->width() + 300, f.Window->height());
-  QTRY_VERIFY(header->sectionSize(3) >= before + 250);
+  QTRY_VERIFY(header->sectionSize(0) >= before + 250);
+  QVERIFY2(header->sectionSize(3) <= sizeBefore + 5, qPrintable(QString::number(header->sectionSize(3))));
   QCOMPARE(header->sectionSize(2), 180);
+  QVERIFY(cellShowsWhole(0));
 }
 
 namespace {

@@ -27,8 +27,12 @@ using tavrin::test::TShownBox;
 
 namespace {
 
-const QString SplitQuestion = QStringLiteral(
-    "確認: ファイルの分割か完了しました。\r\n分割したファイルを結合するためにバッチファイルを作成しますか。");
+// The end box of the one-piece split into `out`, with its checksum files.
+QString SplitQuestion(const QString& out) {
+  return QStringLiteral("確認: ファイルの分割か完了しました。\r\n1 個のファイルを「") + out +
+         QStringLiteral("」に作成しました。\r\nチェックサムファイル「source.sha256」「source.crc」も作成しました。\r\n"
+                        "分割したファイルを結合するためにバッチファイルを作成しますか。");
+}
 const QString BatchDone = QStringLiteral(
     "確認: バッチファイルを作成しました。\r\n作成したバッチファイルと分割したファイルを同じフォルダに置いて"
     "実行すればファイルを結合できます。\r\nLinux や macOS で結合するシェルスクリプト「source.sh」も作成しました。");
@@ -103,7 +107,7 @@ private slots:
     FScript->SaveFiles = {FTarget, FBatch};
     // The split's question waits for the join's end.
     FScript->Boxes.Hold = [&w](const TShownBox& box) {
-      return box.Caption + ": " + box.Text == SplitQuestion && !JoinIdle(w);
+      return box.Caption + ": " + box.Text == SplitQuestion(FOut) && !JoinIdle(w);
     };
     bool joinStarted = false;
 
@@ -120,7 +124,7 @@ private slots:
 
     // The join ended and was answered inside the split's question; the batch
     // offer went on after it.
-    QCOMPARE(FScript->BoxLog(), QStringList({JoinDone, SplitQuestion, BatchDone}));
+    QCOMPARE(FScript->BoxLog(), QStringList({JoinDone, SplitQuestion(FOut), BatchDone}));
     CheckBothJobsDone();
   }
 
@@ -146,7 +150,7 @@ private slots:
     QTRY_VERIFY_WITH_TIMEOUT(splitStarted && SplitIdle(w) && JoinIdle(w), 20000);
 
     // The split ended, asked and made its batch file inside the join's box.
-    QCOMPARE(FScript->BoxLog(), QStringList({SplitQuestion, BatchDone, JoinDone}));
+    QCOMPARE(FScript->BoxLog(), QStringList({SplitQuestion(FOut), BatchDone, JoinDone}));
     CheckBothJobsDone();
   }
 };

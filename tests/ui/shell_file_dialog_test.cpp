@@ -1,9 +1,11 @@
 // The real file dialogs (ui/Dialogs.cpp): each filter reads exactly as the
 // program writes it, "すべてのファイル(*.*)" once, and lists every file, names
-// without a dot too; a filter of its own pattern lists only its files.
+// without a dot too; a filter of its own pattern lists only its files. The
+// folder browser starts at the home folder.
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QListView>
 #include <QtTest>
@@ -91,6 +93,27 @@ private slots:
     QVERIFY(look.Done());
     QCOMPARE(texts, shown);
     QCOMPARE(files, listed);
+  }
+
+  // The folder browser starts at the user's home folder, not at the folder
+  // the program was started from.
+  void folderBrowserStartsAtHome() {
+    TScratch home, current;
+    const QByteArray oldHome = qgetenv("HOME");
+    const QString oldCurrent = QDir::currentPath();
+    qputenv("HOME", home.Path().toLocal8Bit());
+    QVERIFY(QDir::setCurrent(current.Path()));
+    QString shown;
+    TModalScript<QFileDialog> look([&](QFileDialog& dialog) {
+      shown = dialog.directory().absolutePath();
+      dialog.reject();
+    });
+    const QString chosen = tavrin::BrowseForFolder("title");
+    QDir::setCurrent(oldCurrent);
+    qputenv("HOME", oldHome);
+    QVERIFY(chosen.isEmpty());
+    QVERIFY(look.Done());
+    QCOMPARE(QDir(shown).canonicalPath(), QDir(home.Path()).canonicalPath());
   }
 };
 

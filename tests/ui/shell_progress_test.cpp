@@ -242,6 +242,33 @@ private slots:
     QCOMPARE(dialog->lblMessage->text(), QString("ファイルを分割しています..."));  // the line is left alone
   }
 
+  // A split's bytes line starts with the piece in hand of all of them; a
+  // byte count too long for the row beside it is given in MB.
+  void splitBytesLineCountsPieces_data() {
+    QTest::addColumn<qint64>("pieceSize");
+    QTest::addColumn<qint64>("done");
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("first piece") << qint64{1457664} << qint64{0} << qint64{3000000} << "1 / 3 個  0 / 3,000,000 バイト";
+    QTest::newRow("second piece") << qint64{1457664} << qint64{1457664} << qint64{3000000}
+                                  << "2 / 3 個  1,457,664 / 3,000,000 バイト";
+    QTest::newRow("done") << qint64{1457664} << qint64{3000000} << qint64{3000000}
+                          << "3 / 3 個  3,000,000 / 3,000,000 バイト";
+    QTest::newRow("large, in MB") << qint64{1457664} << (qint64{12} << 30) << qint64{20000000000}
+                                  << "8,840 / 13,721 個  12,288 / 19,073 MB";
+  }
+  void splitBytesLineCountsPieces() {
+    QFETCH(qint64, pieceSize);
+    QFETCH(qint64, done);
+    QFETCH(qint64, total);
+    QFETCH(QString, text);
+    auto dialog = MakeDialog(true, &FOwner);
+    dialog->FPieceSize = pieceSize;
+    dialog->SetProgress(done, total);
+    QCOMPARE(dialog->lblBytes->text(), text);
+    QVERIFY2(dialog->lblBytes->fontMetrics().horizontalAdvance(text) <= dialog->lblBytes->width(), qPrintable(text));
+  }
+
   void timeLeftTexts_data() {
     QTest::addColumn<double>("seconds");
     QTest::addColumn<QString>("text");
@@ -322,6 +349,8 @@ private slots:
     QTest::addColumn<int>("scripted");
     QTest::newRow("overwrite, yes") << unsigned{tavrin::MB_ICONQUESTION | tavrin::MB_YESNO} << int{tavrin::IDYES};
     QTest::newRow("overwrite, no") << unsigned{tavrin::MB_ICONQUESTION | tavrin::MB_YESNO} << int{tavrin::IDNO};
+    QTest::newRow("overwrite, yes to all")
+        << unsigned{tavrin::MB_ICONQUESTION | tavrin::MB_YESALLNO} << int{tavrin::IDYESTOALL};
     QTest::newRow("disk change, cancel") << unsigned{tavrin::MB_ICONINFORMATION | tavrin::MB_OKCANCEL}
                                          << int{tavrin::IDCANCEL};
     QTest::newRow("error") << unsigned{tavrin::MB_ICONERROR | tavrin::MB_OK} << int{tavrin::IDOK};
@@ -421,13 +450,19 @@ private slots:
 
   void realBoxHasJapaneseButtonsAndAnswers_data() {
     QTest::addColumn<unsigned>("flags");
-    QTest::addColumn<int>("key");  // what the user presses
+    QTest::addColumn<int>("key");  // what the user presses, with its modifiers
     QTest::addColumn<QString>("buttonText");
     QTest::addColumn<int>("expected");
     QTest::newRow("yes/no, Esc") << unsigned{tavrin::MB_ICONQUESTION | tavrin::MB_YESNO} << int{Qt::Key_Escape}
                                  << "いいえ" << int{tavrin::IDNO};
     QTest::newRow("yes/no, Return") << unsigned{tavrin::MB_ICONQUESTION | tavrin::MB_YESNO}
                                     << int{Qt::Key_Return} << "はい" << int{tavrin::IDYES};
+    QTest::newRow("yes/all/no, Alt+A") << unsigned{tavrin::MB_ICONQUESTION | tavrin::MB_YESALLNO}
+                                       << int{Qt::ALT | Qt::Key_A} << "すべて上書き(&A)" << int{tavrin::IDYESTOALL};
+    QTest::newRow("yes/all/no, Return") << unsigned{tavrin::MB_ICONQUESTION | tavrin::MB_YESALLNO}
+                                        << int{Qt::Key_Return} << "はい" << int{tavrin::IDYES};
+    QTest::newRow("yes/all/no, Esc") << unsigned{tavrin::MB_ICONQUESTION | tavrin::MB_YESALLNO}
+                                     << int{Qt::Key_Escape} << "いいえ" << int{tavrin::IDNO};
     QTest::newRow("ok/cancel, Esc") << unsigned{tavrin::MB_ICONINFORMATION | tavrin::MB_OKCANCEL}
                                     << int{Qt::Key_Escape} << "キャンセル" << int{tavrin::IDCANCEL};
     QTest::newRow("ok, Esc") << unsigned{tavrin::MB_ICONERROR | tavrin::MB_OK} << int{Qt::Key_Escape} << "OK"
@@ -447,7 +482,8 @@ private slots:
       caption = box.windowTitle();
       modal = box.windowModality() == Qt::ApplicationModal;
       for (QAbstractButton* button : box.buttons()) buttons << button->text();
-      QTest::keyClick(&box, static_cast<Qt::Key>(key));
+      QTest::keyClick(&box, static_cast<Qt::Key>(key & ~int{Qt::KeyboardModifierMask}),
+                      Qt::KeyboardModifiers(key & int{Qt::KeyboardModifierMask}));
     });
     const int answer = tavrin::ShowMessageBox("data.001 を保存します。", "確認", flags);
     QCOMPARE(answer, expected);

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -70,6 +72,35 @@ TNewFile OpenInPlace(const std::string& path) {
   impl->Fd = fd;
   MarkInPlace(*impl, path);
   return TNewFile(std::move(impl));
+}
+
+void ReserveInPlace(TNewFile& file, std::int64_t length) {
+  TNewFile::TImpl& data = file.Impl();
+  const std::string& path = data.ShownAs;
+  if (length <= 0) return;
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      static_cast<std::uint64_t>(length) > static_cast<std::uint64_t>(limit.rlim_cur)) {
+    throw TFileError(CantWriteText, path, posix::FailureOf(EFBIG));
+  }
+  int err = 0;
+  do {
+    err = ::fallocate(data.Fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length)) == 0 ? 0 : errno;
+  } while (err == EINTR);
+  if (err == 0) return;
+  if (err != EOPNOTSUPP && err != ENOSYS && err != EINVAL) throw TFileError(CantWriteText, path, posix::FailureOf(err));
+  // No reservation on this file system (FAT through FUSE, some network
+  // ones): the blocks the file lacks for the new length must be free now.
+  // A file system that can't say its free space either is written as before.
+  struct stat st {};
+  struct statvfs vfs {};
+  if (::fstat(data.Fd, &st) != 0 || ::fstatvfs(data.Fd, &vfs) != 0) return;
+  const std::int64_t held = static_cast<std::int64_t>(st.st_blocks) * 512;
+  const auto needed = static_cast<std::uint64_t>(length - held);
+  const auto blockSize = static_cast<std::uint64_t>(vfs.f_frsize);
+  if (length > held && blockSize != 0 && static_cast<std::uint64_t>(vfs.f_bavail) < (needed + blockSize - 1) / blockSize) {
+    throw TFileError(CantWriteText, path, posix::FailureOf(ENOSPC));
+  }
 }
 
 void EndInPlace(TNewFile& file) {

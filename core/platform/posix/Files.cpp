@@ -140,6 +140,20 @@ void TNewFile::Sync() {
   }
 }
 
+void TNewFile::WriteBehind(std::int64_t from, std::int64_t to) {
+#ifdef __linux__
+  // Failures are passed over: a write error shows in the Sync that follows.
+  if (to > from) ::sync_file_range(FImpl->Fd, from, to - from, SYNC_FILE_RANGE_WRITE);
+  if (from > 0) {
+    ::sync_file_range(FImpl->Fd, 0, from,
+                      SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+  }
+#else
+  (void)from;
+  (void)to;
+#endif
+}
+
 namespace {
 
 // Syncs the folder that holds the name just given to a file.
@@ -222,6 +236,8 @@ void Name(TNewFile& data, const std::string& path, TPublish how, bool durable) {
   }
   if (durable) SyncPublishedName(path);
 }
+
+void PrepareEmpty(TNewFile& data, const std::string& target) { (void)posix::CarryFlags(data.Impl().Fd, target); }
 
 bool PrepareRename(TNewFile& data, const std::string& target) {
   TNewFile::TImpl& file = data.Impl();

@@ -1,11 +1,16 @@
-// What a replaced file must keep: its owner and group, its permission bits,
-// its access control list and its user attributes. Carried onto the new
-// file before it is renamed over the old one, then read back: a rename
-// happens only when nothing would be lost.
+// What a replaced file must keep: its owner and group, every mode bit
+// (setuid, setgid and sticky too), its access control list, its user
+// attributes and the inode flags a user sets with chattr. Carried onto the
+// new file before it is renamed over the old one, then read back: a rename
+// happens only when nothing would be lost. Security labels are the system's
+// business (a policy gives them), not carried.
 
 #include "Posix.h"
 
 #include <cerrno>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -78,7 +83,42 @@ bool CarryAttributes(int fd, const char* path) {
   return true;
 }
 
+// The inode flags a replaced file keeps: those chattr sets on a file (d, A,
+// S, c, s, u, t, C, m, x, and j, which needs a capability: without it the
+// file is written in place). Append-only and immutable files can't be
+// replaced at all; the rest are the file system's own.
+constexpr unsigned CarriedFlags = FS_NODUMP_FL | FS_NOATIME_FL | FS_SYNC_FL | FS_COMPR_FL | FS_SECRM_FL | FS_UNRM_FL |
+                                  FS_NOTAIL_FL | FS_NOCOW_FL | FS_NOCOMP_FL | FS_DAX_FL | FS_JOURNAL_DATA_FL;
+
+// The file's inode flags; 0 where the file system has none.
+std::optional<unsigned> FlagsOf(int fd) {
+  int flags = 0;
+  if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) return static_cast<unsigned>(flags);
+  if (errno == ENOTTY || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL) return 0u;
+  return std::nullopt;
+}
+
+std::optional<unsigned> FlagsOf(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return std::nullopt;
+  const auto flags = FlagsOf(fd);
+  ::close(fd);
+  return flags;
+}
+
 }  // namespace
+
+bool CarryFlags(int fd, const std::string& target) {
+  const auto old = FlagsOf(target);
+  const auto now = FlagsOf(fd);
+  if (!old || !now) return false;
+  const unsigned wanted = (*now & ~CarriedFlags) | (*old & CarriedFlags);
+  if (wanted == *now) return true;
+  int flags = static_cast<int>(wanted);
+  if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0) return false;
+  const auto set = FlagsOf(fd);
+  return set && (*set & CarriedFlags) == (*old & CarriedFlags);
+}
 
 bool CarryIdentity(int fd, const std::string& target) {
   struct stat old {};
@@ -91,11 +131,14 @@ bool CarryIdentity(int fd, const std::string& target) {
   if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
     if (::fchown(fd, old.st_uid, old.st_gid) != 0) return false;
   }
-  if (!CarryAttributes(fd, target.c_str())) return false;
-  // The bits after the list: an access control list sets the group bits.
-  if (::fchmod(fd, old.st_mode & 0777) != 0 && (now.st_mode & 0777) != (old.st_mode & 0777)) return false;
+  if (!CarryAttributes(fd, target.c_str()) || !CarryFlags(fd, target)) return false;
+  // The bits after the list (an access control list sets the group bits)
+  // and after the owner (a change of owner clears setuid and setgid). The
+  // system may drop setgid for a user outside the group: read back.
+  const mode_t bits = old.st_mode & 07777;
+  if (::fchmod(fd, bits) != 0 && (now.st_mode & 07777) != bits) return false;
   if (::fstat(fd, &now) != 0) return false;
-  return now.st_uid == old.st_uid && now.st_gid == old.st_gid && (now.st_mode & 0777) == (old.st_mode & 0777);
+  return now.st_uid == old.st_uid && now.st_gid == old.st_gid && (now.st_mode & 07777) == bits;
 }
 
 }  // namespace tavrin::os::posix

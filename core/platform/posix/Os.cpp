@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -71,17 +72,29 @@ bool IsRemovable(const std::string& folder) {
   return disk && posix::IsRemovableDevice("/sys", *disk);
 }
 
-std::optional<std::string> TempFolder() {
+std::string TempFolderPath() {
   const char* tmpdir = std::getenv("TMPDIR");
-  std::string folder = (tmpdir != nullptr && *tmpdir != '\0') ? std::string(tmpdir) : std::string("/tmp");
+  return (tmpdir != nullptr && *tmpdir != '\0') ? std::string(tmpdir) : std::string("/tmp");
+}
+
+std::optional<std::string> TempFolder() {
+  std::string folder = TempFolderPath();
   if (KindOf(folder) != TKind::Folder) return std::nullopt;
   return folder;
 }
 
-bool SameFileSystem(const std::string& path1, const std::string& path2) {
-  const auto st1 = StatOf(path1);
-  const auto st2 = StatOf(path2);
-  return st1 && st2 && st1->st_dev == st2->st_dev;
+bool SameMount(const std::string& path1, const std::string& path2) {
+  // statx gives the mount's id (Linux 5.8 and later); the device number
+  // alone can't tell a bind mount from the file system it shows.
+  struct statx sx1 {};
+  struct statx sx2 {};
+  if (::statx(AT_FDCWD, path1.c_str(), 0, STATX_MNT_ID, &sx1) != 0 ||
+      ::statx(AT_FDCWD, path2.c_str(), 0, STATX_MNT_ID, &sx2) != 0) {
+    return false;
+  }
+  if (sx1.stx_dev_major != sx2.stx_dev_major || sx1.stx_dev_minor != sx2.stx_dev_minor) return false;
+  if ((sx1.stx_mask & sx2.stx_mask & STATX_MNT_ID) != 0) return sx1.stx_mnt_id == sx2.stx_mnt_id;
+  return true;  // an older kernel: the device is all there is to compare
 }
 
 std::string FollowLink(const std::string& path) {

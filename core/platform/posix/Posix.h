@@ -52,10 +52,15 @@ TFailure KeepRegularFile(int fd, struct stat& st);
 // The folder that holds `path` ("/a/b" -> "/a/", "b" -> ".").
 std::string FolderOf(const std::string& path);
 
-// Gives the open file `fd` the owner, group, permission bits, access control
-// list and user attributes of the file at `target`. True when it now has all
+// Gives the open file `fd` the owner, group, every mode bit, access control
+// list, user attributes and inode flags of the file at `target`. True when it now has all
 // of them and `target` has no second name, so that a rename loses nothing.
 bool CarryIdentity(int fd, const std::string& target);
+
+// Gives the open file `fd` the inode flags of the file at `target` that a
+// user may set (chattr's d, A, S, c, C ...); true when it has them now. Some
+// (C on btrfs) take only while the file is empty.
+bool CarryFlags(int fd, const std::string& target);
 
 // Syncs the folder itself (its entries), e.g. after a rename in it.
 int SyncFolder(const std::string& folder);

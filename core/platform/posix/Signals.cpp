@@ -1,5 +1,5 @@
 // The end of the program on SIGTERM, SIGINT and SIGHUP, and the list of
-// temporary names it removes then.
+// temporary names it removes then; SIGXFSZ ignored.
 
 #include "platform/Files.h"
 
@@ -35,6 +35,10 @@ void ForgetTemporary(const std::string& path) { Temporaries().erase(path); }
 }  // namespace posix
 
 void StartCleanup() {
+  // A file-size limit (ulimit -f) is then an ordinary write error (EFBIG)
+  // with its reason and the usual clean-up, not a silent end by SIGXFSZ that
+  // leaves a named temporary behind.
+  ::signal(SIGXFSZ, SIG_IGN);
   // Taken from every thread (the mask is inherited) and waited for by one
   // thread of its own, which may then take locks and remove files: a signal
   // handler could do neither safely.

@@ -88,6 +88,31 @@ TNewFile OpenInPlace(const std::string& path) {
   return TNewFile(std::move(impl));
 }
 
+void ReserveInPlace(TNewFile& file, std::int64_t length) {
+  TNewFile::TImpl& data = file.Impl();
+  const std::string& path = data.ShownAs;
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(data.Handle.Get(), &size)) throw TFileError(CantWriteText, path, win32::FailureOf(::GetLastError()));
+  if (length <= size.QuadPart) return;
+  // The allocation grows without the length; a smaller one would cut the file.
+  FILE_ALLOCATION_INFO allocation{};
+  allocation.AllocationSize.QuadPart = length;
+  if (::SetFileInformationByHandle(data.Handle.Get(), FileAllocationInfo, &allocation, sizeof allocation)) return;
+  const DWORD error = ::GetLastError();
+  if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) throw TFileError(CantWriteText, path, win32::FailureOf(error));
+  // Not supported here: the free space must hold what the longer length needs.
+  ULARGE_INTEGER available{};
+  const std::wstring folder = win32::NativePath(FolderOfPath(path).empty() ? std::string(".") : FolderOfPath(path));
+  if (::GetDiskFreeSpaceExW(folder.c_str(), &available, nullptr, nullptr) &&
+      available.QuadPart < static_cast<std::uint64_t>(length - size.QuadPart)) {
+    throw TFileError(CantWriteText, path, win32::FailureOf(ERROR_DISK_FULL));
+  }
+}
+
+// Windows has no inode flags of the kind: the attributes PrepareRename
+// compares are set on a file of any length.
+void PrepareEmpty(TNewFile&, const std::string&) {}
+
 void EndInPlace(TNewFile& file) {
   TNewFile::TImpl& data = file.Impl();
   const std::string& path = data.ShownAs;

@@ -190,6 +190,10 @@ void TNewFile::Sync() {
   }
 }
 
+// Windows has no call that writes out a range without waiting for the whole
+// file; its removable disks are written through by default.
+void TNewFile::WriteBehind(std::int64_t, std::int64_t) {}
+
 namespace io {
 
 void Name(TNewFile& data, const std::string& path, TPublish how, bool durable) {

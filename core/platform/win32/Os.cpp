@@ -82,7 +82,7 @@ TFailure WriteAccess(const std::string& path) {
   return {};
 }
 
-bool SameFileSystem(const std::string& path1, const std::string& path2) {
+bool SameMount(const std::string& path1, const std::string& path2) {
   const auto info1 = InformationOf(path1);
   const auto info2 = InformationOf(path2);
   return info1 && info2 && info1->Kind != TKind::Other && info2->Kind != TKind::Other &&
@@ -139,6 +139,12 @@ bool IsRemovable(const std::string& folder) {
 }
 
 std::optional<std::string> TempFolder() {
+  std::string folder = TempFolderPath();
+  if (folder.empty() || KindOf(folder) != TKind::Folder) return std::nullopt;
+  return folder;
+}
+
+std::string TempFolderPath() {
   // TMPDIR first, as on POSIX systems (the join's message names it), then
   // the system's own choice (TMP, TEMP, the user's profile).
   std::wstring tmpdir(MAX_PATH + 1, L'\0');
@@ -149,9 +155,7 @@ std::optional<std::string> TempFolder() {
   }
   if (set > 0 && set < tmpdir.size()) {
     tmpdir.resize(set);
-    auto utf8 = win32::Narrow(tmpdir);
-    if (!utf8 || KindOf(*utf8) != TKind::Folder) return std::nullopt;
-    return utf8;
+    return win32::Narrow(tmpdir).value_or(std::string());
   }
   std::wstring folder(MAX_PATH + 1, L'\0');
   DWORD length = ::GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
@@ -159,13 +163,11 @@ std::optional<std::string> TempFolder() {
     folder.resize(length);
     length = ::GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
   }
-  if (length == 0 || length > folder.size()) return std::nullopt;
+  if (length == 0 || length > folder.size()) return {};
   folder.resize(length);
   // GetTempPathW ends the folder with "\"; a root keeps it ("C:\").
   if (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
-  auto utf8 = win32::Narrow(folder);
-  if (!utf8 || KindOf(*utf8) != TKind::Folder) return std::nullopt;
-  return utf8;
+  return win32::Narrow(folder).value_or(std::string());
 }
 
 }  // namespace tavrin::os

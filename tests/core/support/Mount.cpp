@@ -1,6 +1,10 @@
 #include "support/Mount.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <fcntl.h>
 #include <fstream>
 #include <spawn.h>
@@ -80,6 +84,30 @@ bool KernelKnows(const std::string& type) {
   return false;
 }
 
+// The process of a daemon started as `program ... image ...` (a FUSE file
+// system); 0 when there is none.
+int DaemonOf(const std::string& program, const std::string& image) {
+  DIR* processes = ::opendir("/proc");
+  if (processes == nullptr) return 0;
+  int found = 0;
+  while (const dirent* entry = ::readdir(processes)) {
+    const int pid = std::atoi(entry->d_name);
+    if (pid <= 0) continue;
+    std::ifstream file("/proc/" + std::string(entry->d_name) + "/cmdline");
+    std::vector<std::string> args;
+    for (std::string arg; std::getline(file, arg, '\0');) args.push_back(arg);
+    if (args.empty() || args[0].size() < program.size() ||
+        args[0].compare(args[0].size() - program.size(), program.size(), program) != 0) {
+      continue;
+    }
+    for (const std::string& arg : args) {
+      if (arg == image) found = pid;
+    }
+  }
+  ::closedir(processes);
+  return found;
+}
+
 }  // namespace
 
 std::unique_ptr<TMount> TMount::Tmpfs(const std::string& folder, const std::string& size, std::string& why) {
@@ -98,13 +126,22 @@ std::unique_ptr<TMount> TMount::NewImage(const std::string& image, const std::st
                why)) {
     return nullptr;
   }
+  if (type == "vfat" && !KernelKnows("vfat")) return Again(image, type, folder, why);
+  return Image(image, folder, options, why);
+}
+
+std::unique_ptr<TMount> TMount::Again(const std::string& image, const std::string& type, const std::string& folder,
+                                      std::string& why) {
+  if (!CanMount(why)) return nullptr;
   ::mkdir(folder.c_str(), 0755);
   if (type == "vfat" && !KernelKnows("vfat")) {
     // No FAT driver in this kernel: the FUSE one, which also refuses O_TMPFILE.
     if (!Mounted({"fusefat", "-o", "rw+", image, folder}, why)) return nullptr;
-    return std::unique_ptr<TMount>(new TMount(folder, "fuse.fusefat"));
+    std::unique_ptr<TMount> mount(new TMount(folder, "fuse.fusefat"));
+    mount->FDaemon = DaemonOf("fusefat", image);
+    return mount;
   }
-  return Image(image, folder, options, why);
+  return Image(image, folder, "", why);
 }
 
 std::unique_ptr<TMount> TMount::Image(const std::string& image, const std::string& folder, const std::string& options,
@@ -123,9 +160,27 @@ bool TMount::Remount(const std::string& options) {
   return RunProgram({"mount", "-o", "remount," + options, FFolder}) == 0;
 }
 
+bool TMount::Unmount() {
+  if (!FMounted) return true;
+  if (RunProgram({"umount", FFolder}) != 0) return false;
+  FMounted = false;
+  if (FDaemon <= 0) return true;
+  // Its end, as an event: a descriptor of the process that polls readable
+  // when it has ended.
+  const int process = static_cast<int>(::syscall(SYS_pidfd_open, FDaemon, 0));
+  if (process < 0) return errno == ESRCH;  // gone already
+  pollfd ended{process, POLLIN, 0};
+  int ready = 0;
+  do {
+    ready = ::poll(&ended, 1, 60000);
+  } while (ready < 0 && errno == EINTR);
+  ::close(process);
+  return ready == 1;
+}
+
 TMount::~TMount() {
   // A file still open in it (a failed test) must not keep it mounted.
-  if (RunProgram({"umount", FFolder}) != 0) RunProgram({"umount", "-l", FFolder});
+  if (FMounted && RunProgram({"umount", FFolder}) != 0) RunProgram({"umount", "-l", FFolder});
 }
 
 }  // namespace tavrin::test

@@ -22,6 +22,15 @@ public:
   // An existing ext4 image, mounted at `folder`.
   static std::unique_ptr<TMount> Image(const std::string& image, const std::string& folder,
                                        const std::string& options, std::string& why);
+  // An image NewImage made and Unmount let go, mounted again at `folder` as
+  // NewImage mounts one of `type`.
+  static std::unique_ptr<TMount> Again(const std::string& image, const std::string& type, const std::string& folder,
+                                       std::string& why);
+
+  // Unmounts it now. A FUSE file system's daemon writes the image until it
+  // ends: waited for (up to a minute), so that the image is whole after.
+  // False when it could not be unmounted or the daemon did not end.
+  bool Unmount();
 
   ~TMount();
   TMount(const TMount&) = delete;
@@ -36,6 +45,8 @@ private:
   TMount(std::string folder, std::string type) : FFolder(std::move(folder)), FType(std::move(type)) {}
   std::string FFolder;
   std::string FType;
+  int FDaemon = 0;       // the FUSE daemon's process, where there is one
+  bool FMounted = true;  // until Unmount
 };
 
 }  // namespace tavrin::test

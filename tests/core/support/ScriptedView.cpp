@@ -18,8 +18,9 @@ void TScriptedView::SetMessage(const std::string& text) {
   if (OnMessage && text == OnMessageText) OnMessage();
 }
 
-void TScriptedView::SetProgress(std::int64_t, std::int64_t) {
+void TScriptedView::SetProgress(std::int64_t done, std::int64_t) {
   if (!FWindow.OnWindowThread()) Note("(not on the window thread) SetProgress");
+  if (OnProgress) OnProgress(done);
 }
 
 void TScriptedView::HideView() { Note("Hide"); }

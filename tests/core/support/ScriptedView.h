@@ -20,7 +20,7 @@ inline constexpr std::int64_t Floppy = 1457664;
 // Entries of the scripted view's log, as the workers' calls write them.
 inline std::string Saving(const std::string& piece) { return "SetMessage " + piece + " を保存しています。"; }
 inline std::string OverwriteBox(const std::string& piece) {
-  return "MessageBox 確認 0x24 " + piece + "と同じ名前のファイルが既に存在しています。上書きしてもよろしいですか。";
+  return "MessageBox 確認 0x28 " + piece + "と同じ名前のファイルが既に存在しています。上書きしてもよろしいですか。";
 }
 inline std::string DiskChangeBox(const std::string& piece) {
   return "MessageBox 確認 0x41 " + piece + " を保存します。ディスクを入れ替てください。";
@@ -50,6 +50,8 @@ public:
   // Runs after the progress line `OnMessageText` has been recorded.
   std::string OnMessageText;
   std::function<void()> OnMessage;
+  // Runs at each byte count reported, with the bytes done.
+  std::function<void(std::int64_t done)> OnProgress;
   // Runs when a box opens, before it is answered.
   std::function<void(const std::string& text)> OnBox;
 

@@ -179,7 +179,7 @@ TEST_F(Win32Files, QuestionsAboutFoldersAndDisks) {
   EXPECT_TRUE(missing.Why);
   EXPECT_FALSE(missing.Why.Text.empty());
 
-  EXPECT_TRUE(os::SameFileSystem(Scratch.Path(), sub));
+  EXPECT_TRUE(os::SameMount(Scratch.Path(), sub));
   EXPECT_EQ(os::DiskOf(Scratch.Path()), os::DiskOf(sub));
   EXPECT_FALSE(os::IsRemovable(Scratch.Path()));
   EXPECT_FALSE(os::WriteAccess(Scratch / "five"));

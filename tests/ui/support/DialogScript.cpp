@@ -8,7 +8,9 @@
 namespace tavrin::test {
 namespace {
 
-int FirstButton(unsigned flags) { return (flags & 0x0Fu) == MB_YESNO ? IDYES : IDOK; }
+int FirstButton(unsigned flags) {
+  return (flags & 0x0Fu) == MB_YESNO || (flags & 0x0Fu) == MB_YESALLNO ? IDYES : IDOK;
+}
 
 template <typename T>
 T Take(std::deque<T>& queue, T empty) {
@@ -21,7 +23,7 @@ T Take(std::deque<T>& queue, T empty) {
 // The flags a real box was made with, read back from its icon and buttons.
 unsigned FlagsOf(const QMessageBox& box) {
   unsigned flags = MB_OK;
-  if (box.button(QMessageBox::Yes)) flags = MB_YESNO;
+  if (box.button(QMessageBox::Yes)) flags = box.buttons().size() == 3 ? MB_YESALLNO : MB_YESNO;
   else if (box.button(QMessageBox::Cancel)) flags = MB_OKCANCEL;
   switch (box.icon()) {
     case QMessageBox::Critical: return flags | MB_ICONERROR;
@@ -70,7 +72,11 @@ void TDialogScript::AnswerRealBox() {
   TShownBox box{shown->text(), shown->windowTitle(), FlagsOf(*shown), 0,
                 shown->parentWidget() ? shown->parentWidget()->objectName() : QString()};
   if (Boxes.Hold && Boxes.Hold(box)) return;
-  QAbstractButton* button = shown->button(ButtonOf(AnswerFor(box)));
+  const int answer = AnswerFor(box);
+  QAbstractButton* button = shown->button(ButtonOf(answer));
+  if (answer == IDYESTOALL)
+    for (QAbstractButton* other : shown->buttons())
+      if (other->text() == QStringLiteral("すべて上書き(&A)")) button = other;
   if (button == nullptr) button = shown->buttons().value(0);
   button->click();
 }

@@ -1,4 +1,4 @@
-// tavrin-bench's start on Windows: the arguments arrive as UTF-16 (wmain),
+// tavrin-cli's start on Windows: the arguments arrive as UTF-16 (wmain),
 // so a Japanese name comes whole whatever the console's code page, and are
 // handed on as UTF-8, the core's form. Standard output is binary: the batch
 // text already ends its lines with CR LF, and a text-mode stream would add
@@ -15,7 +15,7 @@
 #endif
 #include <windows.h>
 
-#include "BenchMain.h"
+#include "CliMain.h"
 
 namespace {
 
@@ -36,17 +36,17 @@ bool ToUtf8(const wchar_t* wide, std::string& utf8) {
 
 int wmain(int argc, wchar_t** argv) {
   if (_setmode(_fileno(stdout), _O_BINARY) == -1) {
-    std::perror("tavrin-bench: standard output");
+    std::perror("tavrin-cli: standard output");
     return 1;
   }
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
     std::string arg;
     if (!ToUtf8(argv[i], arg)) {
-      std::fprintf(stderr, "tavrin-bench: argument %d is not valid Unicode\n", i);
+      std::fprintf(stderr, "tavrin-cli: argument %d is not valid Unicode\n", i);
       return 2;
     }
     args.push_back(std::move(arg));
   }
-  return tavrin::bench::BenchMain(args);
+  return tavrin::cli::CliMain(args);
 }

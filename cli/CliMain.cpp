@@ -1,0 +1,366 @@
+// tavrin-cli: the split and join workers of the window program, without a
+// window, for users and their scripts (and, as tavrin-bench, for the
+// benchmarks, which time it against split and cat).
+//
+//   tavrin-cli split [--no-checksums] [--no-overwrite] [--remove-old-pieces] [--recovery N|P%] SOURCE PIECE_SIZE FOLDER
+//   tavrin-cli join [--no-overwrite] TARGET PIECE...
+//   tavrin-cli verify PIECE...
+//   tavrin-cli batch SOURCE PIECE...
+//   tavrin-cli repair PIECE...
+//
+// split writes the checksum files as the window does unless told not to,
+// and with --recovery STEM.par2 and its recovery files (recovery/);
+// join checks the pieces against them as the window does. A question takes
+// its default unless a flag answers it (ConsolePorts.h); a checksum file
+// that can't be used is not joined. verify prints "NAME: OK", "NAME:
+// DAMAGED", "NAME: MISSING", "NAME: NOT LISTED" (a given piece the checksum
+// file doesn't name) or "NAME: NOT IN LIST" (a piece it names that was not
+// given) for each piece, and "line N: UNREADABLE" for each line of the file
+// that can't be read; where recovery files (STEM.par2, STEM.vol*.par2) are
+// beside a damaged set, a last line says "repairable" or "not repairable: N
+// more recovery slices needed", and with no other checksum file they are the
+// checksum source. repair rebuilds the damaged and missing pieces of the set
+// from its recovery files, printing "NAME: REBUILT" for each (exit 0 when
+// every piece is whole afterwards, 1 when the recovery data doesn't suffice
+// or disagrees with STEM.sha256, 2 without a usable recovery file). par2's
+// own exit codes differ. batch writes the bytes of the join batch file for these pieces to
+// standard output. The exit codes are those of ExitCodes.h.
+
+#include <charconv>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "BatchText.h"
+#include "CliMain.h"
+#include "ChecksumSource.h"
+#include "CliText.h"
+#include "ConsolePorts.h"
+#include "ConsoleWindowThread.h"
+#include "ExitCodes.h"
+#include "MyThread.h"
+#include "PathScan.h"
+#include "StartUp.h"
+#include "TavrinVersion.h"
+#include "platform/Files.h"
+#include "platform/Os.h"
+#include "recovery/RecoveryPlan.h"
+
+namespace tavrin::cli {
+
+namespace {
+
+int Usage() {
+  std::fputs(Text("usage: ", "使い方: "), stderr);
+  std::fputs(
+      "tavrin-cli split [--no-checksums] [--no-overwrite] [--remove-old-pieces] [--recovery N|P%] SOURCE PIECE_SIZE FOLDER\n"
+      "       tavrin-cli join [--no-overwrite] TARGET PIECE...\n"
+      "       tavrin-cli verify PIECE...\n"
+      "       tavrin-cli batch SOURCE PIECE...\n"
+      "       tavrin-cli repair PIECE...\n"
+      "       tavrin-cli --help | --version\n",
+      stderr);
+  return ExitUsage;
+}
+
+int Help() {
+  std::fputs(
+      Text("usage: tavrin-cli COMMAND [OPTION]... ARGUMENT...\n"
+           "Split a file into numbered pieces and join them again, as Tavrin does.\n"
+           "\n"
+           "  split SOURCE PIECE_SIZE FOLDER\n"
+           "                 cut SOURCE into FOLDER/NAME.000, NAME.001, ... of PIECE_SIZE\n"
+           "                 bytes (suffixes K, M, G: 1024-based; KB, MB, GB: 1000-based)\n"
+           "                 and write NAME.sha256 and NAME.crc beside them\n"
+           "    --no-checksums       write no checksum files\n"
+           "    --no-overwrite       keep existing pieces (the split stops at the first one)\n"
+           "    --remove-old-pieces  remove pieces of an earlier split numbered past the\n"
+           "                         new last piece\n"
+           "    --recovery N|P%      also write NAME.par2 and PAR2 recovery files that\n"
+           "                         rebuild N lost pieces, or P% of the pieces\n"
+           "  join TARGET PIECE...  join the pieces in the order given into TARGET, after\n"
+           "                 checking them against their set's checksum file\n"
+           "    --no-overwrite       refuse when TARGET exists\n"
+           "  verify PIECE...  check the pieces against their set's checksum file and print\n"
+           "                 NAME: OK, NAME: DAMAGED or NAME: MISSING for each\n"
+           "  batch SOURCE PIECE...  print the join batch file for these pieces\n"
+           "  repair PIECE...  rebuild the set's damaged and missing pieces from its\n"
+           "                 recovery files (STEM.par2, STEM.vol*.par2); NAME: REBUILT\n"
+           "  --help         show this help\n"
+           "  --version      show the version\n"
+           "\n"
+           "A question takes its default unless an option answers it: existing pieces and\n"
+           "targets are overwritten; a set that is incomplete or has no checksum file is not\n"
+           "joined. Progress goes to standard error when it is a terminal.\n"
+           "\n"
+           "Exit status: 0 done; 1 failed, refused or damaged; 2 usage error or no checksum\n"
+           "file where one is needed; 3 the pieces are whole but a checksum or recovery file\n"
+           "could not be written; 130 or 143 interrupted.\n",
+           "使い方: tavrin-cli コマンド [オプション]... 引数...\n"
+           "Tavrin と同じようにファイルを番号付きのファイルに分割し、また結合します。\n"
+           "\n"
+           "  split 元ファイル 分割サイズ フォルダ\n"
+           "                 元ファイルを分割サイズ (バイト。K, M, G は 1024 倍、KB, MB, GB は\n"
+           "                 1000 倍) ごとに フォルダ/名前.000, 名前.001, ... に分割し、\n"
+           "                 名前.sha256 と 名前.crc を作成します\n"
+           "    --no-checksums       チェックサムファイルを作成しません\n"
+           "    --no-overwrite       既存の分割ファイルを上書きしません (最初の既存ファイルで中止)\n"
+           "    --remove-old-pieces  以前の分割で残った、新しい最後のファイルより後の番号の\n"
+           "                         分割ファイルを削除します\n"
+           "    --recovery N|P%      N 個 (または P%) の分割ファイルを作り直せる\n"
+           "                         名前.par2 と PAR2 の修復用ファイルも作成します\n"
+           "  join 結合先 分割ファイル...  分割ファイルをチェックサムファイルで確認してから、\n"
+           "                 指定した順に結合先へ結合します\n"
+           "    --no-overwrite       結合先が既に存在するときは結合しません\n"
+           "  verify 分割ファイル...  チェックサムファイルで分割ファイルを検証し、それぞれ\n"
+           "                 NAME: OK、NAME: DAMAGED、NAME: MISSING のいずれかを表示します\n"
+           "  batch 元ファイル 分割ファイル...  結合用バッチファイルの内容を表示します\n"
+           "  repair 分割ファイル...  修復用ファイル (STEM.par2、STEM.vol*.par2) で、壊れた\n"
+           "                 分割ファイルと見つからない分割ファイルを復元します\n"
+           "  --help         このヘルプを表示します\n"
+           "  --version      バージョンを表示します\n"
+           "\n"
+           "質問はオプションで答えない限り既定の答えになります: 既存の分割ファイルと結合先は\n"
+           "上書きします。そろっていないセットやチェックサムファイルのないセットは結合しません。\n"
+           "標準エラー出力が端末のときは進行状況を表示します。\n"
+           "\n"
+           "終了コード: 0 完了; 1 失敗、拒否、破損; 2 使い方の誤り、または必要なチェックサム\n"
+           "ファイルがない; 3 分割ファイルはそろっているがチェックサムファイルまたは修復用ファイルを\n"
+           "作成できなかった;\n"
+           "130 または 143 中断された。\n"),
+      stdout);
+  return ExitDone;
+}
+
+int Version() {
+  std::printf("tavrin-cli %d.%d.%d.%d\n", TAVRIN_VERSION_MAJOR, TAVRIN_VERSION_MINOR, TAVRIN_VERSION_PATCH,
+              TAVRIN_VERSION_BUILD);
+  return ExitDone;
+}
+
+// Bytes from "1457664", "700M" or "700MB": K, M, G count 1024, 1024², 1024³,
+// KB, MB, GB 1000, 1000², 1000³, as GNU split's sizes. 0 when it is none.
+std::int64_t ParsePieceSize(const std::string& text) {
+  std::int64_t number = 0;
+  const char* end = text.data() + text.size();
+  const auto [rest, error] = std::from_chars(text.data(), end, number);
+  if (error != std::errc() || number < 1) return 0;
+  const std::string_view suffix(rest, static_cast<std::size_t>(end - rest));
+  std::int64_t unit = 1;
+  if (suffix.empty()) {
+    unit = 1;
+  } else if (suffix == "K") {
+    unit = 1024;
+  } else if (suffix == "M") {
+    unit = 1024 * 1024;
+  } else if (suffix == "G") {
+    unit = 1024 * 1024 * 1024;
+  } else if (suffix == "KB") {
+    unit = 1000;
+  } else if (suffix == "MB") {
+    unit = 1000 * 1000;
+  } else if (suffix == "GB") {
+    unit = 1000 * 1000 * 1000;
+  } else {
+    return 0;
+  }
+  if (number > INT64_MAX / unit) return 0;
+  return number * unit;
+}
+
+// Starts `worker`, runs its calls on this thread until its end event, and
+// tells whether it succeeded.
+bool RunWorker(TConsoleWindowThread& window, TConsoleView& view, TWorkerThread& worker) {
+  bool ended = false;
+  worker.FreeOnTerminate = false;
+  worker.FDialog = &view;
+  worker.OnTerminate = [&](TThread* sender) {
+    ended = true;
+    view.EndProgressLine();
+    if (!sender->FatalError().empty()) {
+      std::fprintf(stderr, "tavrin-cli: %s%s\n", Text("failed: ", "失敗しました: "), sender->FatalError().c_str());
+    }
+  };
+  worker.Start();
+  window.RunUntil([&] { return ended; });
+  return worker.FSucceeded;
+}
+
+// The options before the positional arguments; false on one it doesn't know.
+struct TOptions {
+  bool Checksums = true;
+  recovery::TRecoveryAmount Recovery;
+  TAnswers Answers;
+};
+bool TakeOptions(std::vector<std::string>& args, TOptions& options, bool forSplit) {
+  while (!args.empty() && args.front().rfind("--", 0) == 0) {
+    const std::string option = args.front();
+    args.erase(args.begin());
+    if (option == "--") break;
+    if (option == "--no-overwrite") {
+      options.Answers.Overwrite = false;
+    } else if (forSplit && option == "--no-checksums") {
+      options.Checksums = false;
+    } else if (forSplit && option == "--remove-old-pieces") {
+      options.Answers.RemoveOldPieces = true;
+    } else if (forSplit && option == "--recovery" && !args.empty()) {
+      const auto amount = recovery::ParseRecoveryAmount(args.front());
+      if (!amount) {
+        std::fprintf(stderr, "tavrin-cli: %s%s\n",
+                     Text("--recovery takes a count of pieces (1 or more) or a percentage (1% to 100%): ",
+                          "--recovery には分割ファイルの数 (1 以上) か割合 (1% から 100%) を指定してください: "),
+                     args.front().c_str());
+        return false;
+      }
+      options.Recovery = *amount;
+      args.erase(args.begin());
+    } else {
+      std::fprintf(stderr, "tavrin-cli: %s%s\n", Text("unknown option: ", "不明なオプションです: "), option.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+int Split(std::vector<std::string> args) {
+  TOptions options;
+  if (!TakeOptions(args, options, true) || args.size() != 3) return Usage();
+  const std::int64_t pieceSize = ParsePieceSize(args[1]);
+  if (pieceSize < 1) {
+    std::fprintf(stderr, "tavrin-cli: %s%s\n",
+                 Text("PIECE_SIZE must be a whole number of bytes, 1 or more (K, M, G, KB, MB, GB allowed): ",
+                      "分割サイズは 1 以上のバイト数で指定してください (K, M, G, KB, MB, GB も使えます): "),
+                 args[1].c_str());
+    return ExitUsage;
+  }
+  TConsoleView view(options.Answers, ErrorIsTerminal());
+  TConsoleWindowThread window;
+  TCutThread worker(window);
+  worker.FSourceFile = args[0];
+  worker.FPieceSize = pieceSize;
+  worker.FDestFolder = args[2];
+  worker.FRemovable = os::IsRemovable(args[2]);
+  worker.FChecksums = options.Checksums;
+  worker.FRecovery = options.Recovery;
+  const bool succeeded = RunWorker(window, view, worker);
+  if (!worker.FStaleChecksumFiles.empty())
+    std::fprintf(stderr, "tavrin-cli: %s\n", StaleChecksumFilesText(worker.FStaleChecksumFiles).c_str());
+  if (!succeeded) return ExitFailed;
+  // The pieces are whole, but not every checksum file is: a script must not
+  // take this run for a complete one.
+  if (worker.FChecksumFileMissing || worker.FRecoveryFailed) return ExitNoChecksumFile;
+  return ExitDone;
+}
+
+int Join(std::vector<std::string> args) {
+  TOptions options;
+  if (!TakeOptions(args, options, false) || args.size() < 2) return Usage();
+  if (!options.Answers.Overwrite && os::EntryExists(args[0])) {
+    std::fprintf(stderr, "tavrin-cli: %s%s\n",
+                 Text("the target exists and --no-overwrite was given: ",
+                      "結合先が既に存在し、--no-overwrite が指定されています: "),
+                 args[0].c_str());
+    return ExitFailed;
+  }
+  TConsoleView view(options.Answers, ErrorIsTerminal());
+  TConsoleWindowThread window;
+  TPasteThread worker(window);
+  worker.FTargetFile = args[0];
+  worker.FFiles = {args.begin() + 1, args.end()};
+  return RunWorker(window, view, worker) ? ExitDone : ExitFailed;
+}
+
+// verify's and repair's last line for a damaged set with recovery files.
+void PrintRepairLine(TVerifyThread::TRepair repair, std::size_t moreNeeded) {
+  if (repair == TVerifyThread::TRepair::Repairable) std::printf("repairable\n");
+  if (repair == TVerifyThread::TRepair::NotRepairable)
+    std::printf("not repairable: %zu more recovery slice%s needed\n", moreNeeded, moreNeeded == 1 ? "" : "s");
+}
+
+int Verify(std::vector<std::string> pieces) {
+  if (pieces.empty()) return Usage();
+  TConsoleView view({}, ErrorIsTerminal());
+  TConsoleWindowThread window;
+  TVerifyThread worker(window);
+  worker.FFiles = std::move(pieces);
+  if (!RunWorker(window, view, worker)) return ExitFailed;
+  if (!worker.FHasChecksumFile) {
+    std::fprintf(stderr, "tavrin-cli: %s\n", worker.FReport.c_str());
+    return ExitUsage;
+  }
+  for (const TVerifyThread::TPiece& piece : worker.FPieces) {
+    const char* state = "OK";
+    switch (piece.State) {
+      case TVerifyThread::TState::Intact: break;
+      case TVerifyThread::TState::Damaged: state = "DAMAGED"; break;
+      case TVerifyThread::TState::Missing: state = "MISSING"; break;
+      case TVerifyThread::TState::NotListed: state = "NOT LISTED"; break;
+      case TVerifyThread::TState::NotInList: state = "NOT IN LIST"; break;
+    }
+    std::printf("%s: %s\n", piece.Name.c_str(), state);
+  }
+  for (const int line : worker.FBadLines) std::printf("line %d: UNREADABLE\n", line);
+  PrintRepairLine(worker.FRepair, worker.FMoreNeeded);
+  if (!worker.FAllIntact) std::fprintf(stderr, "tavrin-cli: %s\n", worker.FReport.c_str());
+  return worker.FAllIntact ? ExitDone : ExitFailed;
+}
+
+int Repair(std::vector<std::string> pieces) {
+  if (pieces.empty()) return Usage();
+  TConsoleView view({}, ErrorIsTerminal());
+  TConsoleWindowThread window;
+  TRepairThread worker(window);
+  worker.FFiles = std::move(pieces);
+  if (!RunWorker(window, view, worker)) return ExitFailed;
+  using O = TRepairThread::TOutcome;
+  switch (worker.FOutcome) {
+    case O::NoRecovery:
+    case O::Unusable: std::fprintf(stderr, "tavrin-cli: %s\n", worker.FReport.c_str()); return ExitUsage;
+    case O::Conflict: std::fprintf(stderr, "tavrin-cli: %s\n", worker.FReport.c_str()); return ExitFailed;
+    case O::NotEnough:
+      std::fprintf(stderr, "tavrin-cli: %s\n", worker.FReport.c_str());
+      PrintRepairLine(TVerifyThread::TRepair::NotRepairable, worker.FMoreNeeded);
+      return ExitFailed;
+    case O::Whole: break;
+  }
+  for (const std::string& name : worker.FRebuilt) std::printf("%s: REBUILT\n", name.c_str());
+  return ExitDone;
+}
+
+int Batch(const std::vector<std::string>& args) {
+  if (args.size() < 2) return Usage();
+  // Named after the split's own source.
+  const TBatchText batch = BuildBatchText({args.begin() + 1, args.end()}, FileNamePart(args[0]));
+  if (!batch.Error.empty()) {
+    std::fprintf(stderr, "tavrin-cli: %s\n", batch.Error.c_str());
+    return ExitFailed;
+  }
+  const std::string bytes = batch.Text + "\r\n";
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0) {
+    std::perror("tavrin-cli: standard output");
+    return ExitFailed;
+  }
+  return ExitDone;
+}
+
+}  // namespace
+
+int CliMain(const std::vector<std::string>& args) {
+  // As the program: a kill leaves no temporary file of a piece or a join.
+  StartProgram();
+  if (args.empty()) return Usage();
+  const std::string& command = args[0];
+  const std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (command == "--help" || command == "-h") return Help();
+  if (command == "--version") return Version();
+  if (command == "split") return Split(rest);
+  if (command == "join") return Join(rest);
+  if (command == "verify") return Verify(rest);
+  if (command == "repair") return Repair(rest);
+  if (command == "batch") return Batch(rest);
+  std::fprintf(stderr, "tavrin-cli: %s%s\n", Text("unknown command: ", "不明なコマンドです: "), command.c_str());
+  return Usage();
+}
+
+}  // namespace tavrin::cli
