@@ -7,6 +7,7 @@
 //   tavrin-cli verify PIECE...
 //   tavrin-cli batch SOURCE PIECE...
 //   tavrin-cli repair PIECE...
+//   tavrin-cli hash FILE        (for the benchmarks: the checksum stage alone)
 //
 // split writes the checksum files as the window does unless told not to,
 // and with --recovery STEM.par2 and its recovery files (recovery/);
@@ -26,6 +27,7 @@
 // own exit codes differ. batch writes the bytes of the join batch file for these pieces to
 // standard output. The exit codes are those of ExitCodes.h.
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <string>
@@ -39,6 +41,8 @@
 #include "ConsolePorts.h"
 #include "ConsoleWindowThread.h"
 #include "ExitCodes.h"
+#include "HashedCopy.h"
+#include "Hashes.h"
 #include "MyThread.h"
 #include "PathScan.h"
 #include "StartUp.h"
@@ -344,6 +348,29 @@ int Batch(const std::vector<std::string>& args) {
   return ExitDone;
 }
 
+// The ceiling of a checksummed split, for the benchmarks: the checksum stage
+// alone reads FILE from the page cache in parts of 1457664 bytes (so that
+// both of its threads take SHA-256 work) and prints the CRC-32 of the whole;
+// nothing is written.
+int Hash(const std::vector<std::string>& args) {
+  if (args.size() != 1) return Usage();
+  constexpr std::int64_t Part = 1457664;
+  try {
+    os::TReadFile file = os::TReadFile::Open(args[0]);
+    TChecksumPipeline stage;
+    std::int64_t part = 0;
+    for (std::int64_t done = 0; done < file.Size(); done += Part, ++part) {
+      CopyHashed(file, nullptr, std::min(Part, file.Size() - done), stage, part);
+      stage.EndPart(part);
+    }
+    std::printf("%s\n", Crc32Hex(stage.Finish().Crc32).c_str());
+    return ExitDone;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tavrin-cli: %s\n", e.what());
+    return ExitFailed;
+  }
+}
+
 }  // namespace
 
 int CliMain(const std::vector<std::string>& args) {
@@ -359,6 +386,7 @@ int CliMain(const std::vector<std::string>& args) {
   if (command == "verify") return Verify(rest);
   if (command == "repair") return Repair(rest);
   if (command == "batch") return Batch(rest);
+  if (command == "hash") return Hash(rest);
   std::fprintf(stderr, "tavrin-cli: %s%s\n", Text("unknown command: ", "不明なコマンドです: "), command.c_str());
   return Usage();
 }

@@ -225,8 +225,14 @@ bool TCutThread::WritePiece(os::TReadFile& source, const std::string& folder, co
   };
   if (FStage) {
     const auto index = static_cast<std::int64_t>(FPieces.size());
-    CopyHashed(source, &piece, count, *FStage, index, added);
-    FStage->EndPart(index);
+    if (way == os::TCopyWay::Kernel && CloneHashed(source, piece, count, *FStage, index, FClone)) {
+      added(count);
+    } else {
+      CopyHashed(source, &piece, count, *FStage, index, added, &way);
+      FStage->EndPart(index);
+    }
+    // Hashed before the sync: a removable disk may change after it.
+    if (FRemovable) FStage->WaitPart(index);
   } else {
     if (!FBuffer) FBuffer = std::make_unique<os::TCopyBuffer>();
     os::CopyData(source, piece, count, *FBuffer, way, added);
@@ -399,7 +405,8 @@ void TCutThread::Execute() {
   FSourceId = source.Id();
   os::TCopyWay way = FCopyWay;
   TProgressMeter progress(Window(), FDialog, size, FProgressInterval);
-  if (FChecksums) FStage = std::make_unique<TChecksumPipeline>();
+  if (FChecksums) FStage = std::make_unique<TChecksumPipeline>(FChecksumOptions);
+  FClone = {};
   FOldSetFiles = OldChecksumFiles(folder);
   // The recovery set's file IDs need each piece's first 16 KiB: read now,
   // before the copy, and checked again when the source is read for the

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ChecksumPipeline.h"
+#include "HashedCopy.h"
 #include "OldSetFiles.h"
 #include "WorkerThread.h"
 #include "platform/Files.h"
@@ -90,6 +91,7 @@ private:
   os::TFileId FSourceId;
   std::unique_ptr<os::TCopyBuffer> FBuffer;  // one for all pieces, none for an empty source
   std::unique_ptr<TChecksumPipeline> FStage;  // the hashing beside the copy, with FChecksums
+  TCloneSource FClone;  // pieces cloned from the source while its file system shares extents
   std::vector<recovery::TSetPiece> FRecoveryPieces;  // with FRecovery: names, ranges and heads
   TOldSetFiles FOldSetFiles;  // the checksum files of an earlier split in the destination
   // "すべて上書き": Yes to every later overwrite question of this run (a

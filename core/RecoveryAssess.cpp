@@ -4,6 +4,7 @@
 #include <map>
 
 #include "ChecksumFiles.h"
+#include "ChecksumSource.h"
 #include "Hashes.h"
 #include "HashedCopy.h"
 #include "MyData.h"
@@ -50,7 +51,9 @@ std::optional<TRecoveryAssessment> AssessRecovery(const std::string& stem, const
 std::vector<std::string> ConflictsWithSha256(const TRecoveryAssessment& assessment, const std::string& stem) {
   std::vector<std::string> conflicts;
   if (assessment.Kind != TRecoveryAssessment::TKind::Checked) return conflicts;
-  const auto text = ReadSmallFile(stem + ".sha256");
+  // Bounded as the join reads it: the set's pieces' worth of lines.
+  const TSmallFile sums = ReadSmallFile(stem + ".sha256", ChecksumReadLimit(static_cast<std::int64_t>(assessment.Set.Files.size())));
+  const auto& text = sums.Text;
   if (!text) return conflicts;
   std::map<std::string, std::string> lines;
   for (const TSha256Entry& entry : ParseSha256File(*text).Entries) lines.emplace(entry.Name, entry.Hex);

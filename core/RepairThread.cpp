@@ -8,6 +8,7 @@
 
 #include "ChecksumCheck.h"
 #include "ChecksumFiles.h"
+#include "ChecksumSource.h"
 #include "HashedCopy.h"
 #include "MyData.h"
 #include "NumberedSet.h"
@@ -88,8 +89,9 @@ void TRepairThread::Execute() {
   // The expected SHA-256 of each piece, where STEM.sha256 names it: a
   // rebuilt piece must match it too.
   std::map<std::string, std::string> sha256;
-  if (const auto text = ReadSmallFile(stem + ".sha256"))
-    for (const TSha256Entry& entry : ParseSha256File(*text).Entries) sha256[entry.Name] = entry.Hex;
+  const TSmallFile sums = ReadSmallFile(stem + ".sha256", ChecksumReadLimit(static_cast<std::int64_t>(set.Files.size())));
+  if (sums.Text)
+    for (const TSha256Entry& entry : ParseSha256File(*sums.Text).Entries) sha256[entry.Name] = entry.Hex;
 
   FMessage = RebuildingText;
   UpdateMessage(progress);

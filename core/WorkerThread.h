@@ -10,6 +10,7 @@
 #include <chrono>
 #include <string>
 
+#include "ChecksumPipeline.h"
 #include "Progress.h"
 #include "Thread.h"
 #include "WorkerPorts.h"
@@ -38,6 +39,9 @@ public:
   os::TCopyWay FCopyWay = os::TCopyWay::Kernel;
   // The disks and files the worker meets; tests hand in their own.
   const os::TSystem* FSystem = &os::RealSystem();
+  // The checksum stage's pool and threads (the join and the verify choose
+  // its sums themselves); tests add a hook.
+  TChecksumOptions FChecksumOptions;
 
   bool FSucceeded = false;
 

@@ -8,6 +8,7 @@ TAVRIN_PACKAGES=(
   libgtest-dev libgmock-dev
   fonts-ipafont-gothic
   e2fsprogs
+  xfsprogs  # worker tests: an XFS image, whose reflink the checksummed split uses
   acl attr  # tests: access control lists and user attributes of replaced files
   dosfstools fusefat  # worker tests: FAT images (through FUSE where the kernel has no vfat)
   time  # bench/compare.sh: peak memory

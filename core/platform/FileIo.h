@@ -22,10 +22,35 @@ struct TKernelCopy {
 // position alone; 0 at its end. Safe beside other reads of the same handle.
 std::size_t ReadAt(TReadFile& from, std::int64_t offset, char* into, std::size_t size);
 
+// The file's position: where Read reads next.
+std::int64_t Position(TReadFile& from);
+
+// A second handle on the file `from` has open (never a reopen by name, which
+// could find another file), for reads with ReadAt on another thread.
+TReadFile Share(TReadFile& from);
+
+// What a file's status says of its contents: equal stamps before and after a
+// read mean no write reached the file in between (a write sets the change
+// time; the clock's tick is a few milliseconds, so a write within the tick of
+// an earlier one may leave it unchanged, which the size check can't catch).
+struct TStamp {
+  std::int64_t Size = 0;
+  std::int64_t Modified = 0;  // nanoseconds
+  std::int64_t Changed = 0;   // nanoseconds, the status change time
+  bool operator==(const TStamp&) const = default;
+};
+TStamp StampOf(TReadFile& file);
+
 // Lets the kernel move up to `count` bytes without passing them through the
 // program. Refused: the kernel or the file systems can't do this at all.
 // Failed: this request failed; the buffer copy then tells which side.
 TKernelCopy KernelCopy(TReadFile& from, TNewFile& to, std::int64_t count);
+
+// Lets the file system share `count` bytes of `from`, from its position,
+// with the end of `to` (a reflink: XFS, btrfs), advancing both. Moved with
+// the whole count; Refused (no sharing here: another file system, a range
+// off the file system's block size) or Failed having changed nothing.
+TKernelCopy CloneRange(TReadFile& from, TNewFile& to, std::int64_t count);
 
 }  // namespace tavrin::os::io
 

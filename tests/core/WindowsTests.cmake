@@ -17,6 +17,7 @@ set(TAVRIN_POSIX_ONLY_TESTS
   recovery_repair_test.cpp       # par2 and split make the sets it repairs
   worker_checksum_trust_test.cpp # setpriv, symlinks, /proc, a child process ended by a signal
   worker_checksum_test.cpp       # sha256sum and gzip run on what the split wrote (scripts/wine-tests.sh checks the files under Wine)
+  worker_hash_written_test.cpp   # files changed in place while open, utimensat, FIEMAP, an XFS image
   worker_kill_test.cpp           # a child process ended by a signal
   worker_filesystems_test.cpp    # tmpfs, loop images, FAT through FUSE, setrlimit
   worker_edges_test.cpp          # FIFOs, sockets, chattr, st_dev

@@ -1,17 +1,27 @@
 // The checksum stage beside a copy: its sums equal those taken serially, for
-// any cut of the data into parts and blocks, and it stops cleanly wherever
-// the copy stops.
+// any cut of the data into parts and blocks, also when bytes are read back
+// from where they were written; a part shared with a source is hashed from
+// the part's own bytes once the source has changed; the copy writes on when
+// a hashing thread idles; and it stops cleanly wherever the copy stops.
 #include "ChecksumPipeline.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/Scratch.h"
 
 namespace tavrin {
 namespace {
@@ -175,6 +185,166 @@ TEST(ChecksumPipeline, DestroyedAtAnyPointWithoutDeadlock) {
       if (submitted % 7 == 6) stage.EndPart(submitted / 7);
     }
     stage.Acquire();  // lent out, never handed back
+  }
+}
+
+// Bytes handed over to be read back, between blocks of the pool, are read at
+// their offsets of their file: the sums are the serial ones, and a file that
+// holds fewer bytes than were handed over is a failure, never a short sum.
+TEST(ChecksumPipeline, BytesReadBackFromTheirFileGiveTheSerialSums) {
+  test::TScratch scratch;
+  const std::vector<std::string> parts = {Bytes(300000, 5), Bytes(1 << 20, 6), Bytes(70000, 7)};
+  std::string whole;
+  for (const std::string& part : parts) whole += part;
+  const std::string path = scratch / "written";
+  test::WriteFile(path, whole);
+  const auto file = std::make_shared<os::TReadFile>(os::TReadFile::Open(path));
+  for (const std::size_t block : {std::size_t{4096}, std::size_t{65536}}) {
+    SCOPED_TRACE("blocks of " + std::to_string(block));
+    TChecksumPipeline stage({block, 4, 2, true, true});
+    std::int64_t offset = 0;
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+      const auto part = static_cast<std::int64_t>(p);
+      for (std::size_t at = 0, n = 0; at < parts[p].size(); at += block, ++n) {
+        const std::size_t length = std::min(block, parts[p].size() - at);
+        if (n % 3 == 1) {
+          TChecksumBlock* buffer = stage.Acquire();
+          std::memcpy(buffer->Data, parts[p].data() + at, length);
+          stage.Submit(part, buffer, length);
+        } else {
+          stage.SubmitWritten(part, nullptr, length, file, offset);
+        }
+        offset += static_cast<std::int64_t>(length);
+      }
+      stage.EndPart(part);
+    }
+    ExpectSerialSums(stage.Finish(), parts);
+  }
+  TChecksumPipeline stage({4096, 4, 2, true, true});
+  // The failure comes at the copy's next call, whichever that is.
+  EXPECT_THROW(
+      {
+        stage.SubmitWritten(0, nullptr, 4096, file, static_cast<std::int64_t>(whole.size()) - 100);
+        stage.EndPart(0);
+        stage.Finish();
+      },
+      os::TFileError);
+}
+
+// A part shared with a range of its source is hashed from that range while
+// the source's stamp is the one taken before the part got its bytes; a source
+// rewritten or cut since sends the stage to the part's own copy.
+TEST(ChecksumPipeline, ASharedRangeIsHashedFromThePartsOwnBytesOnceItsSourceChanged) {
+  test::TScratch scratch;
+  const std::string head = Bytes(5000, 1), range = Bytes(200000, 2), other = Bytes(200000, 3);
+  struct TRow {
+    const char* Label;
+    std::string Own;  // the part's own copy
+    std::function<void(const std::string& source)> Change;
+    std::string Expected;  // the bytes whose sums the part must get
+  };
+  std::vector<TRow> rows = {
+      // The own copy differs on purpose: the sums show which one was read.
+      {"unchanged: the source's range is read", other, {}, range},
+  };
+#ifndef _WIN32  // Windows' share modes keep an open source from being written
+  rows.push_back({"rewritten in place, same size", range,
+                  [&](const std::string& source) { test::WriteFile(source, head + other); }, range});
+  rows.push_back(
+      {"cut short", range, [&](const std::string& source) { std::filesystem::resize_file(source, 6000); }, range});
+#endif
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Label);
+    const std::string source = scratch / "source", own = scratch / "own";
+    test::WriteFile(source, head + range);
+    test::WriteFile(own, row.Own);
+    // An old time, so that any write of the source sets another.
+    std::filesystem::last_write_time(source, std::filesystem::file_time_type::clock::now() - std::chrono::hours(48));
+    TSharedRange shared;
+    shared.Source = std::make_shared<os::TReadFile>(os::TReadFile::Open(source));
+    shared.Own = std::make_shared<os::TReadFile>(os::TReadFile::Open(own));
+    shared.Before = os::io::StampOf(*shared.Source);
+    shared.Offset = static_cast<std::int64_t>(head.size());
+    shared.Length = static_cast<std::int64_t>(range.size());
+    if (row.Change) row.Change(source);
+    TChecksumPipeline stage({4096, 4, 2, true, true});
+    stage.SubmitShared(0, shared);
+    const TChecksums sums = stage.Finish();
+    ExpectSerialSums(sums, {row.Expected});
+    shared = {};  // closed before the scratch folder goes (Windows)
+  }
+}
+
+// Parts of many MiB have their CRC-32 taken apart from their SHA-256, a
+// slice at a time: the sums stay the serial ones, read back or shared, and a
+// shared part whose source changed gets both from its own copy.
+TEST(ChecksumPipeline, LargePartsGiveTheSerialSumsWithTheirCrcTakenApart) {
+  test::TScratch scratch;
+  const std::string large = Bytes(20 << 20, 11), shared = Bytes(17 << 20, 12);
+  test::WriteFile(scratch / "written", large);
+  test::WriteFile(scratch / "source", shared);
+  test::WriteFile(scratch / "own", shared);
+  std::filesystem::last_write_time(scratch / "source",
+                                   std::filesystem::file_time_type::clock::now() - std::chrono::hours(48));
+  {
+    const auto written = std::make_shared<os::TReadFile>(os::TReadFile::Open(scratch / "written"));
+    TSharedRange range;
+    range.Source = std::make_shared<os::TReadFile>(os::TReadFile::Open(scratch / "source"));
+    range.Own = std::make_shared<os::TReadFile>(os::TReadFile::Open(scratch / "own"));
+    range.Before = os::io::StampOf(*range.Source);
+    range.Length = static_cast<std::int64_t>(shared.size());
+    TChecksumPipeline stage;
+    for (std::int64_t at = 0; at < static_cast<std::int64_t>(large.size()); at += 4 << 20) {
+      stage.SubmitWritten(0, nullptr, std::size_t{4} << 20, written, at);
+    }
+    stage.EndPart(0);
+    stage.SubmitShared(1, range);
+#ifndef _WIN32  // Windows' share modes keep an open source from being written
+    test::WriteFile(scratch / "source", Bytes(17 << 20, 13));
+    stage.SubmitShared(2, range);
+    ExpectSerialSums(stage.Finish(), {large, shared, shared});
+#else
+    ExpectSerialSums(stage.Finish(), {large, shared});
+#endif
+  }
+}
+
+// The pool held by one part whose SHA-256 one thread is busy with: the other
+// thread idles, so the copy gets the spare block instead of waiting, and the
+// bytes it wrote are read back. The hook holds the first thread until then.
+TEST(ChecksumPipeline, TheCopyWritesOnWhileAHashingThreadIdles) {
+  test::TScratch scratch;
+  const std::string first = Bytes(4096, 8), second = Bytes(4096, 9);
+  const std::string path = scratch / "written";
+  test::WriteFile(path, first + second);
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool release = false;
+  TChecksumOptions options{4096, 1, 2, true, true};
+  options.BeforeHashing = [&](std::int64_t) {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return release; });
+  };
+  const auto letGo = [&] {
+    std::lock_guard lock(mutex);
+    release = true;
+    changed.notify_all();
+  };
+  {
+    TChecksumPipeline stage(options);
+    TChecksumBlock* block = stage.Acquire();
+    std::memcpy(block->Data, first.data(), first.size());
+    stage.Submit(0, block, first.size());
+    auto spare = std::async(std::launch::async, [&] { return stage.AcquireForWrite(); });
+    const bool lent = spare.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    letGo();
+    ASSERT_TRUE(lent) << "the copy waited for the pool while a hashing thread had nothing to do";
+    block = spare.get();
+    EXPECT_TRUE(block->Spare);
+    const auto file = std::make_shared<os::TReadFile>(os::TReadFile::Open(path));
+    stage.SubmitWritten(0, block, second.size(), file, 4096);
+    stage.EndPart(0);
+    ExpectSerialSums(stage.Finish(), {first + second});
   }
 }
 

@@ -238,7 +238,8 @@ TEST_F(CheckTruth, AnUnreadableSha256LeavesTheCrcAtWork) {
   std::filesystem::remove(Crc());
   run = Bench("join joined " + Pieces4, true);
   EXPECT_EQ(run.Status, 1);
-  EXPECT_THAT(run.Err, HasSubstr("確認せずに結合しますか。 -> 7"));
+  // The answer taken, in the words of the user's locale.
+  EXPECT_THAT(run.Err, ::testing::AnyOf(HasSubstr("確認せずに結合しますか。 -> no"), HasSubstr("確認せずに結合しますか。 -> いいえ")));
   EXPECT_FALSE(std::filesystem::exists(Target));
   run = Bench("verify " + Pieces4, true);
   EXPECT_EQ(run.Status, 2);

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
 #include <sys/stat.h>
@@ -47,6 +49,54 @@ std::size_t ReadAt(TReadFile& from, std::int64_t offset, char* into, std::size_t
   } while (got < 0 && errno == EINTR);
   if (got < 0) throw TFileError(CantReadText, from.Path(), posix::FailureOf(errno));
   return static_cast<std::size_t>(got);
+}
+
+std::int64_t Position(TReadFile& from) {
+  const off_t at = ::lseek(from.Impl().Fd, 0, SEEK_CUR);
+  if (at < 0) throw TFileError(CantReadText, from.Path(), posix::FailureOf(errno));
+  return static_cast<std::int64_t>(at);
+}
+
+TReadFile Share(TReadFile& from) {
+  auto impl = std::make_unique<TReadFile::TImpl>();
+  impl->Fd = ::fcntl(from.Impl().Fd, F_DUPFD_CLOEXEC, 0);
+  if (impl->Fd < 0) throw TFileError(CantOpenText, from.Path(), posix::FailureOf(errno));
+  return TReadFile(std::move(impl), from.Path(), from.Size(), from.Id());
+}
+
+TStamp StampOf(TReadFile& file) {
+  struct stat st {};
+  if (::fstat(file.Impl().Fd, &st) != 0) throw TFileError(CantReadText, file.Path(), posix::FailureOf(errno));
+  const auto nanoseconds = [](const timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + static_cast<std::int64_t>(t.tv_nsec);
+  };
+  return {static_cast<std::int64_t>(st.st_size), nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
+}
+
+TKernelCopy CloneRange(TReadFile& from, TNewFile& to, std::int64_t count) {
+  const int in = from.Impl().Fd;
+  const int out = to.Impl().Fd;
+  const off_t at = ::lseek(in, 0, SEEK_CUR);
+  if (at < 0 || count <= 0) return {TKernelCopy::Refused, 0};
+  const std::int64_t end = to.Impl().Written;
+  file_clone_range range{};
+  range.src_fd = in;
+  range.src_offset = static_cast<std::uint64_t>(at);
+  range.src_length = static_cast<std::uint64_t>(count);
+  range.dest_offset = static_cast<std::uint64_t>(end);
+  if (::ioctl(out, FICLONERANGE, &range) != 0) {
+    if (errno == EOPNOTSUPP || errno == ENOTTY || errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
+        errno == EBADF || errno == EPERM || errno == ETXTBSY) {
+      return {TKernelCopy::Refused, 0};
+    }
+    return {TKernelCopy::Failed, 0};
+  }
+  // Both positions move on as a copy would have moved them.
+  if (::lseek(in, at + count, SEEK_SET) < 0 || ::lseek(out, end + count, SEEK_SET) < 0) {
+    return {TKernelCopy::Failed, 0};
+  }
+  to.Impl().Written = end + count;
+  return {TKernelCopy::Moved, count};
 }
 
 TReadFile ReadBack(TNewFile& file) {

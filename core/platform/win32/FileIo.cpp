@@ -44,6 +44,36 @@ std::size_t ReadAt(TReadFile& from, std::int64_t offset, char* into, std::size_t
   return got;
 }
 
+std::int64_t Position(TReadFile& from) { return from.Impl().Position; }
+
+TReadFile Share(TReadFile& from) {
+  HANDLE copy = nullptr;
+  if (!::DuplicateHandle(::GetCurrentProcess(), from.Impl().Handle.Get(), ::GetCurrentProcess(), &copy, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS)) {
+    throw TFileError(CantOpenText, from.Path(), win32::FailureOf(::GetLastError()));
+  }
+  auto impl = std::make_unique<TReadFile::TImpl>();
+  impl->Handle.Reset(copy);
+  return TReadFile(std::move(impl), from.Path(), from.Size(), from.Id());
+}
+
+TStamp StampOf(TReadFile& file) {
+  FILE_BASIC_INFO basic{};
+  LARGE_INTEGER size{};
+  if (!::GetFileInformationByHandleEx(file.Impl().Handle.Get(), FileBasicInfo, &basic, sizeof basic) ||
+      !::GetFileSizeEx(file.Impl().Handle.Get(), &size)) {
+    throw TFileError(CantReadText, file.Path(), win32::FailureOf(::GetLastError()));
+  }
+  // FILETIME ticks are 100 ns.
+  return {size.QuadPart, basic.LastWriteTime.QuadPart * 100, basic.ChangeTime.QuadPart * 100};
+}
+
+TKernelCopy CloneRange(TReadFile&, TNewFile&, std::int64_t) {
+  // Block cloning (FSCTL_DUPLICATE_EXTENTS_TO_FILE) is for ReFS only: the
+  // pieces are copied.
+  return {TKernelCopy::Refused, 0};
+}
+
 TKernelCopy KernelCopy(TReadFile&, TNewFile&, std::int64_t) {
   // Windows copies whole files by name (CopyFile2), not a range between two
   // open handles: the buffer does it.

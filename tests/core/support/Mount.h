@@ -14,8 +14,8 @@ public:
   // can't be mounted here, with the reason in `why`.
   static std::unique_ptr<TMount> Tmpfs(const std::string& folder, const std::string& size, std::string& why);
 
-  // A new image file of `megabytes` with a file system of `type` ("ext4" or
-  // "vfat"), mounted at `folder`. FAT goes through the kernel where it has
+  // A new image file of `megabytes` with a file system of `type` ("ext4",
+  // "vfat" or "xfs", which wants 300 MiB or more), mounted at `folder`. FAT goes through the kernel where it has
   // the driver, else through FUSE (fusefat).
   static std::unique_ptr<TMount> NewImage(const std::string& image, const std::string& type, int megabytes,
                                           const std::string& folder, const std::string& options, std::string& why);
@@ -37,7 +37,7 @@ public:
   TMount& operator=(const TMount&) = delete;
 
   const std::string& Folder() const { return FFolder; }
-  const std::string& Type() const { return FType; }  // "tmpfs", "ext4", "vfat" or "fuse.fusefat"
+  const std::string& Type() const { return FType; }  // "tmpfs", "ext4", "xfs", "vfat" or "fuse.fusefat"
   // Mounts it again with `options` ("ro"). False when refused.
   bool Remount(const std::string& options);
 

@@ -41,7 +41,7 @@ public:
   int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override;
 
   // Entries such as "SetMessage data.000 を保存しています。", "Hide", "Show",
-  // "MessageBox 確認 0x24 data.000と同じ...".
+  // "MessageBox 確認 0x28 data.000と同じ...".
   std::vector<std::string> Log;
   // Buttons that close the questions, in order (a box with OK only is
   // answered OK). A question beyond the script fails the test and is
