@@ -106,7 +106,7 @@ private slots:
     SetUpBothPages();
     FScript->SaveFiles = {FTarget, FBatch};
     // The split's question waits for the join's end.
-    FScript->Boxes.Hold = [&w](const TShownBox& box) {
+    FScript->Boxes.Hold = [this, &w](const TShownBox& box) {
       return box.Caption + ": " + box.Text == SplitQuestion(FOut) && !JoinIdle(w);
     };
     bool joinStarted = false;
