@@ -2,13 +2,14 @@
 // window, for users and their scripts (and, as tavrin-bench, for the
 // benchmarks, which time it against split and cat).
 //
-//   tavrin-cli split [--no-checksums] [--no-overwrite] [--remove-old-pieces] SOURCE PIECE_SIZE FOLDER
+//   tavrin-cli split [--no-checksums] [--no-overwrite] [--remove-old-pieces] [--recovery N|P%] SOURCE PIECE_SIZE FOLDER
 //   tavrin-cli join [--no-overwrite] TARGET PIECE...
 //   tavrin-cli verify PIECE...
 //   tavrin-cli batch SOURCE PIECE...
 //   tavrin-cli hash FILE        (for the benchmarks: the checksum stage alone)
 //
-// split writes the checksum files as the window does unless told not to;
+// split writes the checksum files as the window does unless told not to,
+// and with --recovery STEM.par2 and its recovery files (recovery/);
 // join checks the pieces against them as the window does. A question takes
 // its default unless a flag answers it (ConsolePorts.h); a checksum file
 // that can't be used is not joined. verify prints "NAME: OK", "NAME:
@@ -40,6 +41,7 @@
 #include "TavrinVersion.h"
 #include "platform/Files.h"
 #include "platform/Os.h"
+#include "recovery/RecoveryPlan.h"
 
 namespace tavrin::cli {
 
@@ -48,7 +50,7 @@ namespace {
 int Usage() {
   std::fputs(Text("usage: ", "使い方: "), stderr);
   std::fputs(
-      "tavrin-cli split [--no-checksums] [--no-overwrite] [--remove-old-pieces] SOURCE PIECE_SIZE FOLDER\n"
+      "tavrin-cli split [--no-checksums] [--no-overwrite] [--remove-old-pieces] [--recovery N|P%] SOURCE PIECE_SIZE FOLDER\n"
       "       tavrin-cli join [--no-overwrite] TARGET PIECE...\n"
       "       tavrin-cli verify PIECE...\n"
       "       tavrin-cli batch SOURCE PIECE...\n"
@@ -70,6 +72,8 @@ int Help() {
            "    --no-overwrite       keep existing pieces (the split stops at the first one)\n"
            "    --remove-old-pieces  remove pieces of an earlier split numbered past the\n"
            "                         new last piece\n"
+           "    --recovery N|P%      also write NAME.par2 and PAR2 recovery files that\n"
+           "                         rebuild N lost pieces, or P% of the pieces\n"
            "  join TARGET PIECE...  join the pieces in the order given into TARGET, after\n"
            "                 checking them against their set's checksum file\n"
            "    --no-overwrite       refuse when TARGET exists\n"
@@ -84,8 +88,8 @@ int Help() {
            "joined. Progress goes to standard error when it is a terminal.\n"
            "\n"
            "Exit status: 0 done; 1 failed, refused or damaged; 2 usage error or no checksum\n"
-           "file where one is needed; 3 the pieces are whole but a checksum file could not\n"
-           "be written; 130 or 143 interrupted.\n",
+           "file where one is needed; 3 the pieces are whole but a checksum or recovery file\n"
+           "could not be written; 130 or 143 interrupted.\n",
            "使い方: tavrin-cli コマンド [オプション]... 引数...\n"
            "Tavrin と同じようにファイルを番号付きのファイルに分割し、また結合します。\n"
            "\n"
@@ -97,6 +101,8 @@ int Help() {
            "    --no-overwrite       既存の分割ファイルを上書きしません (最初の既存ファイルで中止)\n"
            "    --remove-old-pieces  以前の分割で残った、新しい最後のファイルより後の番号の\n"
            "                         分割ファイルを削除します\n"
+           "    --recovery N|P%      N 個 (または P%) の分割ファイルを作り直せる\n"
+           "                         名前.par2 と PAR2 の修復用ファイルも作成します\n"
            "  join 結合先 分割ファイル...  分割ファイルをチェックサムファイルで確認してから、\n"
            "                 指定した順に結合先へ結合します\n"
            "    --no-overwrite       結合先が既に存在するときは結合しません\n"
@@ -111,7 +117,8 @@ int Help() {
            "標準エラー出力が端末のときは進行状況を表示します。\n"
            "\n"
            "終了コード: 0 完了; 1 失敗、拒否、破損; 2 使い方の誤り、または必要なチェックサム\n"
-           "ファイルがない; 3 分割ファイルはそろっているがチェックサムファイルを作成できなかった;\n"
+           "ファイルがない; 3 分割ファイルはそろっているがチェックサムファイルまたは修復用ファイルを\n"
+           "作成できなかった;\n"
            "130 または 143 中断された。\n"),
       stdout);
   return ExitDone;
@@ -174,6 +181,7 @@ bool RunWorker(TConsoleWindowThread& window, TConsoleView& view, TWorkerThread& 
 // The options before the positional arguments; false on one it doesn't know.
 struct TOptions {
   bool Checksums = true;
+  recovery::TRecoveryAmount Recovery;
   TAnswers Answers;
 };
 bool TakeOptions(std::vector<std::string>& args, TOptions& options, bool forSplit) {
@@ -187,6 +195,17 @@ bool TakeOptions(std::vector<std::string>& args, TOptions& options, bool forSpli
       options.Checksums = false;
     } else if (forSplit && option == "--remove-old-pieces") {
       options.Answers.RemoveOldPieces = true;
+    } else if (forSplit && option == "--recovery" && !args.empty()) {
+      const auto amount = recovery::ParseRecoveryAmount(args.front());
+      if (!amount) {
+        std::fprintf(stderr, "tavrin-cli: %s%s\n",
+                     Text("--recovery takes a count of pieces (1 or more) or a percentage (1% to 100%): ",
+                          "--recovery には分割ファイルの数 (1 以上) か割合 (1% から 100%) を指定してください: "),
+                     args.front().c_str());
+        return false;
+      }
+      options.Recovery = *amount;
+      args.erase(args.begin());
     } else {
       std::fprintf(stderr, "tavrin-cli: %s%s\n", Text("unknown option: ", "不明なオプションです: "), option.c_str());
       return false;
@@ -214,13 +233,14 @@ int Split(std::vector<std::string> args) {
   worker.FDestFolder = args[2];
   worker.FRemovable = os::IsRemovable(args[2]);
   worker.FChecksums = options.Checksums;
+  worker.FRecovery = options.Recovery;
   const bool succeeded = RunWorker(window, view, worker);
   if (!worker.FStaleChecksumFiles.empty())
     std::fprintf(stderr, "tavrin-cli: %s\n", StaleChecksumFilesText(worker.FStaleChecksumFiles).c_str());
   if (!succeeded) return ExitFailed;
   // The pieces are whole, but not every checksum file is: a script must not
   // take this run for a complete one.
-  if (worker.FChecksumFileMissing) return ExitNoChecksumFile;
+  if (worker.FChecksumFileMissing || worker.FRecoveryFailed) return ExitNoChecksumFile;
   return ExitDone;
 }
 

@@ -20,6 +20,7 @@
 #include "NumberedSet.h"
 #include "PathScan.h"
 #include "PiecePlan.h"
+#include "recovery/RecoveryFiles.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -42,6 +43,14 @@ const char* const IsSourceText = "分割するファイルそのものです。"
 const char* const DiskChangeText = " を保存します。ディスクを入れ替てください。";
 const char* const OverwriteText = "と同じ名前のファイルが既に存在しています。上書きしてもよろしいですか。";
 const char* const ChecksumFileText = "チェックサムファイル";
+const char* const RecoveryFileText = "修復用ファイル";
+const char* const RecoveryStageText = "修復用ファイルを作成しています。";
+const char* const CantMakeRecoveryText = "修復用ファイルを作成できませんでした。";
+const char* const RecoveryTooManyText =
+    "分割したファイルの数が多すぎるため、修復用ファイルを作成しませんでした（PAR2 で扱えるのは 32,768 "
+    "スライスまでです）。分割したファイルはそのまま残っています。";
+const char* const RecoverySourceChangedText =
+    "分割するファイルが分割の途中で変更されたため、修復用ファイルを作成しませんでした。分割したファイルはそのまま残っています。";
 const char* const ChecksumIsSourceText =
     "」は分割したファイルと同じ名前のため、作成しませんでした。分割したファイルはそのまま残っています。";
 
@@ -277,6 +286,78 @@ void TCutThread::WriteChecksumFiles(const std::string& folder, const TChecksums&
   }
 }
 
+// Room for one recovery file on the last disk; a box names the file and the
+// reason when there is none.
+bool TCutThread::RecoveryFileFits(const std::string& folder, const std::string& name, std::int64_t size) {
+  bool stop = false;
+  if (HasRoom(folder, size, stop)) return true;
+  if (!stop) {
+    ShowErrorText(os::FailureText(CantMakeRecoveryText, folder + name, os::Failure(os::TReason::NoRoom)));
+  }
+  return false;
+}
+
+// The recovery stage after a whole run: STEM.par2 and the recovery files
+// beside the pieces, from the source read again. A stop, a failure or no
+// room leaves none of them (FRecoveryFailed); the pieces and checksum files
+// stay.
+void TCutThread::WriteRecoveryFiles(const std::string& folder, std::int64_t size) {
+  FRecoveryFailed = true;
+  const auto layout = recovery::PlanRecovery(size, FPieceSize, FRecovery);
+  if (!layout) return;
+  if (!recovery::FitsPar2(*layout)) {
+    ShowErrorText(RecoveryTooManyText);
+    return;
+  }
+  // STEM.par2 of an older set: replaced when the pieces' Yes covered the
+  // old set, else asked about like a piece; never the source itself.
+  const std::string stem = ReplaceExtension(FileNamePart(FSourceFile), "");
+  const std::string indexPath = folder + recovery::IndexFileName(stem);
+  if (os::IdOf(indexPath) == FSourceId) {
+    ShowErrorText(RecoveryFileText + ("「" + indexPath) + ChecksumIsSourceText);
+    return;
+  }
+  if (System().KindOf(indexPath) == os::TKind::File && !FOldSetFiles.CoveredByPiecesYes(indexPath)) {
+    FPieceName = recovery::IndexFileName(stem);
+    if (!MayOverwrite()) {
+      FOldSetFiles.Declined(indexPath);
+      FRecoveryFailed = false;  // the user's choice, not a failure
+      return;
+    }
+  }
+  FMessage = RecoveryStageText;
+  const std::int64_t passes =
+      (layout->RecoverySlices + std::max<std::int64_t>(1, recovery::kRecoveryMemory / layout->SliceSize) - 1) /
+      std::max<std::int64_t>(1, recovery::kRecoveryMemory / layout->SliceSize);
+  TProgressMeter progress(Window(), FDialog, size * passes, FProgressInterval);
+  UpdateMessage(progress);
+  try {
+    recovery::TRecoveryRequest request;
+    request.SourcePath = FSourceFile;
+    request.SourceId = FSourceId;
+    request.Pieces = FRecoveryPieces;
+    request.Layout = *layout;
+    request.PieceSize = FPieceSize;
+    request.Folder = folder;
+    request.Stem = stem;
+    request.Durable = FRemovable;
+    request.Stopped = [this] { return Terminated(); };
+    request.Read = [&progress](std::int64_t bytes) { progress.Add(bytes); };
+    request.BeforeFile = [this, &folder](const std::string& name, std::int64_t bytes) {
+      return RecoveryFileFits(folder, name, bytes);
+    };
+    FRecoveryFiles = recovery::WriteRecoveryFiles(request, System()).Files;
+    FOldSetFiles.Written(indexPath);
+    FRecoveryFailed = false;
+  } catch (const recovery::TRecoveryStopped&) {
+  } catch (const recovery::TSourceChanged&) {
+    ShowErrorText(RecoverySourceChangedText);
+  } catch (const os::TFileError& e) {
+    ShowErrorText(os::FailureText(CantMakeRecoveryText, e.Path(), e.Why()));
+  }
+  progress.Flush();
+}
+
 // The checksum files an earlier split left in the destination, as
 // OldSetFiles.h treats them.
 TOldSetFiles TCutThread::OldChecksumFiles(const std::string& folder) const {
@@ -288,13 +369,26 @@ TOldSetFiles TCutThread::OldChecksumFiles(const std::string& folder) const {
   const auto namesThisSet = [stemName, rows](const std::string& path) {
     return ChecksumFileNamesSet(path, stemName, rows);
   };
-  return TOldSetFiles({{folder + names.Sha256, namesThisSet}, {folder + names.Crc, namesThisSet}}, FSourceId);
+  std::vector<TOldSetFiles::TFile> files{{folder + names.Sha256, namesThisSet}, {folder + names.Crc, namesThisSet}};
+  // With recovery files asked for, the old set's index is one of them too.
+  if (FRecovery.Kind != recovery::TRecoveryAmount::TKind::None) {
+    files.push_back({folder + recovery::IndexFileName(stemName), [stemName](const std::string& path) {
+                       // An index holds 20 bytes a slice: at most some 700 KB.
+                       const std::optional<std::string> text = ReadSmallFile(path, std::int64_t{16} << 20).Text;
+                       if (!text) return false;
+                       return recovery::Par2FileNamesPiecesOf(
+                           {reinterpret_cast<const unsigned char*>(text->data()), text->size()}, stemName);
+                     }});
+  }
+  return TOldSetFiles(std::move(files), FSourceId);
 }
 
 void TCutThread::Execute() {
   FSucceeded = false;
   FPieces.clear();
   FChecksumFiles.clear();
+  FRecoveryFiles.clear();
+  FRecoveryFailed = false;
   FOverwriteAll = false;
   FOldPiecesRemoved.clear();
   FFirstPieceOnDisk = 0;
@@ -314,6 +408,15 @@ void TCutThread::Execute() {
   if (FChecksums) FStage = std::make_unique<TChecksumPipeline>(FChecksumOptions);
   FClone = {};
   FOldSetFiles = OldChecksumFiles(folder);
+  // The recovery set's file IDs need each piece's first 16 KiB: read now,
+  // before the copy, and checked again when the source is read for the
+  // recovery data.
+  const bool withRecovery = FRecovery.Kind != recovery::TRecoveryAmount::TKind::None && size > 0;
+  if (withRecovery) {
+    std::vector<std::string> names;
+    for (std::int64_t i = 0; i < PieceCount(size, FPieceSize); ++i) names.push_back(PieceName(FSourceFile, i));
+    FRecoveryPieces = recovery::PiecesOfSplit(FSourceFile, size, FPieceSize, names);
+  }
 
   std::int64_t position = 0;
   for (std::int64_t index = 0; position < size && !Terminated(); ++index) {
@@ -342,11 +445,23 @@ void TCutThread::Execute() {
     if (FSucceeded && !FPieces.empty()) WriteChecksumFiles(folder, FStage->Finish());
     FStage.reset();
   }
+  // Only a whole set gets recovery files.
+  if (withRecovery && FSucceeded) WriteRecoveryFiles(folder, size);
   // A stopped run leaves the old checksum files as they are: they call the
   // mix of old and new pieces damaged.
   if (FSucceeded) {
     FStaleChecksumFiles =
         FOldSetFiles.Finish(System(), [this](const os::TFileError& e) { ShowErrorText(e.what()); });
+    // The old index went with the old set (its Yes covered it): its
+    // recovery files would rebuild the new pieces into the old ones.
+    const std::string stem = ReplaceExtension(FileNamePart(FSourceFile), "");
+    if (withRecovery && FRecoveryFiles.empty() && !os::EntryExists(folder + recovery::IndexFileName(stem))) {
+      try {
+        recovery::RemoveRecoveryFilesOf(folder, stem, {}, FSourceId);
+      } catch (const os::TFileError& e) {
+        ShowErrorText(e.what());
+      }
+    }
   }
   if (FSucceeded) OfferToRemoveOldPieces(folder);
 }

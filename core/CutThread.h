@@ -13,6 +13,8 @@
 #include "OldSetFiles.h"
 #include "WorkerThread.h"
 #include "platform/Files.h"
+#include "recovery/Par2Set.h"
+#include "recovery/RecoveryPlan.h"
 
 namespace tavrin {
 
@@ -35,10 +37,18 @@ public:
   // Writes STEM.sha256 (each piece's SHA-256) and STEM.crc (the whole file's
   // name, size and CRC-32) after the last piece of a complete run.
   bool FChecksums = false;
+  // After a whole run (and its checksum files): STEM.par2 and the recovery
+  // files STEM.volA+B.par2 that rebuild this many lost pieces
+  // (recovery/RecoveryFiles.h). None by default.
+  recovery::TRecoveryAmount FRecovery;
 
   // Results, read by the end handler.
   std::vector<std::string> FPieces;  // file names written, in order
   std::vector<std::string> FChecksumFiles;  // the checksum files written (paths)
+  std::vector<std::string> FRecoveryFiles;  // the recovery files written (paths), the index last
+  // Recovery files were asked for and not written: the stage was stopped,
+  // failed, or there was no room (the user has been told why).
+  bool FRecoveryFailed = false;
   // The first of FPieces on the disk in the drive: pieces before it went to
   // disks changed since (0 when the split never asked for another disk).
   std::size_t FFirstPieceOnDisk = 0;
@@ -76,10 +86,13 @@ private:
   void OfferToRemoveOldPieces(const std::string& folder);
   void WriteChecksumFiles(const std::string& folder, const TChecksums& sums);
   bool WriteChecksumFile(const std::string& path, const std::string& text);
+  void WriteRecoveryFiles(const std::string& folder, std::int64_t size);
+  bool RecoveryFileFits(const std::string& folder, const std::string& name, std::int64_t size);
   os::TFileId FSourceId;
   std::unique_ptr<os::TCopyBuffer> FBuffer;  // one for all pieces, none for an empty source
   std::unique_ptr<TChecksumPipeline> FStage;  // the hashing beside the copy, with FChecksums
   TCloneSource FClone;  // pieces cloned from the source while its file system shares extents
+  std::vector<recovery::TSetPiece> FRecoveryPieces;  // with FRecovery: names, ranges and heads
   TOldSetFiles FOldSetFiles;  // the checksum files of an earlier split in the destination
   // "すべて上書き": Yes to every later overwrite question of this run (a
   // read-only piece and the source are still refused).

@@ -82,6 +82,67 @@ TSha256Digest Sha256Of(std::string_view bytes) {
   return sha.Final();
 }
 
+struct TMd5::TState {
+  gcry_md_hd_t Handle = nullptr;
+};
+
+TMd5::TMd5() : FState(std::make_unique<TState>()) {
+  InitialiseGcrypt();
+  const gcry_error_t error = gcry_md_open(&FState->Handle, GCRY_MD_MD5, 0);
+  if (error) throw std::runtime_error(std::string("MD5: ") + gcry_strerror(error));
+}
+
+TMd5::TMd5(std::unique_ptr<TState> state) : FState(std::move(state)) {}
+
+TMd5::~TMd5() {
+  if (FState) gcry_md_close(FState->Handle);
+}
+
+TMd5::TMd5(TMd5&&) noexcept = default;
+
+TMd5& TMd5::operator=(TMd5&& other) noexcept {
+  if (this != &other) {
+    if (FState) gcry_md_close(FState->Handle);
+    FState = std::move(other.FState);
+  }
+  return *this;
+}
+
+void TMd5::Update(const void* data, std::size_t size) {
+  if (size > 0) gcry_md_write(FState->Handle, data, size);
+}
+
+TMd5 TMd5::Copy() const {
+  auto state = std::make_unique<TState>();
+  const gcry_error_t error = gcry_md_copy(&state->Handle, FState->Handle);
+  if (error) throw std::runtime_error(std::string("MD5: ") + gcry_strerror(error));
+  return TMd5(std::move(state));
+}
+
+TMd5Digest TMd5::Final() {
+  TMd5Digest digest;
+  std::memcpy(digest.data(), gcry_md_read(FState->Handle, GCRY_MD_MD5), digest.size());
+  gcry_md_reset(FState->Handle);
+  return digest;
+}
+
+TMd5Digest Md5Of(const void* data, std::size_t size) {
+  TMd5 md5;
+  md5.Update(data, size);
+  return md5.Final();
+}
+
+std::string Md5Hex(const TMd5Digest& digest) {
+  static const char Digits[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(digest.size() * 2);
+  for (unsigned char byte : digest) {
+    hex += Digits[byte >> 4];
+    hex += Digits[byte & 0x0F];
+  }
+  return hex;
+}
+
 void TCrc32::Update(const void* data, std::size_t size) {
   if (size > 0) FValue = static_cast<std::uint32_t>(crc32_z(FValue, static_cast<const Bytef*>(data), size));
 }

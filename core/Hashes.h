@@ -1,5 +1,6 @@
 #pragma once
-// Streaming SHA-256 and CRC-32, the two sums of the checksum files.
+// Streaming SHA-256 and CRC-32, the two sums of the checksum files, and
+// MD5, the hash of PAR2 recovery data.
 //
 // SHA-256 comes from libgcrypt (which uses the CPU's SHA instructions where
 // there are any), CRC-32 from zlib: both libraries also build for Windows.
@@ -42,6 +43,37 @@ private:
 std::string Sha256Hex(const TSha256Digest& digest);
 // The SHA-256 of `bytes` in one call.
 TSha256Digest Sha256Of(std::string_view bytes);
+
+using TMd5Digest = std::array<unsigned char, 16>;
+
+// MD5 (libgcrypt), only because PAR2 2.0 names it for its file, slice and
+// packet hashes; nothing here trusts it for more than spotting damage.
+class TMd5 {
+public:
+  TMd5();  // throws std::runtime_error when libgcrypt can't give a context
+  ~TMd5();
+  TMd5(TMd5&&) noexcept;
+  TMd5& operator=(TMd5&&) noexcept;
+
+  void Update(const void* data, std::size_t size);
+  void Update(std::string_view bytes) { Update(bytes.data(), bytes.size()); }
+  // A second context that has seen what this one has: a hash of a prefix
+  // and of the whole then cost one pass over the bytes.
+  TMd5 Copy() const;
+  // The digest of everything given since construction or the last Final();
+  // the object then starts again from nothing.
+  TMd5Digest Final();
+
+private:
+  struct TState;
+  explicit TMd5(std::unique_ptr<TState> state);
+  std::unique_ptr<TState> FState;
+};
+
+// The MD5 of `bytes` in one call.
+TMd5Digest Md5Of(const void* data, std::size_t size);
+// 32 lower-case hex digits, as md5sum and par2 write them.
+std::string Md5Hex(const TMd5Digest& digest);
 
 class TCrc32 {
 public:

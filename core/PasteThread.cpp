@@ -99,7 +99,6 @@ bool TPasteThread::Copy(os::TReplaceFile& joined, TCheck& check, TProgressMeter&
   std::vector<std::string> damaged;
   bool anyDamage = false;
   std::size_t compared = 0;  // rows whose sum has been compared so far
-  os::TCopyWay way = FCopyWay;
   for (std::size_t row = 0; row < FFiles.size(); ++row) {
     FMessage = FileNamePart(FFiles[row]) + JoiningText;
     UpdateMessage(progress);
@@ -112,8 +111,10 @@ bool TPasteThread::Copy(os::TReplaceFile& joined, TCheck& check, TProgressMeter&
       ++compared;
     }
     os::TReadFile source = os::TReadFile::Open(FFiles[row]);
-    CopyHashed(source, anyDamage ? nullptr : &joined.Data(), std::nullopt, stage, static_cast<std::int64_t>(row), added,
-               &way);
+    // Through the pool: for the join it costs less CPU than the kernel's copy
+    // read back (1 GiB of 1457664-byte pieces: 1.23 s against 1.35 s, medians
+    // of 3), unlike the split's many new files.
+    CopyHashed(source, anyDamage ? nullptr : &joined.Data(), std::nullopt, stage, static_cast<std::int64_t>(row), added);
     stage.EndPart(static_cast<std::int64_t>(row));
     if (Terminated()) return false;
   }

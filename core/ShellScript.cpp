@@ -26,12 +26,24 @@ std::string RefusedNameMessage(const std::string& name) {
   return "ファイル名「" + name + "」はシェルスクリプトに書き込めないため、シェルスクリプトを作成できません。";
 }
 
+// Called when a piece is missing or fails its check: with the set's
+// recovery index there, par2cmdline (or Tavrin's join) rebuilds the piece.
+std::string RepairHint(const std::string& par2Name) {
+  return "hint() {\n"
+         "  [ -f " + Quoted(par2Name) + " ] || return 0\n"
+         "  printf '%s\\n' '壊れた断片は par2 で作り直せます:' >&2\n"
+         "  printf '  par2 repair %s\\n' " + Quoted(par2Name) + " >&2\n"
+         "  printf '%s\\n' '（Tavrin の結合でも作り直せます）' >&2\n"
+         "}\n";
+}
+
 // The functions the piece lines call. printf, not echo: echo may read a
 // backslash in a name as an escape. A piece is read through stdin, so that
 // the sum tools see no name they could misread.
 const char* const Functions =
     "fail() { printf '%s\\n' \"$1\" >&2; exit 1; }\n"
-    "need() { [ -f \"$1\" ] || fail \"見つかりません: $1\"; }\n"
+    "broken() { printf '%s\\n' \"$1\" >&2; hint; exit 1; }\n"
+    "need() { [ -f \"$1\" ] || broken \"見つかりません: $1\"; }\n"
     "if command -v sha256sum >/dev/null 2>&1; then\n"
     "  sum() { sha256sum < \"$1\"; }\n"
     "else\n"
@@ -39,8 +51,8 @@ const char* const Functions =
     "fi\n"
     "check() {\n"
     "  need \"$2\"\n"
-    "  got=$(sum \"$2\") || fail \"読み込めません: $2\"\n"
-    "  [ \"${got%% *}\" = \"$1\" ] || fail \"壊れています: $2\"\n"
+    "  got=$(sum \"$2\") || broken \"読み込めません: $2\"\n"
+    "  [ \"${got%% *}\" = \"$1\" ] || broken \"壊れています: $2\"\n"
     "}\n";
 
 const char* const NoSumsText = "チェックサムがないため、分割したファイルが壊れていないか確認できません。";
@@ -84,6 +96,7 @@ TShellScript BuildShellScript(const std::vector<std::string>& pieces, const std:
 
   std::string text = "#!/bin/sh\n";
   text += "cd -- \"$(dirname -- \"$0\")\" || exit 1\n";
+  text += RepairHint(ReplaceExtension(joined, ".par2"));
   text += Functions;
   if (!sums) {
     text += "# The split made no checksums: the pieces can't be checked.\n";

@@ -26,6 +26,9 @@
 // '\''), so no name can run a command or expand; "--" ends the options
 // before names that start with "-". A name with a line feed gets no script:
 // the shell would read a second line (as the batch file refuses it).
+// A piece that is missing or fails its check stops the script; when the
+// set's recovery index (STEM.par2, named after the joined file) is there,
+// the script also prints the par2 command that rebuilds it.
 
 #include <string>
 #include <vector>

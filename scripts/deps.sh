@@ -14,6 +14,7 @@ TAVRIN_PACKAGES=(
   time  # bench/compare.sh: peak memory
   desktop-file-utils appstream xvfb xdotool dpkg-dev
   man-db  # tests/install/check_docs.sh: man -l, lexgrog
+  par2  # worker tests: par2cmdline verifies and repairs the recovery files a split writes
   busybox strace  # tests: the join script under BusyBox's sh; a failure injected into one system call
   dbus-daemon  # tests: a private session bus for the log-off inhibitor
 )
@@ -27,6 +28,7 @@ TAVRIN_WINDOWS_PACKAGES=(
   libgcrypt-mingw-w64-dev libz-mingw-w64-dev  # hashing
   wine wine64  # Debian 12's wine64 runs 64-bit Windows programs
   locales  # ja_JP.UTF-8, without which Wine's cmd can't read a code page 932 batch file
+  par2  # the recovery files written under Wine, repaired by par2cmdline
 )
 
 tavrin_missing_packages() {

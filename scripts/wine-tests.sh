@@ -6,6 +6,8 @@
 #      joined back with the check, then joined again by the batch file under
 #      Wine's cmd, both compared with cmp; a damaged piece is named and
 #      nothing joined;
+#      The split also writes recovery files for two pieces (--recovery 2),
+#      which par2cmdline verifies here and repairs two lost pieces from;
 #   3. a tavrin-bench.exe killed in the middle of a piece leaves no half piece
 #      under a piece's name and no temporary file;
 #   4. a replaced join target keeps its attributes (hidden, archive), and a
@@ -66,7 +68,7 @@ fail() {
 echo "== core tests under Wine"
 log=$scratch/core-tests.log
 status=0
-wine "$bin/tavrin_core_tests.exe" 2>&1 | tee "$log" | grep -E '^\[  (FAILED|SKIPPED) \]|^\[==========\]' || true
+wine "$bin/tavrin_core_tests.exe" 2>&1 | tee "$log" | grep -E '^\[  (FAILED  |SKIPPED )\]|^\[==========\]' || true
 wine_status=${PIPESTATUS[0]}
 [ "$wine_status" -eq 0 ] || status=$wine_status
 count() { sed -n "s/^\[  $1  *\] \([0-9][0-9]*\) tests\?[,.].*/\1/p" "$log" | tail -1; }
@@ -75,7 +77,8 @@ passed=$(count PASSED)
 skipped=$(count SKIPPED)
 failed=$(count FAILED)
 echo "core tests under Wine: ${run:-0} run, ${passed:-0} passed, ${skipped:-0} skipped, ${failed:-0} failed"
-[ "$status" -eq 0 ] && [ -n "$run" ] && [ "${run:-0}" -gt 0 ] || fail "the core tests under Wine (exit status $status)"
+[ "$status" -eq 0 ] && [ -n "$run" ] && [ "${run:-0}" -gt 0 ] && [ "${failed:-0}" -eq 0 ] ||
+  fail "the core tests under Wine (exit status $status, ${failed:-0} failed)"
 
 bench() { wine "$bin/tavrin-bench.exe" "$@"; }
 work=$scratch/work
@@ -88,7 +91,7 @@ stem="動画ファイル　表示"
 piece_size=1457664
 head -c $((20 * 1024 * 1024)) /dev/urandom >"$source_name"
 mkdir pieces
-bench split "$source_name" "$piece_size" pieces 2>split.log || { cat split.log; fail "split"; }
+bench split --recovery 2 "$source_name" "$piece_size" pieces 2>split.log || { cat split.log; fail "split"; }
 pieces=()
 for p in pieces/"$stem".[0-9][0-9][0-9]; do pieces+=("$p"); done
 [ "${#pieces[@]}" -eq 15 ] || fail "split gave ${#pieces[@]} pieces, not 15: $(ls pieces)"
@@ -103,6 +106,14 @@ bench verify "${pieces[@]}" >verify.log 2>&1 || { cat verify.log; fail "verify";
 bench join "joined.avi" "${pieces[@]}" 2>join.log || { cat join.log; fail "join"; }
 cmp "$source_name" joined.avi
 echo "split into ${#pieces[@]} pieces with $stem.sha256 and $stem.crc, verified, joined back with the check: same bytes"
+
+# The recovery files the Windows build wrote, read by par2cmdline here.
+mkdir repaired
+cp "${pieces[@]}" pieces/"$stem".par2 pieces/"$stem".vol*.par2 repaired/
+rm "repaired/$stem.003" "repaired/$stem.014"
+(cd repaired && par2 repair -q "$stem.par2" >../par2.log 2>&1) || { cat par2.log; fail "par2 repair of the recovery files"; }
+cat repaired/"$stem".[0-9][0-9][0-9] | cmp - "$source_name" || fail "par2 rebuilt other bytes"
+echo "par2 rebuilt two lost pieces from the recovery files written under Wine"
 
 # A damaged piece is named, and the checked join leaves its target alone.
 mkdir damaged

@@ -37,6 +37,7 @@
 #include "PathScan.h"
 #include "Pictures.h"
 #include "PiecePlan.h"
+#include "recovery/RecoveryPlan.h"
 #include "ProgressDialog.h"
 #include "SizePresets.h"
 #include "StatusBar.h"
@@ -52,6 +53,9 @@ const char* const kCaptionNotice = "注意";
 const char* const kNoSource = "指定なし";
 const char* const kSourcePrefix = "元ファイル : ";
 const char* const kCaptionConfirm = "確認";
+const char* const kRecoveryTooManyQuestion =
+    "分割したファイルの数が多すぎるため、修復用ファイルを作成できません（PAR2 で扱えるのは 32,768 "
+    "スライスまでです）。\r\n修復用ファイルを作成せずに分割しますか。";
 
 }  // namespace
 
@@ -123,6 +127,21 @@ void TCutPage::BuildMenus() {
   mnuCutChecksums = AddItem(mnuCutFile, Text("チェックサムファイルを作成する(&V)"), "mnuCutChecksums");
   mnuCutChecksums->setCheckable(true);
   mnuCutChecksums->setChecked(true);
+  mnuCutRecovery = mnuCutFile->addMenu(Text("修復用ファイル(&R)"));
+  mnuCutRecovery->setObjectName("mnuCutRecovery");
+  mnuCutRecovery->menuAction()->setObjectName("mnuCutRecoveryItem");
+  auto* recoveryGroup = new QActionGroup(mnuCutRecovery);
+  for (QAction** item : {&mnuRecoveryNone, &mnuRecovery1, &mnuRecovery2, &mnuRecovery3, &mnuRecovery5Percent,
+                         &mnuRecovery10Percent}) {
+    static const char* const Captions[] = {"作成しない(&N)", "1 個分(&1)", "2 個分(&2)", "3 個分(&3)", "5%(&5)", "10%(&T)"};
+    static const char* const Names[] = {"mnuRecoveryNone", "mnuRecovery1", "mnuRecovery2",
+                                        "mnuRecovery3", "mnuRecovery5Percent", "mnuRecovery10Percent"};
+    const auto index = static_cast<std::size_t>(recoveryGroup->actions().size());
+    *item = AddItem(mnuCutRecovery, Text(Captions[index]), Names[index]);
+    (*item)->setCheckable(true);
+    recoveryGroup->addAction(*item);
+  }
+  mnuRecoveryNone->setChecked(true);
   Exit2 = AddItem(mnuCutFile, Text("終了(&X)"), "Exit2", QKeySequence(Qt::CTRL | Qt::Key_Q));
 
   mnuCutSize = AddMenu(mmCut, Text("分割サイズ(&C)"), "mnuCutSize");
@@ -281,10 +300,21 @@ void TCutPage::SetCutCommandsEnabled(bool enabled) {
   mnuCutOpen->setEnabled(enabled);
   mnuCut->setEnabled(enabled);
   mnuCutChecksums->setEnabled(enabled);
+  mnuCutRecovery->menuAction()->setEnabled(enabled);
   mnuCutSize->menuAction()->setEnabled(enabled);
   btnCutOpen->setEnabled(enabled);
   btnCut->setEnabled(enabled);
   btnCutSize->setEnabled(enabled);
+}
+
+recovery::TRecoveryAmount TCutPage::ChosenRecovery() const {
+  using TKind = recovery::TRecoveryAmount::TKind;
+  if (mnuRecovery1->isChecked()) return {TKind::Pieces, 1};
+  if (mnuRecovery2->isChecked()) return {TKind::Pieces, 2};
+  if (mnuRecovery3->isChecked()) return {TKind::Pieces, 3};
+  if (mnuRecovery5Percent->isChecked()) return {TKind::Percent, 5};
+  if (mnuRecovery10Percent->isChecked()) return {TKind::Percent, 10};
+  return {};
 }
 
 void TCutPage::btnCutClick() {
@@ -303,6 +333,15 @@ void TCutPage::btnCutClick() {
     return;
   }
 
+  // PAR2 numbers at most 32,768 input slices: asked before the split.
+  recovery::TRecoveryAmount recoveryAmount = ChosenRecovery();
+  if (const auto layout = recovery::PlanRecovery(FileSizeOf(FSourceFile), FSplitSize, recoveryAmount);
+      layout && !recovery::FitsPar2(*layout)) {
+    const int answer = ShowMessageBox(Text(kRecoveryTooManyQuestion), Text(kCaptionConfirm), MB_ICONQUESTION | MB_YESNO);
+    if (answer != IDYES) return;
+    recoveryAmount = {};
+  }
+
   StartJob(FCutJob, [&](TProgressDialog& dialog) {
     auto worker = std::make_unique<TCutThread>(WindowThread());
     worker->FSourceFile = FSourceFile;
@@ -310,6 +349,7 @@ void TCutPage::btnCutClick() {
     worker->FDestFolder = folder;
     worker->FRemovable = destination.Removable;
     worker->FChecksums = mnuCutChecksums->isChecked();
+    worker->FRecovery = recoveryAmount;
     worker->FDialog = &dialog;
     worker->FSystem = FSystem;
     dialog.FPieceSize = FSplitSize;

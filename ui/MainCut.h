@@ -12,6 +12,7 @@
 #include "JobRunner.h"
 #include "Page.h"
 #include "PiecePlan.h"
+#include "recovery/RecoveryPlan.h"
 
 class QAction;
 class QListView;
@@ -48,6 +49,15 @@ public:
   QAction* mnuCutOpen = nullptr;
   QAction* mnuCut = nullptr;
   QAction* mnuCutChecksums = nullptr;  // checkable: the split writes STEM.sha256 and STEM.crc
+  // Radio items: how many lost pieces STEM.par2 and its recovery files can
+  // rebuild ("作成しない" at every start; nothing is stored).
+  QMenu* mnuCutRecovery = nullptr;
+  QAction* mnuRecoveryNone = nullptr;
+  QAction* mnuRecovery1 = nullptr;
+  QAction* mnuRecovery2 = nullptr;
+  QAction* mnuRecovery3 = nullptr;
+  QAction* mnuRecovery5Percent = nullptr;
+  QAction* mnuRecovery10Percent = nullptr;
   QAction* Exit2 = nullptr;
   QMenu* mnuCutSize = nullptr;
   QMenu* Help2 = nullptr;
@@ -97,6 +107,7 @@ public slots:
 private:
   void BuildControls();
   void BuildMenus();
-  void SetCutCommandsEnabled(bool enabled);  // the six split commands, in their order
+  void SetCutCommandsEnabled(bool enabled);  // the split commands, in their order
+  tavrin::recovery::TRecoveryAmount ChosenRecovery() const;  // from the radio items
   tavrin::TJobPage FCutJob;
 };

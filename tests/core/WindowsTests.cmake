@@ -19,6 +19,7 @@ set(TAVRIN_POSIX_ONLY_TESTS
   worker_kill_test.cpp           # a child process ended by a signal
   worker_filesystems_test.cpp    # tmpfs, loop images, FAT through FUSE, setrlimit
   worker_edges_test.cpp          # FIFOs, sockets, chattr, st_dev
+  worker_recovery_test.cpp       # par2 run on what the split wrote (scripts/wine-tests.sh checks the files under Wine)
   worker_cli_test.cpp            # tavrin-cli run as a child process, through a pseudo-terminal
 )
 list(TRANSFORM TAVRIN_POSIX_ONLY_TESTS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)

@@ -236,5 +236,32 @@ TEST(ChecksumTools, TheScriptNeverTruncatesFollowsOrRemovesAName) {
   }
 }
 
+// A piece that is missing or damaged stops the script; with the set's
+// recovery index beside it, the script names the par2 command that
+// rebuilds it.
+TEST(ChecksumTools, AMissingOrDamagedPieceNamesPar2WhenTheIndexIsThere) {
+  TScratch scratch;
+  const std::string source = test::MakeBytes(1000, 15);
+  const TSplitOnDisk split = Split(scratch.Path(), "m", source, 300, true);
+  WriteFile(scratch / "m.sh", BuildShellScript(split.Pieces, "m.dat", split.Sums).Text);
+  std::string damaged = source.substr(300, 300);
+  damaged[10] = static_cast<char>(damaged[10] ^ 1);
+  const std::string hint = "壊れた断片は par2 で作り直せます:\n  par2 repair m.par2\n（Tavrin の結合でも作り直せます）\n";
+  for (const std::string& shell : Shells()) {
+    SCOPED_TRACE(shell);
+    WriteFile(scratch / "m.001", damaged);
+    EXPECT_EQ(RunSh(scratch.Path(), "m.sh", shell, scratch / "said"), 1);
+    EXPECT_EQ(ReadFile(scratch / "said"), "壊れています: m.001\n");  // no index, no hint
+    WriteFile(scratch / "m.par2", "index");
+    EXPECT_EQ(RunSh(scratch.Path(), "m.sh", shell, scratch / "said"), 1);
+    EXPECT_EQ(ReadFile(scratch / "said"), "壊れています: m.001\n" + hint);
+    std::remove((scratch / "m.001").c_str());
+    EXPECT_EQ(RunSh(scratch.Path(), "m.sh", shell, scratch / "said"), 1);
+    EXPECT_EQ(ReadFile(scratch / "said"), "見つかりません: m.001\n" + hint);
+    EXPECT_EQ(ReadFile(scratch / "m.dat"), "<missing>");
+    std::remove((scratch / "m.par2").c_str());
+  }
+}
+
 }  // namespace
 }  // namespace tavrin

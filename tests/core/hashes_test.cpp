@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -111,6 +112,30 @@ TEST(Crc32, CombinesRangesPastFourGiB) {
   const std::uint32_t inTwoSteps = CombineCrc32(CombineCrc32(0xCBF43926u, 0, big - 1000), 0, 1000);
   EXPECT_EQ(inOneStep, inTwoSteps);
   EXPECT_NE(inOneStep, CombineCrc32(0xCBF43926u, 0, big - (std::int64_t{1} << 32)));
+}
+
+}  // namespace
+}  // namespace tavrin
+
+namespace tavrin {
+namespace {
+
+TEST(Md5, KnownVectorsAndACopiedContextGoesOnAlone) {
+  // RFC 1321's vectors and the pattern above.
+  EXPECT_EQ(Md5Hex(Md5Of("", 0)), "d41d8cd98f00b204e9800998ecf8427e");
+  EXPECT_EQ(Md5Hex(Md5Of("abc", 3)), "900150983cd24fb0d6963f7d28e17f72");
+  const std::string big = Pattern(PatternSize);
+  TMd5 blocks;
+  for (std::size_t at = 0; at < big.size(); at += 4093) blocks.Update(big.data() + at, std::min<std::size_t>(4093, big.size() - at));
+  EXPECT_EQ(Md5Hex(blocks.Final()), "79b67c7fbf43b76e5b7f182328bdc4b6");
+  // A copy taken after 1000 bytes and fed 24 zero bytes hashes the padded
+  // slice while the original goes on to the whole file's hash.
+  TMd5 whole;
+  whole.Update(big.data(), 1000);
+  TMd5 padded = whole.Copy();
+  padded.Update(std::string(24, '\0'));
+  EXPECT_EQ(Md5Hex(padded.Final()), "6d96d2056e3c12c8724d60e1f383b835");
+  EXPECT_EQ(Md5Hex(whole.Final()), "a24f1e3ef66950e1327f210e3997ba2c");
 }
 
 }  // namespace

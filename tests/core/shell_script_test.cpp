@@ -92,5 +92,15 @@ TEST(ShellScript, PathBesideTheBatchFile) {
   EXPECT_EQ(ScriptPathForBatch("movie"), "movie.sh");
 }
 
+// The hint for a missing or damaged piece names the set's index after the
+// joined file's stem, quoted as every name is.
+TEST(ShellScript, MissingAndDamagedPiecesCallTheRepairHint) {
+  const std::string text = BuildShellScript({"it's.000"}, "it's.mp4", {SumA}).Text;
+  EXPECT_NE(text.find("hint() {\n  [ -f 'it'\\''s.par2' ] || return 0\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("printf '  par2 repair %s\\n' 'it'\\''s.par2' >&2\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("|| broken \"見つかりません: $1\""), std::string::npos) << text;
+  EXPECT_NE(text.find("|| broken \"壊れています: $2\""), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace tavrin

@@ -137,34 +137,31 @@ TEST_F(HashWritten, ASourceChangedAfterAPieceIsCopiedIsNotWhatItsSumNames) {
 }
 
 // A damaged piece put right on disk after the join copied it and before its
-// hashing: the join judges the bytes it wrote, names the piece and joins
+// hashing: the join judges the bytes it wrote (the block it wrote from, or
+// those bytes read back from the joined file), names the piece and joins
 // nothing.
 TEST_F(HashWritten, APiecePutRightAfterItsCopyIntoTheJoinIsStillNamedDamaged) {
   const std::string target = Scratch / "joined";
-  for (const auto& [label, way] : Ways) {
-    SCOPED_TRACE(label);
-    Fresh();
-    auto split = Runs.NewSplit(Source, Floppy, Dest);
-    split->FChecksums = true;
-    ASSERT_TRUE(Runs.Run(*split));
-    ASSERT_TRUE(split->FSucceeded);
-    const std::string piece = Dest + "/data.001";
-    const std::string good = ReadFile(piece);
-    std::string damaged = good.substr(0, 4096);
-    damaged[10] = static_cast<char>(damaged[10] ^ 0x40);
-    Overwrite(piece, 0, damaged);
-    Runs.View.Log.clear();
-    auto join = Runs.NewJoin({Dest + "/data.000", piece, Dest + "/data.002"}, target);
-    join->FCopyWay = way;
-    join->FChecksumOptions.BeforeHashing = [&](std::int64_t part) {
-      if (part == 1) Overwrite(piece, 0, good.substr(0, 4096));
-    };
-    ASSERT_TRUE(Runs.Run(*join));
-    EXPECT_FALSE(join->FSucceeded);
-    EXPECT_THAT(Runs.View.Log, Contains(ErrorBox(DamageReportText({"data.001"}, {}))));
-    EXPECT_FALSE(std::filesystem::exists(target));
-    EXPECT_EQ(ReadFile(piece), good) << "the piece was not put right: the test proved nothing";
-  }
+  Fresh();
+  auto split = Runs.NewSplit(Source, Floppy, Dest);
+  split->FChecksums = true;
+  ASSERT_TRUE(Runs.Run(*split));
+  ASSERT_TRUE(split->FSucceeded);
+  const std::string piece = Dest + "/data.001";
+  const std::string good = ReadFile(piece);
+  std::string damaged = good.substr(0, 4096);
+  damaged[10] = static_cast<char>(damaged[10] ^ 0x40);
+  Overwrite(piece, 0, damaged);
+  Runs.View.Log.clear();
+  auto join = Runs.NewJoin({Dest + "/data.000", piece, Dest + "/data.002"}, target);
+  join->FChecksumOptions.BeforeHashing = [&](std::int64_t part) {
+    if (part == 1) Overwrite(piece, 0, good.substr(0, 4096));
+  };
+  ASSERT_TRUE(Runs.Run(*join));
+  EXPECT_FALSE(join->FSucceeded);
+  EXPECT_THAT(Runs.View.Log, Contains(ErrorBox(DamageReportText({"data.001"}, {}))));
+  EXPECT_FALSE(std::filesystem::exists(target));
+  EXPECT_EQ(ReadFile(piece), good) << "the piece was not put right: the test proved nothing";
 }
 
 // On XFS with reflink the pieces share the source's extents and their sums

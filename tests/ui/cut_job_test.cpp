@@ -57,14 +57,15 @@ const char* const kNotSplit = "ファイルの分割を行いませんでした�
 
 QByteArray ReadAll(const QString& path) { return TScratch::ReadFile(path); }
 
-// The seven commands that a split locks, in their order.
+// The eight commands that a split locks, in their order.
 QList<bool> LockSet(const TfrmMain& w) {
   return {w.tabCut->mnuCutOpen->isEnabled(), w.tabCut->mnuCut->isEnabled(),
-          w.tabCut->mnuCutChecksums->isEnabled(), w.tabCut->mnuCutSize->menuAction()->isEnabled(),
-          w.tabCut->btnCutOpen->isEnabled(), w.tabCut->btnCut->isEnabled(), w.tabCut->btnCutSize->isEnabled()};
+          w.tabCut->mnuCutChecksums->isEnabled(), w.tabCut->mnuCutRecovery->menuAction()->isEnabled(),
+          w.tabCut->mnuCutSize->menuAction()->isEnabled(), w.tabCut->btnCutOpen->isEnabled(),
+          w.tabCut->btnCut->isEnabled(), w.tabCut->btnCutSize->isEnabled()};
 }
-const QList<bool> kUnlocked(7, true);
-const QList<bool> kLocked(7, false);
+const QList<bool> kUnlocked(8, true);
+const QList<bool> kLocked(8, false);
 
 // Waits until the split's end handler has unlocked the page.
 #define WAIT_FOR_END() QTRY_VERIFY_WITH_TIMEOUT(FWindow->tabCut->btnCut->isEnabled(), 25000)
@@ -184,6 +185,53 @@ private slots:
     QCOMPARE(w.tabCut->lvCut->model()->rowCount(), 0);
     QCOMPARE(w.tabCut->FSplitSize, 1457664);
     QCOMPARE(LockSet(w), kUnlocked);
+  }
+
+  // The recovery submenu: its radio items, none chosen at start, and the
+  // files a split with one piece's worth writes beside the pieces.
+  void recoveryFiles() {
+    TfrmMain& w = *FWindow;
+    QStringList captions;
+    for (QAction* item : w.tabCut->mnuCutRecovery->actions()) captions << item->text();
+    QCOMPARE(w.tabCut->mnuCutRecovery->title(), QString("修復用ファイル(&R)"));
+    QCOMPARE(captions, QStringList({"作成しない(&N)", "1 個分(&1)", "2 個分(&2)", "3 個分(&3)", "5%(&5)", "10%(&T)"}));
+    QVERIFY(w.tabCut->mnuRecoveryNone->isChecked());
+    // After the checksum item, before Exit.
+    const QList<QAction*> file = w.tabCut->mnuCutFile->actions();
+    QCOMPARE(file.indexOf(w.tabCut->mnuCutRecovery->menuAction()), file.indexOf(w.tabCut->mnuCutChecksums) + 1);
+
+    Item(w, "mnuRecovery1")->trigger();
+    QVERIFY(!w.tabCut->mnuRecoveryNone->isChecked());
+    w.tabCut->SetCutSource(Native(Sample("data.bin", 3000000)));
+    FScript->Boxes.Answer = [](const TShownBox&) { return int(IDNO); };
+    w.tabCut->btnCut->click();
+    QCOMPARE(LockSet(w), kLocked);
+    WAIT_FOR_END();
+    QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(1));
+    QCOMPARE(FScript->Boxes.Shown[0].Text, QString(kQuestion));
+    QCOMPARE(DestFiles(), QStringList({"data.000", "data.001", "data.002", "data.crc", "data.par2", "data.sha256",
+                                       "data.vol0+1.par2"}));
+    QVERIFY(Item(w, "mnuRecovery1")->isChecked());  // kept for the next split
+  }
+
+  // More input slices than PAR2 numbers: asked before the split; No starts
+  // nothing.
+  void recoveryPastTheLimitIsAsked() {
+    TfrmMain& w = *FWindow;
+    Item(w, "mnuRecovery10Percent")->trigger();
+    w.tabCut->SetCutSource(Native(Sample("data.bin", 40000)));
+    w.tabCut->FSplitSize = 1;
+    FScript->Boxes.Answer = [](const TShownBox&) { return int(IDNO); };
+    w.tabCut->btnCut->click();
+    QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(1));
+    QCOMPARE(FScript->Boxes.Shown[0].Text,
+             QString("分割したファイルの数が多すぎるため、修復用ファイルを作成できません（PAR2 で扱えるのは 32,768 "
+                     "スライスまでです）。\r\n修復用ファイルを作成せずに分割しますか。"));
+    QCOMPARE(FScript->Boxes.Shown[0].Caption, QString("確認"));
+    QCOMPARE(FScript->Boxes.Shown[0].Flags, unsigned(MB_ICONQUESTION | MB_YESNO));
+    QCOMPARE(dlgNowCut, nullptr);
+    QCOMPARE(LockSet(w), kUnlocked);
+    QVERIFY(DestFiles().isEmpty());
   }
 
   void batchDeclinedOrCancelled_data() {
