@@ -6,6 +6,7 @@
 //   tavrin-cli join [--no-overwrite] TARGET PIECE...
 //   tavrin-cli verify PIECE...
 //   tavrin-cli batch SOURCE PIECE...
+//   tavrin-cli repair PIECE...
 //   tavrin-cli hash FILE        (for the benchmarks: the checksum stage alone)
 //
 // split writes the checksum files as the window does unless told not to,
@@ -16,7 +17,14 @@
 // DAMAGED", "NAME: MISSING", "NAME: NOT LISTED" (a given piece the checksum
 // file doesn't name) or "NAME: NOT IN LIST" (a piece it names that was not
 // given) for each piece, and "line N: UNREADABLE" for each line of the file
-// that can't be read. batch writes the bytes of the join batch file for these pieces to
+// that can't be read; where recovery files (STEM.par2, STEM.vol*.par2) are
+// beside a damaged set, a last line says "repairable" or "not repairable: N
+// more recovery slices needed", and with no other checksum file they are the
+// checksum source. repair rebuilds the damaged and missing pieces of the set
+// from its recovery files, printing "NAME: REBUILT" for each (exit 0 when
+// every piece is whole afterwards, 1 when the recovery data doesn't suffice
+// or disagrees with STEM.sha256, 2 without a usable recovery file). par2's
+// own exit codes differ. batch writes the bytes of the join batch file for these pieces to
 // standard output. The exit codes are those of ExitCodes.h.
 
 #include <algorithm>
@@ -54,6 +62,7 @@ int Usage() {
       "       tavrin-cli join [--no-overwrite] TARGET PIECE...\n"
       "       tavrin-cli verify PIECE...\n"
       "       tavrin-cli batch SOURCE PIECE...\n"
+      "       tavrin-cli repair PIECE...\n"
       "       tavrin-cli --help | --version\n",
       stderr);
   return ExitUsage;
@@ -80,6 +89,8 @@ int Help() {
            "  verify PIECE...  check the pieces against their set's checksum file and print\n"
            "                 NAME: OK, NAME: DAMAGED or NAME: MISSING for each\n"
            "  batch SOURCE PIECE...  print the join batch file for these pieces\n"
+           "  repair PIECE...  rebuild the set's damaged and missing pieces from its\n"
+           "                 recovery files (STEM.par2, STEM.vol*.par2); NAME: REBUILT\n"
            "  --help         show this help\n"
            "  --version      show the version\n"
            "\n"
@@ -109,6 +120,8 @@ int Help() {
            "  verify 分割ファイル...  チェックサムファイルで分割ファイルを検証し、それぞれ\n"
            "                 NAME: OK、NAME: DAMAGED、NAME: MISSING のいずれかを表示します\n"
            "  batch 元ファイル 分割ファイル...  結合用バッチファイルの内容を表示します\n"
+           "  repair 分割ファイル...  修復用ファイル (STEM.par2、STEM.vol*.par2) で、壊れた\n"
+           "                 分割ファイルと見つからない分割ファイルを復元します\n"
            "  --help         このヘルプを表示します\n"
            "  --version      バージョンを表示します\n"
            "\n"
@@ -262,6 +275,13 @@ int Join(std::vector<std::string> args) {
   return RunWorker(window, view, worker) ? ExitDone : ExitFailed;
 }
 
+// verify's and repair's last line for a damaged set with recovery files.
+void PrintRepairLine(TVerifyThread::TRepair repair, std::size_t moreNeeded) {
+  if (repair == TVerifyThread::TRepair::Repairable) std::printf("repairable\n");
+  if (repair == TVerifyThread::TRepair::NotRepairable)
+    std::printf("not repairable: %zu more recovery slice%s needed\n", moreNeeded, moreNeeded == 1 ? "" : "s");
+}
+
 int Verify(std::vector<std::string> pieces) {
   if (pieces.empty()) return Usage();
   TConsoleView view({}, ErrorIsTerminal());
@@ -285,8 +305,31 @@ int Verify(std::vector<std::string> pieces) {
     std::printf("%s: %s\n", piece.Name.c_str(), state);
   }
   for (const int line : worker.FBadLines) std::printf("line %d: UNREADABLE\n", line);
+  PrintRepairLine(worker.FRepair, worker.FMoreNeeded);
   if (!worker.FAllIntact) std::fprintf(stderr, "tavrin-cli: %s\n", worker.FReport.c_str());
   return worker.FAllIntact ? ExitDone : ExitFailed;
+}
+
+int Repair(std::vector<std::string> pieces) {
+  if (pieces.empty()) return Usage();
+  TConsoleView view({}, ErrorIsTerminal());
+  TConsoleWindowThread window;
+  TRepairThread worker(window);
+  worker.FFiles = std::move(pieces);
+  if (!RunWorker(window, view, worker)) return ExitFailed;
+  using O = TRepairThread::TOutcome;
+  switch (worker.FOutcome) {
+    case O::NoRecovery:
+    case O::Unusable: std::fprintf(stderr, "tavrin-cli: %s\n", worker.FReport.c_str()); return ExitUsage;
+    case O::Conflict: std::fprintf(stderr, "tavrin-cli: %s\n", worker.FReport.c_str()); return ExitFailed;
+    case O::NotEnough:
+      std::fprintf(stderr, "tavrin-cli: %s\n", worker.FReport.c_str());
+      PrintRepairLine(TVerifyThread::TRepair::NotRepairable, worker.FMoreNeeded);
+      return ExitFailed;
+    case O::Whole: break;
+  }
+  for (const std::string& name : worker.FRebuilt) std::printf("%s: REBUILT\n", name.c_str());
+  return ExitDone;
 }
 
 int Batch(const std::vector<std::string>& args) {
@@ -341,6 +384,7 @@ int CliMain(const std::vector<std::string>& args) {
   if (command == "split") return Split(rest);
   if (command == "join") return Join(rest);
   if (command == "verify") return Verify(rest);
+  if (command == "repair") return Repair(rest);
   if (command == "batch") return Batch(rest);
   if (command == "hash") return Hash(rest);
   std::fprintf(stderr, "tavrin-cli: %s%s\n", Text("unknown command: ", "不明なコマンドです: "), command.c_str());

@@ -5,4 +5,5 @@
 
 #include "CutThread.h"
 #include "PasteThread.h"
+#include "RepairThread.h"
 #include "VerifyThread.h"

@@ -11,7 +11,16 @@
 #include "HashedCopy.h"
 #include "HiddenView.h"
 #include "MyData.h"
+#include "JoinRepair.h"
+#include "NumberOrder.h"
+#include "NumberedSet.h"
 #include "PathScan.h"
+#include "platform/FileIo.h"
+#include "recovery/ParNames.h"
+#include "recovery/Repair.h"
+
+#include <algorithm>
+#include <set>
 
 namespace tavrin {
 
@@ -19,6 +28,7 @@ namespace {
 
 const char* const JoiningText = " を結合しています。";
 const char* const SavingText = " に保存しています。";
+const char* const RebuildingText = "修復用ファイルで失われたデータを復元しています。";
 // The folder comes from TMPDIR here (else /tmp), so that is the variable to check.
 const char* const NoTempFolderText =
     "一時ファイル作成フォルダを確認できませんでした。\n"
@@ -33,11 +43,70 @@ struct TPasteThread::TCheck {
   std::vector<std::string> Expected;  // per row, with STEM.sha256; empty: no line for it
   TCrcFile Crc;                       // with STEM.crc
   bool Complete = true;               // the list is the whole set, in order
+  std::vector<std::string> Damaged;   // after Copy: the rows whose SHA-256 differs (names)
   std::string Note;                   // the checksum files that could not be used in its place
   bool Active() const { return Source.Kind != TChecksumSource::TKind::None; }
 };
 
 TPasteThread::TPasteThread(IWindowThread& window) : TWorkerThread(window) {}
+
+os::TReadFile TPasteThread::OpenSource(const std::string& path) {
+  const auto rebuilt = FRebuilt.find(FileNamePart(path));
+  if (rebuilt != FRebuilt.end() && FolderPart(path) == FRebuiltFolder) return os::io::ReadBack(rebuilt->second);
+  return os::TReadFile::Open(path);
+}
+
+// Rebuilds the pieces of the list's set that are missing on disk or in
+// `damaged` from its recovery files, and puts the missing ones into the
+// list in the set's order. False after telling the user that the recovery
+// data doesn't suffice, or when stopped; true with nothing done when there
+// are no recovery files.
+bool TPasteThread::Repair(const std::set<std::string>& damaged, const std::string& dataFolder, bool& rebuiltAny) {
+  rebuiltAny = false;
+  const std::string stem = CommonSetOrigin(FFiles).Stem;
+  if (stem.empty() || recovery::ParFilesOfSet(stem).empty()) return true;
+  recovery::TCheckPorts ports;
+  ports.Stopped = [this] { return Terminated(); };
+  FMessage = RebuildingText;
+  TProgressMeter progress(Window(), FDialog, 0, FProgressInterval);
+  UpdateMessage(progress);
+  progress.Flush();
+  // Pieces on disk are trusted only where their SHA-256 is checked as they
+  // are joined; else the slices' checksums check them now.
+  const bool trust = System().KindOf(stem + ".sha256") == os::TKind::File;
+  std::optional<TJoinRepair> repair;
+  try {
+    repair = RebuildForJoin(stem, damaged, trust, dataFolder, ports);
+  } catch (const recovery::TRebuildMismatch& mismatch) {
+    return ShowErrorText(RebuildMismatchText(mismatch.Name));  // a file changed meanwhile
+  }
+  if (!repair) return false;
+  if (repair->Result == TJoinRepair::TResult::NoRecovery) return true;
+  if (repair->Result == TJoinRepair::TResult::Conflict) return ShowErrorText(ConflictText(repair->Conflicts, stem));
+  if (repair->Result == TJoinRepair::TResult::NotEnough) {
+    std::vector<std::string> bad, missing;
+    for (const recovery::TFileCheck& file : repair->Assessment.Check.Files) {
+      if (file.State == recovery::TFileState::Damaged) bad.push_back(file.Name);
+      if (file.State == recovery::TFileState::Missing || file.State == recovery::TFileState::Outside)
+        missing.push_back(file.Name);
+    }
+    return ShowErrorText(DamageReportText(bad, missing) + "\r\n" + MoreRecoveryNeededText(repair->Assessment));
+  }
+  FRebuiltFolder = FolderPart(stem);
+  for (auto& [name, data] : repair->Pieces) FRebuilt.insert_or_assign(name, std::move(data));
+  FRebuiltNames = repair->Names;
+  // A rebuilt piece that the list lacks (it was missing on disk) takes its
+  // place by its number.
+  std::set<std::string> listed;
+  for (const std::string& path : FFiles) listed.insert(FileNamePart(path));
+  for (const std::string& name : repair->Names)
+    if (!listed.count(name)) FFiles.push_back(FRebuiltFolder + name);
+  std::stable_sort(FFiles.begin(), FFiles.end(), [](const std::string& x, const std::string& y) {
+    return CompareNumbersByValue<char>(x, y, [](std::string_view p, std::string_view q) { return p.compare(q); }) < 0;
+  });
+  rebuiltAny = true;
+  return true;
+}
 
 void TPasteThread::AskIncompleteSet() {
   THiddenView hidden(*FDialog);
@@ -49,7 +118,9 @@ void TPasteThread::AskIncompleteSet() {
 // incomplete, duplicated or out of order is joined only after the user's Yes,
 // and so is one whose checksum files beside it can't be used.
 bool TPasteThread::PrepareCheck(TCheck& check) {
-  const auto exists = [this](const std::string& path) { return System().KindOf(path) == os::TKind::File; };
+  const auto exists = [this](const std::string& path) {
+    return FRebuilt.count(FileNamePart(path)) != 0 || System().KindOf(path) == os::TKind::File;
+  };
   TLoadedChecksums loaded = LoadChecksums(FFiles, System());
   check.Source = loaded.Source;
   if (!check.Active()) {
@@ -85,7 +156,7 @@ bool TPasteThread::Copy(os::TReplaceFile& joined, TCheck& check, TProgressMeter&
     for (const std::string& path : FFiles) {
       FMessage = FileNamePart(path) + JoiningText;
       UpdateMessage(progress);
-      os::TReadFile source = os::TReadFile::Open(path);
+      os::TReadFile source = OpenSource(path);
       os::CopyWhole(source, joined.Data(), buffer, way, added);
       if (Terminated()) return false;
     }
@@ -110,7 +181,7 @@ bool TPasteThread::Copy(os::TReplaceFile& joined, TCheck& check, TProgressMeter&
       anyDamage = !check.Expected[compared].empty() && Sha256Hex(sum->Sha256) != check.Expected[compared];
       ++compared;
     }
-    os::TReadFile source = os::TReadFile::Open(FFiles[row]);
+    os::TReadFile source = OpenSource(FFiles[row]);
     // Through the pool: for the join it costs less CPU than the kernel's copy
     // read back (1 GiB of 1457664-byte pieces: 1.23 s against 1.35 s, medians
     // of 3), unlike the split's many new files.
@@ -132,7 +203,8 @@ bool TPasteThread::Copy(os::TReplaceFile& joined, TCheck& check, TProgressMeter&
       damaged.push_back(FileNamePart(FFiles[row]));
     }
   }
-  if (!damaged.empty()) return ShowErrorText(DamageReportText(damaged, {}));
+  check.Damaged = damaged;
+  if (!damaged.empty()) return false;
   if (check.Complete) FCheckedLine = Sha256CheckedLine(static_cast<std::int64_t>(FFiles.size()));
   return true;
 }
@@ -179,31 +251,56 @@ os::TReplaceFile TPasteThread::BeginJoined(const TWhere& where) {
 void TPasteThread::Execute() {
   FSucceeded = false;
   FCheckedLine.clear();
+  FRebuilt.clear();
+  FRebuiltNames.clear();
   // The temporary folder first: no question about the set when the join
   // can't happen anyway.
   const TWhere where = TemporaryFolder(os::FollowLink(FTargetFile));
   if (where.Folder.empty()) return;
-  TCheck check;
-  if (!PrepareCheck(check)) return;
-  std::optional<os::TReplaceFile> joined;
-  joined.emplace(BeginJoined(where));
+  // Pieces missing on disk are rebuilt before the check, so that the list
+  // is whole and no question is asked about them.
+  bool rebuiltAny = false;
+  if (!Repair({}, where.Folder, rebuiltAny)) return;
+  for (int round = 0;; ++round) {
+    TCheck check;
+    if (!PrepareCheck(check)) return;
+    std::optional<os::TReplaceFile> joined;
+    joined.emplace(BeginJoined(where));
 
-  std::int64_t total = 0;
-  for (const std::string& path : FFiles) total += FileSizeOf(path);
-  TProgressMeter progress(Window(), FDialog, total, FProgressInterval);
-  try {
-    if (!Copy(*joined, check, progress)) return;
-  } catch (const TStopRequested&) {
-    return;  // Abort: the joined data is dropped, the target untouched
+    std::int64_t total = 0;
+    for (const std::string& path : FFiles)
+      total += FRebuilt.count(FileNamePart(path)) ? 0 : std::max<std::int64_t>(0, FileSizeOf(path));
+    TProgressMeter progress(Window(), FDialog, total, FProgressInterval);
+    bool copied = false;
+    try {
+      copied = Copy(*joined, check, progress);
+    } catch (const TStopRequested&) {
+      return;  // Abort: the joined data is dropped, the target untouched
+    }
+    if (!copied) {
+      if (Terminated() || check.Damaged.empty()) return;
+      // Damaged pieces found by their SHA-256: rebuilt once, then joined again.
+      std::set<std::string> damaged(check.Damaged.begin(), check.Damaged.end());
+      for (const std::string& name : FRebuiltNames) damaged.erase(name);
+      if (round == 0 && !damaged.empty()) {
+        joined.reset();
+        if (!Repair(damaged, where.Folder, rebuiltAny)) return;
+        if (rebuiltAny) continue;
+      }
+      ShowErrorText(DamageReportText(check.Damaged, {}));
+      return;
+    }
+    // Shown at once: replacing an existing target waits for the disk.
+    FMessage = FileNamePart(FTargetFile) + SavingText;
+    UpdateMessage(progress);
+    progress.Flush();
+    // A stop asked for during the check or this line still leaves the target.
+    if (Terminated()) return;
+    joined->Commit();
+    if (!FRebuiltNames.empty()) FCheckedLine += (FCheckedLine.empty() ? "" : "\r\n") + RebuiltText(FRebuiltNames);
+    FSucceeded = true;
+    return;
   }
-  // Shown at once: replacing an existing target waits for the disk.
-  FMessage = FileNamePart(FTargetFile) + SavingText;
-  UpdateMessage(progress);
-  progress.Flush();
-  // A stop asked for during the check or this line still leaves the target.
-  if (Terminated()) return;
-  joined->Commit();
-  FSucceeded = true;
 }
 
 }  // namespace tavrin

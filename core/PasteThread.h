@@ -2,6 +2,8 @@
 // The join worker. It takes all its inputs in its fields before Start(),
 // touches no window, and reaches the user only through its FDialog.
 
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,13 @@ private:
   struct TCheck;
   bool PrepareCheck(TCheck& check);
   bool Copy(os::TReplaceFile& joined, TCheck& check, TProgressMeter& progress);
+  // The pieces rebuilt from the recovery files (JoinRepair.h), read in
+  // place of those on disk; opened by name otherwise.
+  std::map<std::string, os::TNewFile> FRebuilt;
+  std::string FRebuiltFolder;
+  std::vector<std::string> FRebuiltNames;
+  os::TReadFile OpenSource(const std::string& path);
+  bool Repair(const std::set<std::string>& damaged, const std::string& dataFolder, bool& rebuiltAny);
 };
 
 }  // namespace tavrin

@@ -15,7 +15,11 @@
 #include "ChecksumSource.h"
 #include "HashedCopy.h"
 #include "MyData.h"
+#include "NumberOrder.h"
+#include "NumberedSet.h"
 #include "PathScan.h"
+#include "RecoveryAssess.h"
+#include "recovery/ParNames.h"
 
 namespace tavrin {
 
@@ -35,7 +39,18 @@ void TVerifyThread::Execute() {
   FBadLines.clear();
   const TLoadedChecksums loaded = LoadChecksums(FFiles, System());
   FHasChecksumFile = loaded.Source.Kind != TChecksumSource::TKind::None;
+  FRepair = TRepair::NoRecovery;
   if (!FHasChecksumFile) {
+    // The recovery files are the checksum source where there is no other.
+    const std::string stem = CommonSetOrigin(FFiles).Stem;
+    if (!stem.empty() && !recovery::ParFilesOfSet(stem).empty()) {
+      if (!AssessRepair(stem, {})) return;
+      if (FRepair != TRepair::Unusable) {
+        FHasChecksumFile = true;
+        FSucceeded = true;
+        return;
+      }
+    }
     // Nothing to check is an answer too, and a file that can't be used is
     // named, never taken for none.
     FReport = loaded.Unusable.empty() ? NoChecksumFileText() : UnusableLines(loaded.Unusable) + "\r\n" + CantCheckText;
@@ -128,6 +143,7 @@ void TVerifyThread::CheckBySha256(const TLoadedChecksums& loaded) {
   FAllIntact = damaged.empty() && missing.empty() && problems.empty();
   FReport = FAllIntact ? AllIntactText(static_cast<std::int64_t>(jobs.size()))
                        : VerifyReportText(damaged, missing, problems);
+  if (!damaged.empty() || !missing.empty()) AssessRepair(loaded.Source.Stem, FPieces);
 }
 
 void TVerifyThread::CheckByCrc(const TLoadedChecksums& loaded) {
@@ -166,6 +182,66 @@ void TVerifyThread::CheckByCrc(const TLoadedChecksums& loaded) {
   FAllIntact = sums.Size == *loaded.Crc.Size && sums.Crc32 == *loaded.Crc.Crc32;
   FPieces.push_back({crcName, FAllIntact ? TState::Intact : TState::Damaged});
   FReport = FAllIntact ? AllIntactText(static_cast<std::int64_t>(FFiles.size())) : CrcMismatchText(crcName);
+}
+
+bool TVerifyThread::AssessRepair(const std::string& stem, const std::vector<TPiece>& known) {
+  recovery::TCheckPorts ports;
+  ports.Stopped = [this] { return Terminated(); };
+  if (!known.empty()) {
+    ports.Known = [&known](const std::string& name) -> std::optional<bool> {
+      for (const TPiece& piece : known)
+        if (piece.Name == name) return piece.State == TState::Intact;
+      return std::nullopt;
+    };
+  }
+  std::int64_t total = 0;
+  for (const std::string& path : FFiles) total += std::max<std::int64_t>(0, FileSizeOf(path));
+  TProgressMeter progress(Window(), FDialog, total, FProgressInterval);
+  ports.Progress = [&progress](std::int64_t bytes) { progress.Add(bytes); };
+  ports.Checking = [&](const std::string& name) {
+    FMessage = name + CheckingText;
+    UpdateMessage(progress);
+  };
+  const std::optional<TRecoveryAssessment> assessment = AssessRecovery(stem, ports);
+  if (!assessment) return false;
+  progress.Flush();
+  if (assessment->Kind == TRecoveryAssessment::TKind::None) return true;
+  if (assessment->Kind == TRecoveryAssessment::TKind::Unusable) {
+    FRepair = TRepair::Unusable;
+    return true;
+  }
+  if (known.empty()) {
+    // PAR2 alone: its slices say which pieces are damaged or missing.
+    // In the set's order (the main packet lists its files by their IDs).
+    std::vector<const recovery::TFileCheck*> files;
+    for (const recovery::TFileCheck& file : assessment->Check.Files) files.push_back(&file);
+    std::sort(files.begin(), files.end(), [](const recovery::TFileCheck* a, const recovery::TFileCheck* b) {
+      return CompareNumbersByValue<char>(a->Name, b->Name, [](std::string_view x, std::string_view y) {
+               return x.compare(y);
+             }) < 0;
+    });
+    std::vector<std::string> damaged, missing;
+    for (const recovery::TFileCheck* each : files) {
+      const recovery::TFileCheck& file = *each;
+      TPiece piece{file.Name, TState::Intact};
+      if (file.State == recovery::TFileState::Damaged) {
+        piece.State = TState::Damaged;
+        damaged.push_back(file.Name);
+      } else if (file.State != recovery::TFileState::Intact) {
+        piece.State = TState::Missing;
+        missing.push_back(file.Name);
+      }
+      FPieces.push_back(piece);
+    }
+    FReport = damaged.empty() && missing.empty() ? AllIntactText(static_cast<std::int64_t>(FPieces.size()))
+                                                 : DamageReportText(damaged, missing);
+    FAllIntact = damaged.empty() && missing.empty();
+  }
+  if (assessment->Check.Lost.empty()) return true;
+  FRepair = assessment->Repairable ? TRepair::Repairable : TRepair::NotRepairable;
+  FMoreNeeded = assessment->MoreNeeded;
+  FReport += "\r\n" + RepairableText(*assessment);
+  return true;
 }
 
 }  // namespace tavrin

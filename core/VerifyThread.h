@@ -44,11 +44,20 @@ public:
   // For the end box: every damaged, missing or unchecked piece and each line
   // that can't be read, or that all are intact, or why nothing was checked.
   std::string FReport;
+  // What the recovery files beside the set say, when the set is damaged or
+  // they are its only checksum source.
+  enum class TRepair { NoRecovery, Unusable, Repairable, NotRepairable };
+  TRepair FRepair = TRepair::NoRecovery;
+  std::size_t FMoreNeeded = 0;  // for NotRepairable
 
 protected:
   void Execute() override;
 
 private:
+  // The recovery files' part of the report; `known` the state of each
+  // piece by name as the checksum file found it (empty: PAR2 alone). False
+  // when stopped.
+  bool AssessRepair(const std::string& stem, const std::vector<TPiece>& known);
   void CheckBySha256(const TLoadedChecksums& loaded);
   void CheckByCrc(const TLoadedChecksums& loaded);
 };

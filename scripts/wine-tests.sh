@@ -5,9 +5,10 @@
 #      split (with its .sha256 and .crc, which sha256sum checks), verified,
 #      joined back with the check, then joined again by the batch file under
 #      Wine's cmd, both compared with cmp; a damaged piece is named and
-#      nothing joined;
-#      The split also writes recovery files for two pieces (--recovery 2),
-#      which par2cmdline verifies here and repairs two lost pieces from;
+#      nothing joined. The split also writes recovery files for two pieces
+#      (--recovery 2), which par2cmdline verifies here and repairs two lost
+#      pieces from; a lost and a damaged piece are rebuilt by tavrin-bench's
+#      join and repair from par2's recovery files;
 #   3. a tavrin-bench.exe killed in the middle of a piece leaves no half piece
 #      under a piece's name and no temporary file;
 #   4. a replaced join target keeps its attributes (hidden, archive), and a
@@ -123,6 +124,23 @@ if bench join damaged.avi damaged/"$stem".[0-9][0-9][0-9] 2>damaged.log; then fa
 grep -q "$stem.007" damaged.log || { cat damaged.log; fail "the damaged piece is not named"; }
 [ ! -e damaged.avi ] || fail "the join of a damaged set made its target"
 echo "a damaged piece is named and nothing is joined"
+
+# Recovery files made by par2 (Linux) beside the set, one piece lost and one
+# damaged: the join rebuilds them without changing the received pieces,
+# repair rebuilds them in place, and par2 then finds the set whole.
+mkdir repair
+cp "${pieces[@]}" "pieces/$stem.sha256" repair/
+(cd repair && par2 create -q -q -s"$piece_size" -c2 "$stem.par2" "$stem".[0-9][0-9][0-9] >/dev/null) || fail "par2 create"
+rm "repair/$stem.003"
+printf 'X' | dd of="repair/$stem.010" bs=1 seek=5000 conv=notrunc status=none
+bench join repaired.avi repair/"$stem".[0-9][0-9][0-9] 2>repair-join.log || { cat repair-join.log; fail "the join did not repair"; }
+cmp "$source_name" repaired.avi
+[ ! -e "repair/$stem.003" ] || fail "the join wrote a received piece"
+bench repair repair/"$stem".[0-9][0-9][0-9] >repair.log 2>&1 || { cat repair.log; fail "repair"; }
+cmp "pieces/$stem.003" "repair/$stem.003"
+cmp "pieces/$stem.010" "repair/$stem.010"
+(cd repair && par2 verify -q -q "$stem.par2" >/dev/null) || fail "par2 verify after the repair"
+echo "a lost and a damaged piece rebuilt from par2's recovery files by the join and by repair; par2 verify passes"
 
 (cd pieces && bench batch "../$source_name" "${pieces[@]#pieces/}" >"$stem.bat") || fail "batch text"
 grep -q $'\r\n$' "pieces/$stem.bat" || fail "the batch file does not end its line with CR LF"

@@ -96,6 +96,8 @@ TPastePage::TPastePage(QWidget* owner) : TPage(owner, PicturePaste) {
                           [this](TThread* sender) { PasteThreadTerminate(sender); });
   FVerifyJob = MakeJobPage(owner, dlgNowPaste, [this](bool enabled) { SetPasteCommandsEnabled(enabled); },
                            [this](TThread* sender) { VerifyThreadTerminate(sender); });
+  FRepairJob = MakeJobPage(owner, dlgNowPaste, [this](bool enabled) { SetPasteCommandsEnabled(enabled); },
+                           [this](TThread* sender) { RepairThreadTerminate(sender); });
 }
 
 void TPastePage::BuildControls() {
@@ -553,15 +555,52 @@ void TPastePage::mnuVerifyClick() {
 
 void TPastePage::VerifyThreadTerminate(TThread* sender) {
   const auto* worker = static_cast<const TVerifyThread*>(sender);
-  EndJob(FVerifyJob, [worker] {
+  // The repair the user asked for starts after this job has ended.
+  std::vector<std::string> repair;
+  EndJob(FVerifyJob, [worker, &repair] {
     if (!worker->FatalError().empty()) {
       ShowError(QString::fromStdString(worker->FatalError()));
       return;
     }
     if (!worker->FSucceeded) return;  // stopped
     const bool intact = worker->FHasChecksumFile && worker->FAllIntact;
-    ShowMessageBox(QString::fromStdString(worker->FReport), intact ? QStringLiteral("確認") : QStringLiteral("注意"),
+    const QString report = QString::fromStdString(worker->FReport);
+    if (!intact && worker->FRepair == TVerifyThread::TRepair::Repairable) {
+      const int answer = ShowMessageBox(report + QStringLiteral("\r\n修復しますか。"), QStringLiteral("確認"),
+                                        MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2);
+      if (answer == IDYES) repair = worker->FFiles;
+      return;
+    }
+    ShowMessageBox(report, intact ? QStringLiteral("確認") : QStringLiteral("注意"),
                    (intact ? MB_ICONINFORMATION : MB_ICONWARNING) | MB_OK);
+  });
+  if (!repair.empty()) StartRepair(std::move(repair));
+}
+
+// Rebuilds the damaged and missing pieces of the set in their folder: a
+// writing job of its own, behind the same dialog and lock set.
+void TPastePage::StartRepair(std::vector<std::string> paths) {
+  StartJob(FRepairJob, [&](TProgressDialog& dialog) {
+    auto worker = std::make_unique<TRepairThread>(WindowThread());
+    worker->FDialog = &dialog;
+    worker->FSystem = FSystem;
+    worker->FFiles = std::move(paths);
+    return worker;
+  });
+}
+
+void TPastePage::RepairThreadTerminate(TThread* sender) {
+  const auto* worker = static_cast<const TRepairThread*>(sender);
+  EndJob(FRepairJob, [this, worker] {
+    if (!worker->FatalError().empty()) {
+      ShowError(QString::fromStdString(worker->FatalError()));
+      return;
+    }
+    if (!worker->FSucceeded) return;  // stopped: the pieces are as they were
+    const bool whole = worker->FOutcome == TRepairThread::TOutcome::Whole;
+    ShowMessageBox(QString::fromStdString(worker->FReport), whole ? QStringLiteral("確認") : QStringLiteral("注意"),
+                   (whole ? MB_ICONINFORMATION : MB_ICONWARNING) | MB_OK);
+    UpdateStatusBar();  // the rebuilt pieces' sizes
   });
 }
 

@@ -78,6 +78,8 @@ public:
   void ClearPasteList();  // frees every entry (the window's FormDestroy)
   void PasteThreadTerminate(tavrin::TThread* sender);
   void VerifyThreadTerminate(tavrin::TThread* sender);
+  void RepairThreadTerminate(tavrin::TThread* sender);
+  void StartRepair(std::vector<std::string> paths);
 
   std::vector<std::string> PastePaths() const;  // every row's path, in the order shown
 
@@ -124,4 +126,5 @@ private:
   void SetPasteCommandsEnabled(bool enabled);  // the eleven join commands, in their order
   tavrin::TJobPage FPasteJob;
   tavrin::TJobPage FVerifyJob;  // the same lock set and dialog as the join
+  tavrin::TJobPage FRepairJob;  // verify's repair: the same again
 };

@@ -13,6 +13,8 @@ set(TAVRIN_POSIX_ONLY_TESTS
   replace_test.cpp               # ACLs, user attributes, owners, setpriv (win32/ has the Windows side)
   worker_layer_test.cpp          # loop images, /proc, FIFOs
   checksum_tools_test.cpp        # sha256sum, sh and cat run on what the program wrote
+  recovery_read_test.cpp         # par2 and split make the sets it reads
+  recovery_repair_test.cpp       # par2 and split make the sets it repairs
   worker_checksum_trust_test.cpp # setpriv, symlinks, /proc, a child process ended by a signal
   worker_checksum_test.cpp       # sha256sum and gzip run on what the split wrote (scripts/wine-tests.sh checks the files under Wine)
   worker_hash_written_test.cpp   # files changed in place while open, utimensat, FIEMAP, an XFS image
@@ -20,6 +22,7 @@ set(TAVRIN_POSIX_ONLY_TESTS
   worker_filesystems_test.cpp    # tmpfs, loop images, FAT through FUSE, setrlimit
   worker_edges_test.cpp          # FIFOs, sockets, chattr, st_dev
   worker_recovery_test.cpp       # par2 run on what the split wrote (scripts/wine-tests.sh checks the files under Wine)
+  worker_repair_test.cpp         # par2, split and sha256sum round trips through tavrin-bench
   worker_cli_test.cpp            # tavrin-cli run as a child process, through a pseudo-terminal
 )
 list(TRANSFORM TAVRIN_POSIX_ONLY_TESTS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)

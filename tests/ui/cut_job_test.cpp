@@ -208,10 +208,7 @@ private slots:
     QCOMPARE(LockSet(w), kLocked);
     WAIT_FOR_END();
     QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(1));
-    const QString& done = FScript->Boxes.Shown[0].Text;
-    QVERIFY2(done.startsWith(QStringLiteral("ファイルの分割か完了しました。\r\n3 個のファイルを「") + FDest + "」に作成しました。"),
-             qPrintable(done));
-    QVERIFY2(done.endsWith(QStringLiteral("分割したファイルを結合するためにバッチファイルを作成しますか。")), qPrintable(done));
+    QCOMPARE(FScript->Boxes.Shown[0].Text, DoneQuestion(3, FDest, "data"));
     QCOMPARE(DestFiles(), QStringList({"data.000", "data.001", "data.002", "data.crc", "data.par2", "data.sha256",
                                        "data.vol0+1.par2"}));
     QVERIFY(Item(w, "mnuRecovery1")->isChecked());  // kept for the next split

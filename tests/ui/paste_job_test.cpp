@@ -9,6 +9,8 @@
 #include "NowPaste.h"
 #include "paste_fixture.h"
 
+#include <QFileInfo>
+
 namespace {
 
 const QString DoneBox = QStringLiteral("確認: ファイルの結合か完了しました。");
@@ -65,6 +67,7 @@ private slots:
   void saveDialogProposesTheSetsName_data();
   void saveDialogProposesTheSetsName();
   void checkedJoinAndVerify();
+  void joinAndVerifyRepairFromRecoveryFiles();
   void verifyReportsOnlyWhatItChecked();
   void checksumFileThatCantBeUsedIsAskedAbout();
 };
@@ -402,8 +405,6 @@ void TPasteJobTest::checksumFileThatCantBeUsedIsAskedAbout() {
   }
 }
 
-QTEST_MAIN(TPasteJobTest)
-#include "paste_job_test.moc"
 
 // A set with its checksum files: the save dialog proposes the original name,
 // the join says what it checked; after one damaged byte, verify names the
@@ -455,3 +456,59 @@ void TPasteJobTest::checkedJoinAndVerify() {
   QCOMPARE(TPasteFixture::ReadFile(target), parts[0] + parts[1] + parts[2]);
   QCOMPARE(f.Model().Count(), 3);  // the list stays for another try
 }
+
+// A set protected by par2's recovery files, one piece damaged: the join
+// writes the original and names the rebuilt piece, leaving the piece as it
+// came; verify offers the repair, and after Yes the piece is whole.
+void TPasteJobTest::joinAndVerifyRepairFromRecoveryFiles() {
+  QProcess version;
+  version.start(QStringLiteral("par2"), {QStringLiteral("--version")});
+  if (!version.waitForFinished(10000) || version.exitCode() != 0) QSKIP("par2 (Debian package par2) is not installed");
+  TPasteFixture f;
+  TTempFolder temp(f.PathOf("tmp"));
+  const QByteArray parts[] = {QByteArray(1000, 'a'), QByteArray(2000, 'b'), QByteArray(300, 'c')};
+  QStringList pieces;
+  std::string sums;
+  for (int i = 0; i < 3; ++i) {
+    const QString name = QStringLiteral("movie.00%1").arg(i);
+    pieces << f.MakeFile(name, parts[i]);
+    sums += tavrin::Sha256Line(tavrin::Sha256Of(parts[i].toStdString()), name.toStdString());
+  }
+  f.MakeFile("movie.sha256", QByteArray::fromStdString(sums));
+  QProcess par2;
+  par2.setWorkingDirectory(QFileInfo(pieces[0]).path());
+  par2.start(QStringLiteral("par2"), {QStringLiteral("create"), QStringLiteral("-q"), QStringLiteral("-s2000"),
+                                      QStringLiteral("-c1"), QStringLiteral("movie.par2"), QStringLiteral("movie.000"),
+                                      QStringLiteral("movie.001"), QStringLiteral("movie.002")});
+  QVERIFY(par2.waitForFinished(20000));
+  QCOMPARE(par2.exitCode(), 0);
+  QByteArray damaged = parts[1];
+  damaged[7] = 'x';
+  f.MakeFile("movie.001", damaged);
+  f.AddByDialog(pieces);
+
+  const QString target = f.PathOf("movie.bin");
+  f.Script.SaveFiles.push_back(target);
+  f.Window->tabPaste->btnPaste->click();
+  QTRY_VERIFY(JoinIdle(*f.Window));
+  QCOMPARE(f.Script.BoxLog(), QStringList{DoneBox + QStringLiteral("\r\nSHA-256 で 3 個のファイルを確認しました。"
+                                                                   "\r\n修復用ファイルで「movie.001」を復元しました。")});
+  QCOMPARE(TPasteFixture::ReadFile(target), parts[0] + parts[1] + parts[2]);
+  QCOMPARE(TPasteFixture::ReadFile(pieces[1]), damaged);
+
+  f.AddByDialog(pieces);
+  f.Script.Boxes.Shown.clear();
+  f.Script.Boxes.Answers = {tavrin::IDYES};
+  f.Window->tabPaste->mnuVerify->trigger();
+  QTRY_VERIFY(JoinIdle(*f.Window) && f.Script.Boxes.Shown.size() == 2);
+  QTRY_VERIFY(JoinIdle(*f.Window));
+  const QString report = QStringLiteral(
+      "確認: 「movie.001」が壊れています。\r\nこれらのファイルをもう一度送ってもらうか、コピーし直してください。"
+      "\r\n修復用ファイルで修復できます（予備 0 個分）。\r\n修復しますか。");
+  QCOMPARE(f.Script.BoxLog(), QStringList({report, QStringLiteral("確認: 修復用ファイルで「movie.001」を復元しました。")}));
+  QCOMPARE(f.Script.Boxes.Shown.front().Flags, unsigned(tavrin::MB_ICONQUESTION | tavrin::MB_YESNO | tavrin::MB_DEFBUTTON2));
+  QCOMPARE(TPasteFixture::ReadFile(pieces[1]), parts[1]);
+}
+
+QTEST_MAIN(TPasteJobTest)
+#include "paste_job_test.moc"
