@@ -342,9 +342,10 @@ private slots:
     QCOMPARE(ReadAll(FDest + "/data.sha256"), old);
     QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(1));
     QCOMPARE(FScript->Boxes.Shown[0].Text,
-             QString("ファイルの分割か完了しました。\r\n"
-                     "古いチェックサムファイル「data.sha256」は新しい分割ファイルと一致しません。\r\n"
-                     "分割したファイルを結合するためにバッチファイルを作成しますか。"));
+             QString("ファイルの分割か完了しました。\r\n1 個のファイルを「") + FDest +
+                 QString("」に作成しました。\r\n"
+                         "古いチェックサムファイル「data.sha256」は新しい分割ファイルと一致しません。\r\n"
+                         "分割したファイルを結合するためにバッチファイルを作成しますか。"));
   }
 
   // A join script whose name is the source's own is not written: the source
@@ -430,7 +431,8 @@ private slots:
     w.tabCut->SetCutSource(Native(Sample("data.bin", 3000000)));
     QVERIFY(WriteSample(FDest + "/data.001", 10));
     FScript->Boxes.Answer = [](const TShownBox& box) {
-      return (box.Flags & 0x0Fu) == MB_YESNO ? int(IDNO) : int(IDOK);
+      const unsigned buttons = box.Flags & 0x0Fu;
+      return buttons == MB_YESNO || buttons == MB_YESALLNO ? int(IDNO) : int(IDOK);
     };
     w.tabCut->btnCut->click();
     WAIT_FOR_END();
@@ -461,17 +463,13 @@ private slots:
     QCOMPARE(FScript->FolderTitles().size(), 1);
     QVERIFY(dlgNowCut != nullptr);
     QCOMPARE(LockSet(w), kLocked);
-    FScript->Boxes.Answer = [](const TShownBox& box) {
-      return (box.Flags & 0x0Fu) == MB_YESNO ? int(IDNO) : int(IDOK);
-    };
     dlgNowCut->btnAbortClick();
     WAIT_FOR_END();
-    QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(3));
+    // Abort came before the first piece was whole: it is dropped, and with
+    // no whole piece there is no second box.
+    QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(2));
     QCOMPARE(FScript->Boxes.Shown[1].Text, QString(kNotSplit));
-    QVERIFY(!DestFiles().isEmpty());
-    QCOMPARE(FScript->Boxes.Shown[2].Text, StoppedQuestion(static_cast<int>(DestFiles().size()), FDest));
-    for (const QString& piece : DestFiles())
-      QVERIFY2(QFileInfo(FDest + "/" + piece).size() == 1, qPrintable(piece));
+    QVERIFY(DestFiles().isEmpty());
   }
 
   // A split stopped after whole pieces (here by No to the overwrite

@@ -106,8 +106,8 @@ private slots:
     SetUpBothPages();
     FScript->SaveFiles = {FTarget, FBatch};
     // The split's question waits for the join's end.
-    FScript->Boxes.Hold = [this, &w](const TShownBox& box) {
-      return box.Caption + ": " + box.Text == SplitQuestion(FOut) && !JoinIdle(w);
+    FScript->Boxes.Hold = [&w, question = SplitQuestion(FOut)](const TShownBox& box) {
+      return box.Caption + ": " + box.Text == question && !JoinIdle(w);
     };
     bool joinStarted = false;
 

@@ -529,7 +529,7 @@ private slots:
       paths.push_back(NativePathOf(dir, names[i].toStdString()));
       QVERIFY(TScratch::WriteNative(paths.back(), QByteArray(sizes[i], 'x')));
     }
-    w.OpenFiles(paths);
+    w.OpenFiles(paths, paths.size());
     QCOMPARE(w.PageControl->currentWidget(), joinPage ? static_cast<QWidget*>(w.tabPaste) : w.tabCut);
     QCOMPARE(w.menuBar(), joinPage ? w.tabPaste->mmPaste : w.tabCut->mmCut);
     QCOMPARE(FScript->BoxLog(), box.isEmpty() ? QStringList() : QStringList{box});

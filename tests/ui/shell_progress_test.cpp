@@ -458,7 +458,7 @@ private slots:
     QTest::newRow("yes/no, Return") << unsigned{tavrin::MB_ICONQUESTION | tavrin::MB_YESNO}
                                     << int{Qt::Key_Return} << "はい" << int{tavrin::IDYES};
     QTest::newRow("yes/all/no, Alt+A") << unsigned{tavrin::MB_ICONQUESTION | tavrin::MB_YESALLNO}
-                                       << int{Qt::ALT | Qt::Key_A} << "すべて上書き(&A)" << int{tavrin::IDYESTOALL};
+                                       << (Qt::ALT | Qt::Key_A).toCombined() << "すべて上書き(&A)" << int{tavrin::IDYESTOALL};
     QTest::newRow("yes/all/no, Return") << unsigned{tavrin::MB_ICONQUESTION | tavrin::MB_YESALLNO}
                                         << int{Qt::Key_Return} << "はい" << int{tavrin::IDYES};
     QTest::newRow("yes/all/no, Esc") << unsigned{tavrin::MB_ICONQUESTION | tavrin::MB_YESALLNO}
@@ -482,8 +482,8 @@ private slots:
       caption = box.windowTitle();
       modal = box.windowModality() == Qt::ApplicationModal;
       for (QAbstractButton* button : box.buttons()) buttons << button->text();
-      QTest::keyClick(&box, static_cast<Qt::Key>(key & ~int{Qt::KeyboardModifierMask}),
-                      Qt::KeyboardModifiers(key & int{Qt::KeyboardModifierMask}));
+      const QKeyCombination combination = QKeyCombination::fromCombined(key);
+      QTest::keyClick(&box, combination.key(), combination.keyboardModifiers());
     });
     const int answer = tavrin::ShowMessageBox("data.001 を保存します。", "確認", flags);
     QCOMPARE(answer, expected);
