@@ -125,7 +125,7 @@ if [ "$cli" != "$prefix/bin/tavrin-cli" ]; then
 else
   mkdir "$scratch/cli" "$scratch/cli/out"
   head -c 300000 /dev/urandom >"$scratch/cli/data.bin"
-  (cd "$scratch/cli" && "$cli" split data.bin 100K out 2>cli.log && "$cli" verify out/data.000 >verify.log 2>>cli.log &&
+  (cd "$scratch/cli" && "$cli" split data.bin 100K out 2>cli.log && "$cli" verify out/data.000 out/data.001 out/data.002 >verify.log 2>>cli.log &&
     "$cli" join joined out/data.000 out/data.001 out/data.002 2>>cli.log) ||
     fail "the installed tavrin-cli failed a split, verify and join: $(cat "$scratch/cli/cli.log")"
   cmp -s "$scratch/cli/data.bin" "$scratch/cli/joined" || fail "the installed tavrin-cli's join differs from its source"
