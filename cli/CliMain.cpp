@@ -39,7 +39,7 @@
 #include "ChecksumSource.h"
 #include "CliText.h"
 #include "ConsolePorts.h"
-#include "ConsoleWindowThread.h"
+#include "QueuedWindowThread.h"
 #include "ExitCodes.h"
 #include "HashedCopy.h"
 #include "Hashes.h"
@@ -175,7 +175,7 @@ std::int64_t ParsePieceSize(const std::string& text) {
 
 // Starts `worker`, runs its calls on this thread until its end event, and
 // tells whether it succeeded.
-bool RunWorker(TConsoleWindowThread& window, TConsoleView& view, TWorkerThread& worker) {
+bool RunWorker(TQueuedWindowThread& window, TConsoleView& view, TWorkerThread& worker) {
   bool ended = false;
   worker.FreeOnTerminate = false;
   worker.FDialog = &view;
@@ -239,7 +239,7 @@ int Split(std::vector<std::string> args) {
     return ExitUsage;
   }
   TConsoleView view(options.Answers, ErrorIsTerminal());
-  TConsoleWindowThread window;
+  TQueuedWindowThread window;
   TCutThread worker(window);
   worker.FSourceFile = args[0];
   worker.FPieceSize = pieceSize;
@@ -268,7 +268,7 @@ int Join(std::vector<std::string> args) {
     return ExitFailed;
   }
   TConsoleView view(options.Answers, ErrorIsTerminal());
-  TConsoleWindowThread window;
+  TQueuedWindowThread window;
   TPasteThread worker(window);
   worker.FTargetFile = args[0];
   worker.FFiles = {args.begin() + 1, args.end()};
@@ -285,7 +285,7 @@ void PrintRepairLine(TVerifyThread::TRepair repair, std::size_t moreNeeded) {
 int Verify(std::vector<std::string> pieces) {
   if (pieces.empty()) return Usage();
   TConsoleView view({}, ErrorIsTerminal());
-  TConsoleWindowThread window;
+  TQueuedWindowThread window;
   TVerifyThread worker(window);
   worker.FFiles = std::move(pieces);
   if (!RunWorker(window, view, worker)) return ExitFailed;
@@ -313,7 +313,7 @@ int Verify(std::vector<std::string> pieces) {
 int Repair(std::vector<std::string> pieces) {
   if (pieces.empty()) return Usage();
   TConsoleView view({}, ErrorIsTerminal());
-  TConsoleWindowThread window;
+  TQueuedWindowThread window;
   TRepairThread worker(window);
   worker.FFiles = std::move(pieces);
   if (!RunWorker(window, view, worker)) return ExitFailed;

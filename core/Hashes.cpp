@@ -3,6 +3,7 @@
 #include <gcrypt.h>
 #include <zlib.h>
 
+#include <array>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -28,47 +29,36 @@ void InitialiseGcrypt() {
   (void)initialised;
 }
 
-}  // namespace
-
-struct TSha256::TState {
+// One libgcrypt digest context; SHA-256 and MD5 differ only in the
+// algorithm and the digest's length.
+struct TDigestHandle {
   gcry_md_hd_t Handle = nullptr;
+
+  void Open(int algorithm, const char* name) {
+    InitialiseGcrypt();
+    const gcry_error_t error = gcry_md_open(&Handle, algorithm, 0);
+    if (error) throw std::runtime_error(std::string(name) + ": " + gcry_strerror(error));
+  }
+  void Close() noexcept {
+    if (Handle) gcry_md_close(Handle);
+    Handle = nullptr;
+  }
+  void Write(const void* data, std::size_t size) {
+    if (size > 0) gcry_md_write(Handle, data, size);
+  }
+  // The digest so far into `digest`; the context then starts again.
+  template <std::size_t N>
+  void Final(int algorithm, std::array<unsigned char, N>& digest) {
+    std::memcpy(digest.data(), gcry_md_read(Handle, algorithm), N);
+    gcry_md_reset(Handle);
+  }
 };
 
-TSha256::TSha256() : FState(std::make_unique<TState>()) {
-  InitialiseGcrypt();
-  const gcry_error_t error = gcry_md_open(&FState->Handle, GCRY_MD_SHA256, 0);
-  if (error) throw std::runtime_error(std::string("SHA-256: ") + gcry_strerror(error));
-}
-
-TSha256::~TSha256() {
-  if (FState) gcry_md_close(FState->Handle);
-}
-
-TSha256::TSha256(TSha256&&) noexcept = default;
-
-TSha256& TSha256::operator=(TSha256&& other) noexcept {
-  if (this != &other) {
-    if (FState) gcry_md_close(FState->Handle);
-    FState = std::move(other.FState);
-  }
-  return *this;
-}
-
-void TSha256::Update(const void* data, std::size_t size) {
-  if (size > 0) gcry_md_write(FState->Handle, data, size);
-}
-
-TSha256Digest TSha256::Final() {
-  TSha256Digest digest;
-  std::memcpy(digest.data(), gcry_md_read(FState->Handle, GCRY_MD_SHA256), digest.size());
-  gcry_md_reset(FState->Handle);
-  return digest;
-}
-
-std::string Sha256Hex(const TSha256Digest& digest) {
+template <std::size_t N>
+std::string LowerHex(const std::array<unsigned char, N>& digest) {
   static const char Digits[] = "0123456789abcdef";
   std::string hex;
-  hex.reserve(digest.size() * 2);
+  hex.reserve(N * 2);
   for (unsigned char byte : digest) {
     hex += Digits[byte >> 4];
     hex += Digits[byte & 0x0F];
@@ -76,41 +66,63 @@ std::string Sha256Hex(const TSha256Digest& digest) {
   return hex;
 }
 
+}  // namespace
+
+struct TSha256::TState : TDigestHandle {};
+
+TSha256::TSha256() : FState(std::make_unique<TState>()) { FState->Open(GCRY_MD_SHA256, "SHA-256"); }
+
+TSha256::~TSha256() {
+  if (FState) FState->Close();
+}
+
+TSha256::TSha256(TSha256&&) noexcept = default;
+
+TSha256& TSha256::operator=(TSha256&& other) noexcept {
+  if (this != &other) {
+    if (FState) FState->Close();
+    FState = std::move(other.FState);
+  }
+  return *this;
+}
+
+void TSha256::Update(const void* data, std::size_t size) { FState->Write(data, size); }
+
+TSha256Digest TSha256::Final() {
+  TSha256Digest digest;
+  FState->Final(GCRY_MD_SHA256, digest);
+  return digest;
+}
+
+std::string Sha256Hex(const TSha256Digest& digest) { return LowerHex(digest); }
+
 TSha256Digest Sha256Of(std::string_view bytes) {
   TSha256 sha;
   sha.Update(bytes);
   return sha.Final();
 }
 
-struct TMd5::TState {
-  gcry_md_hd_t Handle = nullptr;
-};
+struct TMd5::TState : TDigestHandle {};
 
-TMd5::TMd5() : FState(std::make_unique<TState>()) {
-  InitialiseGcrypt();
-  const gcry_error_t error = gcry_md_open(&FState->Handle, GCRY_MD_MD5, 0);
-  if (error) throw std::runtime_error(std::string("MD5: ") + gcry_strerror(error));
-}
+TMd5::TMd5() : FState(std::make_unique<TState>()) { FState->Open(GCRY_MD_MD5, "MD5"); }
 
 TMd5::TMd5(std::unique_ptr<TState> state) : FState(std::move(state)) {}
 
 TMd5::~TMd5() {
-  if (FState) gcry_md_close(FState->Handle);
+  if (FState) FState->Close();
 }
 
 TMd5::TMd5(TMd5&&) noexcept = default;
 
 TMd5& TMd5::operator=(TMd5&& other) noexcept {
   if (this != &other) {
-    if (FState) gcry_md_close(FState->Handle);
+    if (FState) FState->Close();
     FState = std::move(other.FState);
   }
   return *this;
 }
 
-void TMd5::Update(const void* data, std::size_t size) {
-  if (size > 0) gcry_md_write(FState->Handle, data, size);
-}
+void TMd5::Update(const void* data, std::size_t size) { FState->Write(data, size); }
 
 TMd5 TMd5::Copy() const {
   auto state = std::make_unique<TState>();
@@ -121,8 +133,7 @@ TMd5 TMd5::Copy() const {
 
 TMd5Digest TMd5::Final() {
   TMd5Digest digest;
-  std::memcpy(digest.data(), gcry_md_read(FState->Handle, GCRY_MD_MD5), digest.size());
-  gcry_md_reset(FState->Handle);
+  FState->Final(GCRY_MD_MD5, digest);
   return digest;
 }
 
@@ -132,16 +143,7 @@ TMd5Digest Md5Of(const void* data, std::size_t size) {
   return md5.Final();
 }
 
-std::string Md5Hex(const TMd5Digest& digest) {
-  static const char Digits[] = "0123456789abcdef";
-  std::string hex;
-  hex.reserve(digest.size() * 2);
-  for (unsigned char byte : digest) {
-    hex += Digits[byte >> 4];
-    hex += Digits[byte & 0x0F];
-  }
-  return hex;
-}
+std::string Md5Hex(const TMd5Digest& digest) { return LowerHex(digest); }
 
 void TCrc32::Update(const void* data, std::size_t size) {
   if (size > 0) FValue = static_cast<std::uint32_t>(crc32_z(FValue, static_cast<const Bytef*>(data), size));

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "support/Scratch.h"
+#include "support/Shell.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -24,15 +25,10 @@
 namespace tavrin {
 namespace {
 
+using test::RunIn;
 using test::ReadFile;
 using test::TScratch;
 using test::WriteFile;
-
-// Runs a shell command in `folder`; its exit status.
-int RunIn(const std::string& folder, const std::string& command) {
-  const int status = std::system(("cd '" + folder + "' && " + command).c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // The names that need escaping, in a real folder: our text equals
 // sha256sum's own, and `sha256sum -c` passes on it and fails after one

@@ -9,6 +9,7 @@
 
 #include "Hashes.h"
 #include "support/Scratch.h"
+#include "support/Shell.h"
 
 #include <sys/wait.h>
 
@@ -20,29 +21,15 @@
 namespace tavrin::recovery {
 namespace {
 
+using test::RunQuietIn;
+using test::HavePar2;
+using test::FlipByte;
 using test::ReadFile;
 using test::TScratch;
 using test::WriteFile;
 
-int RunIn(const std::string& folder, const std::string& command) {
-  const int status = std::system(("cd '" + folder + "' && " + command + " >/dev/null 2>&1").c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-bool HavePar2() { return std::system("par2 --version >/dev/null 2>&1") == 0; }
-
 #define REQUIRE_PAR2()                                                              \
   if (!HavePar2()) GTEST_SKIP() << "par2 (Debian package par2) is not installed"
-
-// Flips one byte of a file in place.
-void Flip(const std::string& path, std::int64_t offset) {
-  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-  file.seekg(offset);
-  char byte = 0;
-  file.get(byte);
-  file.seekp(offset);
-  file.put(static_cast<char>(byte ^ 0x5A));
-}
 
 std::vector<std::string> Names(const std::vector<std::string>& paths) {
   std::vector<std::string> names;
@@ -58,8 +45,8 @@ protected:
     if (!HavePar2()) GTEST_SKIP() << "par2 (Debian package par2) is not installed";
     Source = test::MakeBytes(10000, 26);
     WriteFile(Scratch / "big", Source);
-    ASSERT_EQ(RunIn(Scratch.Path(), "split -b 3000 -d -a 3 big big. && rm big"), 0);
-    ASSERT_EQ(RunIn(Scratch.Path(), "par2 create -s3000 -c2 big.par2 big.0*"), 0);
+    ASSERT_EQ(RunQuietIn(Scratch.Path(), "split -b 3000 -d -a 3 big big. && rm big"), 0);
+    ASSERT_EQ(RunQuietIn(Scratch.Path(), "par2 create -s3000 -c2 big.par2 big.0*"), 0);
   }
   std::string Stem() const { return Scratch / "big"; }
 
@@ -129,8 +116,8 @@ TEST_F(RecoveryRead, GivesTheCriticalSetAndTheRecoverySlices) {
 TEST_F(RecoveryRead, PassesOverDamagedPackets) {
   const TParSet whole = ReadParSet(ParFilesOfSet(Stem()));
   ASSERT_EQ(whole.Recovery.size(), 2u);
-  Flip(whole.Recovery[1].Path, whole.Recovery[1].Offset + 1500);  // exponent 1's data
-  Flip(Scratch / "big.par2", 100);                                  // the index's main packet
+  FlipByte(whole.Recovery[1].Path, whole.Recovery[1].Offset + 1500);  // exponent 1's data
+  FlipByte(Scratch / "big.par2", 100);                                  // the index's main packet
   const TParSet set = ReadParSet(ParFilesOfSet(Stem()));
   EXPECT_TRUE(set.Complete());  // the recovery files repeat the critical packets
   EXPECT_EQ(set.DamagedPackets, 2);
@@ -165,7 +152,7 @@ TEST_F(RecoveryRead, FindsPacketsAfterGarbage) {
 TEST_F(RecoveryRead, TakesTheSetWithRecoverySlices) {
   TScratch old;
   WriteFile(old / "big.000", "an older set");
-  ASSERT_EQ(RunIn(old.Path(), "par2 create -s4 -c1 big.par2 big.000"), 0);
+  ASSERT_EQ(RunQuietIn(old.Path(), "par2 create -s4 -c1 big.par2 big.000"), 0);
   std::filesystem::copy_file(old / "big.par2", Scratch / "big.par2", std::filesystem::copy_options::overwrite_existing);
   const TParSet set = ReadParSet(ParFilesOfSet(Stem()));
   ASSERT_TRUE(set.Complete());
@@ -180,7 +167,7 @@ TEST(RecoveryNames, FolderNamesFromASetAreMarked) {
   TScratch scratch;
   std::filesystem::create_directory(scratch / "sub");
   WriteFile(scratch / "sub/x.000", test::MakeBytes(500, 1));
-  ASSERT_EQ(RunIn(scratch.Path(), "par2 create -s100 -c1 x.par2 sub/x.000"), 0);
+  ASSERT_EQ(RunQuietIn(scratch.Path(), "par2 create -s100 -c1 x.par2 sub/x.000"), 0);
   const TParSet set = ReadParSet({scratch / "x.par2"});
   ASSERT_TRUE(set.Complete());
   EXPECT_EQ(set.Files[0].Name, "sub/x.000");

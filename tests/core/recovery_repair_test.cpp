@@ -13,6 +13,7 @@
 
 #include "recovery/Galois16.h"
 #include "support/Scratch.h"
+#include "support/Shell.h"
 
 #include <sys/wait.h>
 
@@ -25,25 +26,12 @@
 namespace tavrin::recovery {
 namespace {
 
+using test::RunQuietIn;
+using test::HavePar2;
+using test::FlipByte;
 using test::ReadFile;
 using test::TScratch;
 using test::WriteFile;
-
-int RunIn(const std::string& folder, const std::string& command) {
-  const int status = std::system(("cd '" + folder + "' && " + command + " >/dev/null 2>&1").c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-bool HavePar2() { return std::system("par2 --version >/dev/null 2>&1") == 0; }
-
-void Flip(const std::string& path, std::int64_t offset) {
-  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-  file.seekg(offset);
-  char byte = 0;
-  file.get(byte);
-  file.seekp(offset);
-  file.put(static_cast<char>(byte ^ 0x5A));
-}
 
 // What a repair did: the check, and the result of the rebuild.
 struct TRun {
@@ -74,8 +62,8 @@ protected:
   void Make(std::int64_t size, std::int64_t piece, std::int64_t slice, int recovery) {
     if (!HavePar2()) GTEST_SKIP() << "par2 (Debian package par2) is not installed";
     WriteFile(Scratch / "big", test::MakeBytes(size, 7));
-    ASSERT_EQ(RunIn(Scratch.Path(), "split -b " + std::to_string(piece) + " -d -a 3 big big. && rm big"), 0);
-    ASSERT_EQ(RunIn(Scratch.Path(), "par2 create -s" + std::to_string(slice) + " -c" + std::to_string(recovery) +
+    ASSERT_EQ(RunQuietIn(Scratch.Path(), "split -b " + std::to_string(piece) + " -d -a 3 big big. && rm big"), 0);
+    ASSERT_EQ(RunQuietIn(Scratch.Path(), "par2 create -s" + std::to_string(slice) + " -c" + std::to_string(recovery) +
                                          " big.par2 big.0*"),
               0);
     for (const auto& entry : std::filesystem::directory_iterator(Scratch.Path())) {
@@ -88,7 +76,7 @@ protected:
       SCOPED_TRACE(name);
       EXPECT_EQ(ReadFile(Scratch / name), bytes);
     }
-    EXPECT_EQ(RunIn(Scratch.Path(), "par2 verify -q big.par2"), 0);
+    EXPECT_EQ(RunQuietIn(Scratch.Path(), "par2 verify -q big.par2"), 0);
     // No .1 copies, no scratch or temporary file left.
     std::size_t files = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(Scratch.Path())) ++files;
@@ -115,7 +103,7 @@ TEST_F(RecoveryRepair, RebuildsTwoLostOrDamagedFiles) {
     SCOPED_TRACE(c.Name);
     std::filesystem::remove(Scratch / "big.001");
     if (c.DamageInstead)
-      Flip(Scratch / "big.003", 10);
+      FlipByte(Scratch / "big.003", 10);
     else
       std::filesystem::remove(Scratch / "big.003");
     TRepairPorts ports;
@@ -133,7 +121,7 @@ TEST_F(RecoveryRepair, RebuildsTwoLostOrDamagedFiles) {
 TEST_F(RecoveryRepair, RebuildsTheDamagedSliceOfAPiece) {
   Make(9000, 3000, 1000, 1);
   if (IsSkipped()) return;
-  Flip(Scratch / "big.001", 2500);
+  FlipByte(Scratch / "big.001", 2500);
   const TRun run = Repair(Scratch.Path(), "big");
   ASSERT_EQ(run.Check.Lost.size(), 1u);
   EXPECT_EQ(run.Result, TRebuiltSlices::TResult::Rebuilt);
@@ -145,7 +133,7 @@ TEST_F(RecoveryRepair, RefusesWhenTooFew) {
   Make(10000, 3000, 3000, 2);
   if (IsSkipped()) return;
   for (const char* name : {"big.000", "big.002"}) std::filesystem::remove(Scratch / name);
-  Flip(Scratch / "big.003", 0);
+  FlipByte(Scratch / "big.003", 0);
   const std::string damaged = ReadFile(Scratch / "big.003");
   const TRun run = Repair(Scratch.Path(), "big");
   EXPECT_EQ(run.Result, TRebuiltSlices::TResult::NotEnough);
@@ -159,7 +147,7 @@ TEST_F(RecoveryRepair, UsesTheSpareWhenARecoveryFileIsDamaged) {
   Make(10000, 3000, 3000, 2);
   if (IsSkipped()) return;
   const TParSet set = ReadParSet(ParFilesOfSet(Scratch / "big"));
-  Flip(set.Recovery[0].Path, set.Recovery[0].Offset + 7);
+  FlipByte(set.Recovery[0].Path, set.Recovery[0].Offset + 7);
   std::filesystem::remove(Scratch / "big.002");
   const TRun run = Repair(Scratch.Path(), "big");
   EXPECT_EQ(run.Result, TRebuiltSlices::TResult::Rebuilt);

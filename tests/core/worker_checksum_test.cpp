@@ -21,6 +21,7 @@
 #include "ChecksumFiles.h"
 #include "platform/TempName.h"
 #include "support/Scratch.h"
+#include "support/Shell.h"
 #include "support/ScriptedView.h"
 #include "support/WorkerRuns.h"
 
@@ -32,17 +33,13 @@ using test::ErrorBox;
 
 using test::FolderEntries;
 using test::MakeBytes;
+using test::RunQuietIn;
 using test::ReadFile;
 using test::WriteFile;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-
-int RunIn(const std::string& folder, const std::string& command) {
-  const int status = std::system(("cd '" + folder + "' && " + command + " >/dev/null 2>&1").c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // The question about an incomplete set: No is its default.
 const std::string SetQuestion = "MessageBox 確認 0x124 ";
@@ -83,9 +80,9 @@ public:  // the damage table's rows reach the folders
 TEST_F(WorkerChecksums, SplitWritesFilesThatOtherToolsRead) {
   SplitWithSums();
   EXPECT_THAT(FolderEntries(Dest), ElementsAre("data.000", "data.001", "data.002", "data.crc", "data.sha256"));
-  EXPECT_EQ(RunIn(Dest, "sha256sum -c data.sha256"), 0);
+  EXPECT_EQ(RunQuietIn(Dest, "sha256sum -c data.sha256"), 0);
   // The .crc: the original's name, size and the CRC-32 gzip computes.
-  ASSERT_EQ(RunIn(Scratch.Path(), "gzip -1 -k data.bin"), 0);
+  ASSERT_EQ(RunQuietIn(Scratch.Path(), "gzip -1 -k data.bin"), 0);
   const std::string gz = ReadFile(Scratch / "data.bin.gz");
   ASSERT_GT(gz.size(), 8u);
   std::uint32_t theirs = 0;
@@ -211,14 +208,14 @@ TEST_F(WorkerChecksums, ASetWrittenAgainGetsNewChecksumFiles) {
   WriteFile(Source, second);
   Runs.View.Log.clear();
   SplitWithSums({IDYES, IDYES, IDYES});
-  EXPECT_EQ(RunIn(Dest, "sha256sum -c data.sha256"), 0);
+  EXPECT_EQ(RunQuietIn(Dest, "sha256sum -c data.sha256"), 0);
   EXPECT_THAT(Runs.View.Answers, IsEmpty());
   // Checksum files without their pieces: asked like a piece.
   for (const std::string& piece : Pieces()) std::filesystem::remove(piece);
   Runs.View.Log.clear();
   SplitWithSums({IDYES, IDNO});
   EXPECT_THAT(Runs.View.Answers, IsEmpty());
-  EXPECT_EQ(RunIn(Dest, "sha256sum -c data.sha256"), 0);
+  EXPECT_EQ(RunQuietIn(Dest, "sha256sum -c data.sha256"), 0);
 }
 
 // Over two removable disks (the disk change scripted): the checksum files go
@@ -240,7 +237,7 @@ TEST_F(WorkerChecksums, ASplitOverTwoDisksEndsWithTheChecksumFiles) {
   EXPECT_TRUE(worker->FSucceeded);
   EXPECT_THAT(Runs.View.Answers, IsEmpty());
   EXPECT_EQ(Runs.View.Log.back(), "SetMessage data.002 を保存しています。");
-  EXPECT_EQ(RunIn(Dest, "sha256sum -c data.sha256"), 0);
+  EXPECT_EQ(RunQuietIn(Dest, "sha256sum -c data.sha256"), 0);
   EXPECT_THAT(worker->FChecksumFiles, ElementsAre(Dest + "/data.sha256", Dest + "/data.crc"));
 }
 
@@ -256,7 +253,7 @@ TEST_F(WorkerChecksums, ASourceNamedLikeItsChecksumFileIsNeverWrittenOver) {
   EXPECT_THAT(Runs.View.Log, Contains(ErrorBox("チェックサムファイル「" + source +
                                                "」は分割したファイルと同じ名前のため、作成しませんでした。"
                                                "分割したファイルはそのまま残っています。")));
-  EXPECT_EQ(RunIn(Dest, "sha256sum -c data.sha256"), 0);
+  EXPECT_EQ(RunQuietIn(Dest, "sha256sum -c data.sha256"), 0);
 }
 
 TEST_F(WorkerChecksums, VerifyNamesEachDamagedAndMissingPiece) {
@@ -275,8 +272,8 @@ TEST_F(WorkerChecksums, VerifyNamesEachDamagedAndMissingPiece) {
   EXPECT_EQ(verify.FReport, DamageReportText({"data.001"}, {"data.002"}));
   // The command-line tool says the same, and its join refuses the set.
   const std::string bench = test::ProgramOfTheBuild("tavrin-bench", TAVRIN_BENCH);
-  EXPECT_EQ(RunIn(Dest, bench + " verify data.000 data.001"), 1);
-  EXPECT_EQ(RunIn(Scratch.Path(), bench + " join joined2 out/data.000 out/data.001"), 1);
+  EXPECT_EQ(RunQuietIn(Dest, bench + " verify data.000 data.001"), 1);
+  EXPECT_EQ(RunQuietIn(Scratch.Path(), bench + " join joined2 out/data.000 out/data.001"), 1);
   EXPECT_FALSE(std::filesystem::exists(Scratch / "joined2"));
 }
 

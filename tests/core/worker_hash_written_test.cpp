@@ -28,6 +28,7 @@
 #include "Hashes.h"
 #include "support/Mount.h"
 #include "support/Scratch.h"
+#include "support/Shell.h"
 #include "support/ScriptedView.h"
 #include "support/WorkerRuns.h"
 
@@ -37,14 +38,10 @@ namespace {
 using test::ErrorBox;
 using test::Floppy;
 using test::MakeBytes;
+using test::RunQuietIn;
 using test::ReadFile;
 using test::WriteFile;
 using ::testing::Contains;
-
-int RunIn(const std::string& folder, const std::string& command) {
-  const int status = std::system(("cd '" + folder + "' && " + command + " >/dev/null 2>&1").c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // Writes `bytes` over the file at `offset`, in place (a reader meanwhile never
 // sees it shorter).
@@ -132,7 +129,7 @@ TEST_F(HashWritten, ASourceChangedAfterAPieceIsCopiedIsNotWhatItsSumNames) {
     EXPECT_EQ(piece.substr(0, 4096), Bytes.substr(Floppy, 4096)) << "the change came before the copy";
     EXPECT_EQ(ListedSum(Dest + "/data.sha256", "data.001"), Sha256HexOf(piece));
     EXPECT_NE(ListedSum(Dest + "/data.sha256", "data.001"), Sha256HexOf(changed));
-    EXPECT_EQ(RunIn(Dest, "sha256sum -c data.sha256"), 0);
+    EXPECT_EQ(RunQuietIn(Dest, "sha256sum -c data.sha256"), 0);
   }
 }
 
@@ -190,7 +187,7 @@ TEST_F(HashWritten, OnXfsClonedPiecesAreHashedFromThemselvesOnceTheSourceChanged
   EXPECT_EQ(piece, bytes.substr(2 * PieceSize, PieceSize));
   EXPECT_EQ(ListedSum(folder + "/data.sha256", "data.002"), Sha256HexOf(piece));
   EXPECT_NE(ListedSum(folder + "/data.sha256", "data.002"), Sha256HexOf(changed));
-  EXPECT_EQ(RunIn(folder, "sha256sum -c data.sha256"), 0);
+  EXPECT_EQ(RunQuietIn(folder, "sha256sum -c data.sha256"), 0);
   // The whole file's CRC-32 is of the pieces too.
   TCrc32 crc;
   crc.Update(bytes);

@@ -20,6 +20,7 @@
 
 #include "Hashes.h"
 #include "support/Scratch.h"
+#include "support/Shell.h"
 #include "support/ScriptedView.h"
 #include "support/WorkerRuns.h"
 
@@ -28,12 +29,11 @@ namespace {
 
 using test::FolderEntries;
 using test::MakeBytes;
+using test::HavePar2;
 using test::ReadFile;
 using test::WriteFile;
 using ::testing::Contains;
 using ::testing::Not;
-
-bool HavePar2() { return std::system("par2 -V >/dev/null 2>&1") == 0; }
 
 // par2's exit status in `folder` (its output thrown away).
 int Par2(const std::string& folder, const std::string& arguments) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "support/Scratch.h"
+#include "support/Shell.h"
 
 #include <sys/wait.h>
 
@@ -22,23 +23,11 @@
 namespace tavrin {
 namespace {
 
+using test::RunIn;
+using test::FlipByte;
 using test::ReadFile;
 using test::TScratch;
 using test::WriteFile;
-
-int RunIn(const std::string& folder, const std::string& command) {
-  const int status = std::system(("cd '" + folder + "' && " + command).c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-void Flip(const std::string& path, std::int64_t offset) {
-  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-  file.seekg(offset);
-  char byte = 0;
-  file.get(byte);
-  file.seekp(offset);
-  file.put(static_cast<char>(byte ^ 0x5A));
-}
 
 constexpr std::int64_t Piece = 65536;
 
@@ -99,7 +88,7 @@ TEST_F(WorkerRepair, JoinAndRepairRebuildTwoPieces) {
     SCOPED_TRACE(damage ? "one deleted, one damaged" : "two deleted");
     std::filesystem::remove(Dest + "/data.001");
     if (damage)
-      Flip(Dest + "/data.004", 77);
+      FlipByte(Dest + "/data.004", 77);
     else
       std::filesystem::remove(Dest + "/data.004");
     const std::string damagedBytes = damage ? ReadFile(Dest + "/data.004") : "";
@@ -133,7 +122,7 @@ TEST_F(WorkerRepair, JoinAndRepairRebuildTwoPieces) {
 TEST_F(WorkerRepair, JoinRepairsASetWithOnlyPar2) {
   ASSERT_EQ(RunIn(Scratch.Path(), "split -b " + std::to_string(Piece) + " -d -a 3 data.bin out/data."), 0);
   Protect("data", 1);
-  Flip(Dest + "/data.002", 1000);
+  FlipByte(Dest + "/data.002", 1000);
   int status = -1;
   const std::string verified = Output(Bench + " verify data.0*", status);
   EXPECT_EQ(status, 1);
@@ -151,7 +140,7 @@ TEST_F(WorkerRepair, JoinRepairsASetWithOnlyPar2) {
 TEST_F(WorkerRepair, TooFewRecoverySlicesAreRefused) {
   SplitByTavrin(2);
   for (const char* name : {"data.000", "data.002"}) std::filesystem::remove(Dest + "/" + name);
-  Flip(Dest + "/data.005", 3);
+  FlipByte(Dest + "/data.005", 3);
   Pieces["data.005"] = ReadFile(Dest + "/data.005");
   int status = -1;
   const std::string joined = Output(Bench + " join ../joined data.0*", status);
@@ -174,7 +163,7 @@ TEST_F(WorkerRepair, TooFewRecoverySlicesAreRefused) {
 TEST_F(WorkerRepair, DamagedRecoveryFileIsPassedOver) {
   SplitByTavrin(2);
   ASSERT_TRUE(std::filesystem::exists(Dest + "/data.vol0+1.par2"));
-  Flip(Dest + "/data.vol0+1.par2", 5000);
+  FlipByte(Dest + "/data.vol0+1.par2", 5000);
   std::filesystem::remove(Dest + "/data.003");
   int status = -1;
   const std::string repaired = Output(Bench + " repair data.0*", status);
@@ -191,7 +180,7 @@ TEST_F(WorkerRepair, DamagedRecoveryFileIsPassedOver) {
 // repair name it and repair nothing.
 TEST_F(WorkerRepair, SourcesThatDisagreeRepairNothing) {
   SplitByTavrin(1);
-  Flip(Dest + "/data.002", 10);
+  FlipByte(Dest + "/data.002", 10);
   ASSERT_EQ(RunIn(Dest, "sha256sum data.0* > data.sha256"), 0);
   std::filesystem::remove(Dest + "/data.004");
   const std::string changed = ReadFile(Dest + "/data.002");

@@ -3,25 +3,18 @@
 // only when the test's own thread pumps them, as a window's event loop would.
 
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <mutex>
 #include <thread>
 
-#include "WorkerPorts.h"
+#include "QueuedWindowThread.h"
 
 namespace tavrin::test {
 
-class TFakeWindowThread : public IWindowThread {
+class TFakeWindowThread : public TQueuedWindowThread {
 public:
   // The pumping thread plays the window thread; it is the one that builds this.
   TFakeWindowThread() : FWindowThreadId(std::this_thread::get_id()) {}
 
-  // Blocks the worker until the call has run in Pump(); its exception is
-  // thrown again here.
-  void RunAndWait(std::function<void()> call) override;
-  void Post(std::function<void()> call) override;
   // Progress reports wait for the pump like questions, so that a test acts
   // on a report before the worker goes on; posted when ReportsInStep is off
   // (as the windows do, for the benchmarks).
@@ -31,15 +24,14 @@ public:
   // Runs queued calls on this thread until `done()` holds. False when
   // `timeout` passed first (a hung worker fails the test instead of hanging it).
   bool PumpUntil(const std::function<bool()>& done,
-                 std::chrono::milliseconds timeout = std::chrono::seconds(60));
+                 std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
+    return RunUntil(done, std::chrono::steady_clock::now() + timeout);
+  }
 
   bool OnWindowThread() const { return std::this_thread::get_id() == FWindowThreadId; }
 
 private:
   const std::thread::id FWindowThreadId;
-  std::mutex FMutex;
-  std::condition_variable FQueued;
-  std::deque<std::function<void()>> FQueue;
 };
 
 }  // namespace tavrin::test

@@ -1,11 +1,11 @@
-#include "ConsoleWindowThread.h"
+#include "QueuedWindowThread.h"
 
 #include <exception>
 #include <utility>
 
-namespace tavrin::cli {
+namespace tavrin {
 
-void TConsoleWindowThread::RunAndWait(std::function<void()> call) {
+void TQueuedWindowThread::RunAndWait(std::function<void()> call) {
   std::mutex doneMutex;
   std::condition_variable doneSignal;
   bool done = false;
@@ -25,23 +25,30 @@ void TConsoleWindowThread::RunAndWait(std::function<void()> call) {
   if (failure) std::rethrow_exception(failure);
 }
 
-void TConsoleWindowThread::Post(std::function<void()> call) {
+void TQueuedWindowThread::Post(std::function<void()> call) {
   std::lock_guard lock(FMutex);
   FQueue.push_back(std::move(call));
   FQueued.notify_one();
 }
 
-void TConsoleWindowThread::RunUntil(const std::function<bool()>& done) {
+bool TQueuedWindowThread::RunUntil(const std::function<bool()>& done,
+                                   std::optional<std::chrono::steady_clock::time_point> deadline) {
   while (!done()) {
     std::function<void()> call;
     {
       std::unique_lock lock(FMutex);
-      FQueued.wait(lock, [&] { return !FQueue.empty(); });
+      const auto queued = [&] { return !FQueue.empty(); };
+      if (deadline) {
+        if (!FQueued.wait_until(lock, *deadline, queued)) return false;
+      } else {
+        FQueued.wait(lock, queued);
+      }
       call = std::move(FQueue.front());
       FQueue.pop_front();
     }
     call();
   }
+  return true;
 }
 
-}  // namespace tavrin::cli
+}  // namespace tavrin

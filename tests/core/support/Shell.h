@@ -1,0 +1,21 @@
+#pragma once
+// Tests that check what the program wrote with the system's own tools
+// (sha256sum, sh, par2): POSIX systems only.
+
+#include <cstdint>
+#include <string>
+
+namespace tavrin::test {
+
+// Runs a shell command in `folder`; its exit status (-1 when it didn't end
+// normally). RunQuietIn sends the command's output to /dev/null.
+int RunIn(const std::string& folder, const std::string& command);
+int RunQuietIn(const std::string& folder, const std::string& command);
+
+// Whether Debian's par2 (par2cmdline) is there to check recovery files.
+bool HavePar2();
+
+// Flips one byte of a file in place.
+void FlipByte(const std::string& path, std::int64_t offset);
+
+}  // namespace tavrin::test
