@@ -2,6 +2,9 @@
 
 #include <gcrypt.h>
 #include <zlib.h>
+#ifdef TAVRIN_ISAL_CRC32
+#include <isa-l/crc.h>
+#endif
 
 #include <array>
 #include <cstring>
@@ -146,7 +149,14 @@ TMd5Digest Md5Of(const void* data, std::size_t size) {
 std::string Md5Hex(const TMd5Digest& digest) { return LowerHex(digest); }
 
 void TCrc32::Update(const void* data, std::size_t size) {
-  if (size > 0) FValue = static_cast<std::uint32_t>(crc32_z(FValue, static_cast<const Bytef*>(data), size));
+  if (size == 0) return;
+#ifdef TAVRIN_ISAL_CRC32
+  // The same CRC as zlib's (the gzip polynomial, reflected), continued from
+  // FValue; ISA-L takes the length as 64 bits.
+  FValue = crc32_gzip_refl(FValue, static_cast<const unsigned char*>(data), size);
+#else
+  FValue = static_cast<std::uint32_t>(crc32_z(FValue, static_cast<const Bytef*>(data), size));
+#endif
 }
 
 // zlib takes the length as z_off_t, which has 32 bits on Windows. Combining

@@ -11,10 +11,12 @@
 #include <cstdint>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "MyData.h"
+#include "RowMarks.h"
 
 namespace tavrin {
 
@@ -24,6 +26,8 @@ namespace tavrin {
 struct TPasteRow {
   TPasteFile File;
   std::string Caption;
+  // What the last verify or refused join found, until the list changes.
+  std::optional<TRowMark> Mark;
 };
 
 TPasteRow MakePasteRow(TPasteFile file);

@@ -90,6 +90,8 @@ bool TPasteThread::Repair(const std::set<std::string>& damaged, const std::strin
       if (file.State == recovery::TFileState::Missing || file.State == recovery::TFileState::Outside)
         missing.push_back(file.Name);
     }
+    MarkRowsNamed(FFiles, bad, TRowMark::Damaged, FMarkedRows);
+    MarkRowsNamed(FFiles, missing, TRowMark::Missing, FMarkedRows);
     return ShowErrorText(DamageReportText(bad, missing) + "\r\n" + MoreRecoveryNeededText(repair->Assessment));
   }
   FRebuiltFolder = FolderPart(stem);
@@ -141,7 +143,12 @@ bool TPasteThread::PrepareCheck(TCheck& check) {
   Synchronize([this] { AskIncompleteSet(); });
   // The .crc is of the whole set: a part of it is joined unchecked.
   if (byCrc) check.Source = {};
-  return FAnswer == IDYES;
+  if (FAnswer == IDYES) return true;
+  std::vector<std::string> gone;
+  for (const TListProblem& problem : list.Problems)
+    if (problem.Kind == TListProblem::TKind::NotOnDisk) gone.push_back(problem.Name);
+  MarkRowsNamed(FFiles, gone, TRowMark::Missing, FMarkedRows);
+  return false;
 }
 
 // Copies every source into the joined file; with a check, through the
@@ -251,6 +258,7 @@ os::TReplaceFile TPasteThread::BeginJoined(const TWhere& where) {
 void TPasteThread::Execute() {
   FSucceeded = false;
   FCheckedLine.clear();
+  FMarkedRows.clear();
   FRebuilt.clear();
   FRebuiltNames.clear();
   // The temporary folder first: no question about the set when the join
@@ -287,6 +295,7 @@ void TPasteThread::Execute() {
         if (!Repair(damaged, where.Folder, rebuiltAny)) return;
         if (rebuiltAny) continue;
       }
+      MarkRowsNamed(FFiles, check.Damaged, TRowMark::Damaged, FMarkedRows);
       ShowErrorText(DamageReportText(check.Damaged, {}));
       return;
     }

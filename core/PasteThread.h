@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "RowMarks.h"
 #include "WorkerThread.h"
 #include "platform/Replace.h"
 
@@ -29,6 +30,9 @@ public:
   // the end box's second line), and the checksum file that could not be
   // used in place of the one that was; empty otherwise.
   std::string FCheckedLine;
+  // Result: after a join refused for damaged pieces, or for rows no longer
+  // on disk, those rows (for the list to mark).
+  std::vector<TMarkedRow> FMarkedRows;
   int FAnswer = 0;
 
   // The window-thread side of the question about an incomplete set.

@@ -67,6 +67,18 @@ void TVerifyThread::Execute() {
   FSucceeded = true;
 }
 
+std::vector<TMarkedRow> TVerifyThread::MarkedRows() const {
+  std::vector<std::string> damaged, missing;
+  for (const TPiece& piece : FPieces) {
+    if (piece.State == TState::Damaged) damaged.push_back(piece.Name);
+    if (piece.State == TState::Missing) missing.push_back(piece.Name);
+  }
+  std::vector<TMarkedRow> marks;
+  MarkRowsNamed(FFiles, damaged, TRowMark::Damaged, marks);
+  MarkRowsNamed(FFiles, missing, TRowMark::Missing, marks);
+  return marks;
+}
+
 void TVerifyThread::CheckBySha256(const TLoadedChecksums& loaded) {
   using K = TListProblem::TKind;
   const auto exists = [this](const std::string& path) { return System().KindOf(path) == os::TKind::File; };

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "RowMarks.h"
 #include "WorkerThread.h"
 
 namespace tavrin {
@@ -49,6 +50,8 @@ public:
   enum class TRepair { NoRecovery, Unusable, Repairable, NotRepairable };
   TRepair FRepair = TRepair::NoRecovery;
   std::size_t FMoreNeeded = 0;  // for NotRepairable
+  // The given pieces found damaged or missing, for the list to mark.
+  std::vector<TMarkedRow> MarkedRows() const;
 
 protected:
   void Execute() override;

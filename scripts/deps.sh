@@ -4,6 +4,7 @@
 TAVRIN_PACKAGES=(
   g++ cmake ninja-build pkg-config
   libgcrypt20-dev zlib1g-dev  # SHA-256 and CRC-32 of the checksum files
+  libisal-dev  # the CRC-32 with the processor's carry-less multiply
   qt6-base-dev qt6-translations-l10n
   libgtest-dev libgmock-dev
   fonts-ipafont-gothic

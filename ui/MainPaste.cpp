@@ -557,12 +557,14 @@ void TPastePage::VerifyThreadTerminate(TThread* sender) {
   const auto* worker = static_cast<const TVerifyThread*>(sender);
   // The repair the user asked for starts after this job has ended.
   std::vector<std::string> repair;
-  EndJob(FVerifyJob, [worker, &repair] {
+  EndJob(FVerifyJob, [this, worker, &repair] {
     if (!worker->FatalError().empty()) {
       ShowError(QString::fromStdString(worker->FatalError()));
       return;
     }
     if (!worker->FSucceeded) return;  // stopped
+    // Marked before the box, so that the rows stand marked behind it.
+    FPasteModel->SetMarks(worker->MarkedRows());
     const bool intact = worker->FHasChecksumFile && worker->FAllIntact;
     const QString report = QString::fromStdString(worker->FReport);
     if (!intact && worker->FRepair == TVerifyThread::TRepair::Repairable) {
@@ -597,6 +599,7 @@ void TPastePage::RepairThreadTerminate(TThread* sender) {
       return;
     }
     if (!worker->FSucceeded) return;  // stopped: the pieces are as they were
+    FPasteModel->ClearMarks();  // the pieces changed: the marks are of the past
     const bool whole = worker->FOutcome == TRepairThread::TOutcome::Whole;
     ShowMessageBox(QString::fromStdString(worker->FReport), whole ? QStringLiteral("確認") : QStringLiteral("注意"),
                    (whole ? MB_ICONINFORMATION : MB_ICONWARNING) | MB_OK);
@@ -617,6 +620,7 @@ void TPastePage::PasteThreadTerminate(TThread* sender) {
     } else {
       // A failure the worker had no message for (a source that could not be
       // read, a target that could not be replaced) ended it: its cause first.
+      FPasteModel->SetMarks(worker->FMarkedRows);
       if (!worker->FatalError().empty()) ShowError(QString::fromStdString(worker->FatalError()));
       ShowMessageBox(QStringLiteral("ファイルの結合を行いませんでした。"), QStringLiteral("注意"),
                      MB_ICONWARNING | MB_OK);

@@ -2,6 +2,7 @@
 #include "NativePath.h"
 
 #include <QFile>
+#include <map>
 
 #include "PasteListView.h"
 #include "Pictures.h"
@@ -19,6 +20,7 @@ TPasteListModel::TPasteListModel(QObject* parent) : QAbstractTableModel(parent),
 
 void TPasteListModel::Append(std::vector<TPasteRow> rows) {
   if (rows.empty()) return;
+  ClearMarks();
   const int first = Count();
   beginInsertRows(QModelIndex(), first, first + static_cast<int>(rows.size()) - 1);
   for (TPasteRow& row : rows) FRows.push_back(std::make_unique<TPasteRow>(std::move(row)));
@@ -28,6 +30,7 @@ void TPasteListModel::Append(std::vector<TPasteRow> rows) {
 void TPasteListModel::RemoveRows(const std::vector<bool>& remove) {
   const std::vector<TRowRun> runs = SelectedRuns(remove);
   if (runs.empty()) return;
+  ClearMarks();
   // A view answers each removal in time linear in the row count, so many
   // scattered runs go in one reset instead.
   if (runs.size() > ManyRuns) {
@@ -56,11 +59,13 @@ void TPasteListModel::Clear() {
   beginResetModel();
   FRows.clear();
   Tag = 0;
+  FMarked = false;
   endResetModel();
 }
 
 void TPasteListModel::Reorder(const std::vector<std::size_t>& order) {
   if (order.size() != FRows.size() || FRows.empty()) return;
+  ClearMarks();
   emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
   ApplyOrder(FRows, order);
   const std::vector<std::size_t> inverse = InverseOrder(order);
@@ -74,6 +79,23 @@ void TPasteListModel::Reorder(const std::vector<std::size_t>& order) {
   changePersistentIndexList(before, after);
   emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
+
+void TPasteListModel::SetMarks(const std::vector<TMarkedRow>& marks) {
+  std::map<std::string, TRowMark> byPath;
+  for (const TMarkedRow& mark : marks) byPath.emplace(mark.Path, mark.Mark);
+  bool any = false;
+  for (auto& row : FRows) {
+    const auto mark = byPath.find(row->File.Path);
+    row->Mark = mark == byPath.end() ? std::nullopt : std::optional<TRowMark>(mark->second);
+    any = any || row->Mark.has_value();
+  }
+  if (!any && !FMarked) return;
+  FMarked = any;
+  if (!FRows.empty())
+    emit dataChanged(index(0, 0), index(Count() - 1, ColumnCount - 1), {Qt::DecorationRole, Qt::ToolTipRole});
+}
+
+void TPasteListModel::ClearMarks() { SetMarks({}); }
 
 QString TPasteListModel::CellText(int row, int column) const {
   const TPasteRow& r = Row(row);
@@ -92,7 +114,12 @@ QVariant TPasteListModel::data(const QModelIndex& index, int role) const {
     case Qt::EditRole:
       return CellText(index.row(), index.column());
     case Qt::DecorationRole:
-      if (index.column() == ColName) return FIcon;
+      if (index.column() != ColName) return {};
+      if (const auto& mark = Row(index.row()).Mark) return MarkedDocumentIcon(*mark);
+      return FIcon;
+    case Qt::ToolTipRole:
+    case Qt::AccessibleDescriptionRole:
+      if (const auto& mark = Row(index.row()).Mark) return QString::fromStdString(RowMarkText(*mark));
       return {};
     case Qt::TextAlignmentRole:
       if (index.column() == ColSize) return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);

@@ -45,6 +45,12 @@ public:
   // view's selection, its current index) follow their rows.
   void Reorder(const std::vector<std::size_t>& order);
 
+  // Marks the rows named in `marks` (by path) and clears every other mark.
+  // Adding, removing or moving rows clears them all: they told of the list
+  // as it was checked.
+  void SetMarks(const std::vector<TMarkedRow>& marks);
+  void ClearMarks();
+
   // Texts as shown, per column (the size column: "1,234バイト").
   QString CellText(int row, int column) const;
 
@@ -62,6 +68,7 @@ public:
 private:
   TPasteRows FRows;
   QIcon FIcon;
+  bool FMarked = false;  // some row has a mark
 };
 
 }  // namespace tavrin

@@ -79,7 +79,36 @@ void DrawSheetWithCuts(QPainter& p) {
   p.drawLine(QPointF(0.0, 8.0), QPointF(12.0, 8.0));
 }
 
+// The badge of a marked row's page: a disc in the lower right corner, with
+// a white cross (damaged) or a white bar (missing).
+void DrawBadge(QPainter& p, TRowMark mark) {
+  p.setPen(QPen(Qt::white, 1.0));
+  p.setBrush(mark == TRowMark::Damaged ? QColor(200, 0, 0) : QColor(110, 110, 110));
+  p.drawEllipse(QPointF(11.5, 11.5), 4.0, 4.0);
+  p.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap));
+  if (mark == TRowMark::Damaged) {
+    p.drawLine(QPointF(9.8, 9.8), QPointF(13.2, 13.2));
+    p.drawLine(QPointF(13.2, 9.8), QPointF(9.8, 13.2));
+  } else {
+    p.drawLine(QPointF(9.5, 11.5), QPointF(13.5, 11.5));
+  }
+}
+
 }  // namespace
+
+QIcon MarkedDocumentIcon(TRowMark mark) {
+  static const QIcon damaged = MakeIcon(16, [](QPainter& p) {
+    DrawPage(p, 1.0);
+    DrawBadge(p, TRowMark::Damaged);
+  });
+  static const QIcon missing = MakeIcon(16, [](QPainter& p) {
+    p.setOpacity(0.45);  // the page that isn't there
+    DrawPage(p, 1.0);
+    p.setOpacity(1.0);
+    DrawBadge(p, TRowMark::Missing);
+  });
+  return mark == TRowMark::Damaged ? damaged : missing;
+}
 
 QIcon DocumentIcon() {
   static const QIcon icon = MakeIcon(16, [](QPainter& p) { DrawPage(p, 1.0); });

@@ -4,10 +4,14 @@
 
 #include <QIcon>
 
+#include "RowMarks.h"
+
 namespace tavrin {
 
 // imlIcon picture 0: a document page, 16 x 16 (every row of both lists).
 QIcon DocumentIcon();
+// The same page with a badge: a row a check found damaged or missing.
+QIcon MarkedDocumentIcon(TRowMark mark);
 
 // imlDoc: 12 x 12 page pictures of the status bar.
 enum TPagePicture { PictureCut = 0, PicturePaste = 1 };

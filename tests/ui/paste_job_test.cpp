@@ -7,6 +7,8 @@
 #include "ChecksumFiles.h"
 #include "Hashes.h"
 #include "NowPaste.h"
+#include "Pictures.h"
+#include "RowMarks.h"
 #include "paste_fixture.h"
 
 #include <QFileInfo>
@@ -70,6 +72,7 @@ private slots:
   void joinAndVerifyRepairFromRecoveryFiles();
   void verifyReportsOnlyWhatItChecked();
   void checksumFileThatCantBeUsedIsAskedAbout();
+  void damagedAndMissingRowsAreMarkedUntilTheListChanges();
 };
 
 void TPasteJobTest::wholeRoad() {
@@ -508,6 +511,69 @@ void TPasteJobTest::joinAndVerifyRepairFromRecoveryFiles() {
   QCOMPARE(f.Script.BoxLog(), QStringList({report, QStringLiteral("確認: 修復用ファイルで「movie.001」を復元しました。")}));
   QCOMPARE(f.Script.Boxes.Shown.front().Flags, unsigned(tavrin::MB_ICONQUESTION | tavrin::MB_YESNO | tavrin::MB_DEFBUTTON2));
   QCOMPARE(TPasteFixture::ReadFile(pieces[1]), parts[1]);
+}
+
+
+namespace {
+
+// A row's mark as the list shows it: its tooltip, or "-" for none; "?" when
+// the picture doesn't go with the tooltip.
+QString MarkOf(TPasteFixture& f, int row) {
+  const QModelIndex name = f.Model().index(row, tavrin::TPasteListModel::ColName);
+  const QString tip = f.Model().data(name, Qt::ToolTipRole).toString();
+  const qint64 icon = f.Model().data(name, Qt::DecorationRole).value<QIcon>().cacheKey();
+  for (const auto mark : {tavrin::TRowMark::Damaged, tavrin::TRowMark::Missing}) {
+    if (tip == QString::fromStdString(tavrin::RowMarkText(mark)))
+      return icon == tavrin::MarkedDocumentIcon(mark).cacheKey() ? tip : QStringLiteral("?");
+  }
+  if (!tip.isEmpty()) return tip;
+  return icon == tavrin::DocumentIcon().cacheKey() ? QStringLiteral("-") : QStringLiteral("?");
+}
+
+QStringList MarksOf(TPasteFixture& f) {
+  QStringList marks;
+  for (int row = 0; row < f.Model().Count(); ++row) marks << MarkOf(f, row);
+  return marks;
+}
+
+}  // namespace
+
+// After a verify, and after a join refused for a damaged piece, the rows
+// found damaged or missing carry a picture and a tooltip that says why; any
+// change of the rows clears them, as they told of the list that was checked.
+void TPasteJobTest::damagedAndMissingRowsAreMarkedUntilTheListChanges() {
+  TPasteFixture f;
+  TTempFolder temp(f.PathOf("tmp"));
+  const QStringList pieces = MakeCheckedSet(f, false);
+  const QString damaged = QString::fromStdString(tavrin::RowMarkText(tavrin::TRowMark::Damaged));
+  const QString missing = QString::fromStdString(tavrin::RowMarkText(tavrin::TRowMark::Missing));
+  f.MakeFile("movie.001", QByteArray(2000, 'x'));
+  f.AddByDialog(pieces);
+  QVERIFY(QFile::remove(pieces[2]));  // gone after it was added
+  f.Window->tabPaste->mnuVerify->trigger();
+  QTRY_VERIFY(JoinIdle(*f.Window));
+  QCOMPARE(f.Script.BoxLog().size(), 1);
+  QCOMPARE(MarksOf(f), QStringList({"-", damaged, missing}));
+  f.Select("x..");
+  f.Window->tabPaste->btnDown->click();  // moved: the marks go
+  QCOMPARE(MarksOf(f), QStringList({"-", "-", "-"}));
+
+  // The join refuses the damaged piece: it is marked, the list kept.
+  f.MakeFile("movie.002", QByteArray(300, 'c'));
+  f.Window->tabPaste->ClearPasteList();
+  f.AddByDialog(pieces);
+  f.Script.SaveFiles.push_back(f.PathOf("movie.mp4"));
+  f.Window->tabPaste->btnPaste->click();
+  QTRY_VERIFY(JoinIdle(*f.Window));
+  QCOMPARE(f.Script.BoxLog().back(), NotDoneBox);
+  QCOMPARE(MarksOf(f), QStringList({"-", damaged, "-"}));
+  f.AddByDialog({f.MakeFile("other", "o")});  // added: the marks go
+  QCOMPARE(MarksOf(f), QStringList({"-", "-", "-", "-"}));
+
+  // A verify that finds the set whole leaves no mark.
+  f.MakeFile("movie.001", QByteArray(2000, 'b'));
+  QCOMPARE(VerifyBoxes(f, pieces), QStringList{QStringLiteral("確認: 3 個のファイルはすべて正常です。")});
+  QCOMPARE(MarksOf(f), QStringList({"-", "-", "-"}));
 }
 
 QTEST_MAIN(TPasteJobTest)
