@@ -118,7 +118,9 @@ std::string UnusableLines(const std::vector<TUnusableFile>& files) {
   std::string text;
   for (const TUnusableFile& file : files) {
     if (!text.empty()) text += CrLf;
-    text += "チェックサムファイル「" + FileNamePart(file.Path) + "」を使えません（" + file.Why + "）。";
+    // The recovery files serve as the checksum source of a set without one.
+    const char* const kind = file.Path.ends_with(".par2") ? "修復用ファイル「" : "チェックサムファイル「";
+    text += kind + FileNamePart(file.Path) + "」を使えません（" + file.Why + "）。";
   }
   return text;
 }

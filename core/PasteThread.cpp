@@ -81,7 +81,10 @@ bool TPasteThread::Repair(const std::set<std::string>& damaged, const std::strin
     return ShowErrorText(RebuildMismatchText(mismatch.Name));  // a file changed meanwhile
   }
   if (!repair) return false;
-  if (repair->Result == TJoinRepair::TResult::NoRecovery) return true;
+  if (repair->Result == TJoinRepair::TResult::NoRecovery) {
+    FUnusableRecovery = UnusableRecoveryFiles(repair->Assessment);
+    return true;
+  }
   if (repair->Result == TJoinRepair::TResult::Conflict) return ShowErrorText(ConflictText(repair->Conflicts, stem));
   if (repair->Result == TJoinRepair::TResult::NotEnough) {
     std::vector<std::string> bad, missing;
@@ -126,6 +129,8 @@ bool TPasteThread::PrepareCheck(TCheck& check) {
   TLoadedChecksums loaded = LoadChecksums(FFiles, System());
   check.Source = loaded.Source;
   if (!check.Active()) {
+    // Recovery files that can't be used are named as a checksum file is.
+    loaded.Unusable.insert(loaded.Unusable.end(), FUnusableRecovery.begin(), FUnusableRecovery.end());
     if (loaded.Unusable.empty()) return true;  // no checksum file: nothing to check
     FMessage = UnusableChecksumQuestion(loaded.Unusable);
     Synchronize([this] { AskIncompleteSet(); });
@@ -259,6 +264,7 @@ void TPasteThread::Execute() {
   FSucceeded = false;
   FCheckedLine.clear();
   FMarkedRows.clear();
+  FUnusableRecovery.clear();
   FRebuilt.clear();
   FRebuiltNames.clear();
   // The temporary folder first: no question about the set when the join

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ChecksumSource.h"
 #include "RowMarks.h"
 #include "WorkerThread.h"
 #include "platform/Replace.h"
@@ -57,6 +58,8 @@ private:
   std::map<std::string, os::TNewFile> FRebuilt;
   std::string FRebuiltFolder;
   std::vector<std::string> FRebuiltNames;
+  // The set's recovery files when none can be used (from the first Repair).
+  std::vector<TUnusableFile> FUnusableRecovery;
   os::TReadFile OpenSource(const std::string& path);
   bool Repair(const std::set<std::string>& damaged, const std::string& dataFolder, bool& rebuiltAny);
 };

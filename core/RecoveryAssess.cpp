@@ -22,6 +22,13 @@ constexpr std::size_t MaxNamed = 10;
 
 }  // namespace
 
+std::vector<TUnusableFile> UnusableRecoveryFiles(const TRecoveryAssessment& assessment) {
+  std::vector<TUnusableFile> files;
+  if (assessment.Kind != TRecoveryAssessment::TKind::Unusable) return files;
+  for (const std::string& path : assessment.Files) files.push_back({path, "PAR2 の組の情報がそろっていません"});
+  return files;
+}
+
 std::optional<TRecoveryAssessment> AssessRecovery(const std::string& stem, const recovery::TCheckPorts& ports) {
   TRecoveryAssessment assessment;
   assessment.Files = recovery::ParFilesOfSet(stem);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ChecksumSource.h"
 #include "recovery/ParRead.h"
 #include "recovery/SetCheck.h"
 
@@ -54,6 +55,9 @@ std::string MoreRecoveryNeededText(const TRecoveryAssessment& assessment);
 std::string RebuiltText(const std::vector<std::string>& names);
 // Rebuilt data of `name` failed its checksums: a file changed meanwhile.
 std::string RebuildMismatchText(const std::string& name);
+// The recovery files of an Unusable assessment, each with its reason, for
+// the question and the report about files that can't be used.
+std::vector<TUnusableFile> UnusableRecoveryFiles(const TRecoveryAssessment& assessment);
 // A verify report's line for a damaged set with recovery files.
 std::string RepairableText(const TRecoveryAssessment& assessment);
 

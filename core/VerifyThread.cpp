@@ -37,12 +37,14 @@ void TVerifyThread::Execute() {
   FAllIntact = false;
   FPieces.clear();
   FBadLines.clear();
+  FUnusableRecovery.clear();
   const TLoadedChecksums loaded = LoadChecksums(FFiles, System());
   FHasChecksumFile = loaded.Source.Kind != TChecksumSource::TKind::None;
   FRepair = TRepair::NoRecovery;
   if (!FHasChecksumFile) {
     // The recovery files are the checksum source where there is no other.
     const std::string stem = CommonSetOrigin(FFiles).Stem;
+    std::vector<TUnusableFile> unusable = loaded.Unusable;
     if (!stem.empty() && !recovery::ParFilesOfSet(stem).empty()) {
       if (!AssessRepair(stem, {})) return;
       if (FRepair != TRepair::Unusable) {
@@ -50,10 +52,11 @@ void TVerifyThread::Execute() {
         FSucceeded = true;
         return;
       }
+      unusable.insert(unusable.end(), FUnusableRecovery.begin(), FUnusableRecovery.end());
     }
     // Nothing to check is an answer too, and a file that can't be used is
     // named, never taken for none.
-    FReport = loaded.Unusable.empty() ? NoChecksumFileText() : UnusableLines(loaded.Unusable) + "\r\n" + CantCheckText;
+    FReport = unusable.empty() ? NoChecksumFileText() : UnusableLines(unusable) + "\r\n" + CantCheckText;
     FSucceeded = true;
     return;
   }
@@ -220,6 +223,7 @@ bool TVerifyThread::AssessRepair(const std::string& stem, const std::vector<TPie
   if (assessment->Kind == TRecoveryAssessment::TKind::None) return true;
   if (assessment->Kind == TRecoveryAssessment::TKind::Unusable) {
     FRepair = TRepair::Unusable;
+    FUnusableRecovery = UnusableRecoveryFiles(*assessment);
     return true;
   }
   if (known.empty()) {

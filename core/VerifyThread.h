@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "ChecksumSource.h"
 #include "RowMarks.h"
 #include "WorkerThread.h"
 
 namespace tavrin {
 
-struct TLoadedChecksums;
 
 class TVerifyThread : public TWorkerThread {
 public:
@@ -57,6 +57,7 @@ protected:
   void Execute() override;
 
 private:
+  std::vector<TUnusableFile> FUnusableRecovery;  // when they can't be used
   // The recovery files' part of the report; `known` the state of each
   // piece by name as the checksum file found it (empty: PAR2 alone). False
   // when stopped.

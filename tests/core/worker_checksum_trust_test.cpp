@@ -177,6 +177,33 @@ TEST_F(CheckTruth, AChecksumFileWithoutAUsableLineIsNeverIntact) {
   }
 }
 
+// Without a checksum file the recovery files are the set's checksum source:
+// when none of them can be used they are named and asked about as a checksum
+// file is, never passed over for an unchecked join.
+TEST_F(CheckTruth, RecoveryFilesThatCantBeUsedAreNamedAndAskedAbout) {
+  std::filesystem::remove(Crc());
+  std::filesystem::remove(Sha256());
+  WriteFile(Dest + "/data.par2", std::string("PAR2\0PKT", 8) + MakeBytes(500, 9));  // a packet cut short
+  WriteFile(Dest + "/data.vol0+1.par2", "");
+  const std::string unusable =
+      "修復用ファイル「data.par2」を使えません（PAR2 の組の情報がそろっていません）。\r\n"
+      "修復用ファイル「data.vol0+1.par2」を使えません（PAR2 の組の情報がそろっていません）。";
+  auto verify = Verify(Pieces());
+  EXPECT_FALSE(verify->FHasChecksumFile);
+  EXPECT_EQ(verify->FReport, unusable + "\r\n検証できません。");
+  const TBenchRun run = Bench("verify " + Pieces4);
+  EXPECT_EQ(run.Status, 2);
+  EXPECT_THAT(run.Err, HasSubstr("修復用ファイル「data.par2」を使えません"));
+
+  auto refused = Join(Pieces(), {IDNO});
+  EXPECT_EQ(AskedQuestion(), unusable + "\r\n確認せずに結合しますか。");
+  EXPECT_FALSE(refused->FSucceeded);
+  EXPECT_FALSE(std::filesystem::exists(Target));
+  auto joined = Join(Pieces(), {IDYES});  // Yes joins unchecked
+  EXPECT_TRUE(joined->FSucceeded);
+  EXPECT_EQ(ReadFile(Target), Bytes);
+}
+
 TEST_F(CheckTruth, VerifyNamesGivenPiecesTheFileLacksAndPiecesTheListLacks) {
   const std::string full = ReadFile(Sha256());
   // A file of two lines, the fourth piece damaged.
