@@ -182,6 +182,7 @@ bool TPasteThread::Copy(os::TReplaceFile& joined, TCheck& check, TProgressMeter&
   std::vector<std::string> damaged;
   bool anyDamage = false;
   std::size_t compared = 0;  // rows whose sum has been compared so far
+  os::TCopyWay way = FCopyWay;
   for (std::size_t row = 0; row < FFiles.size(); ++row) {
     FMessage = FileNamePart(FFiles[row]) + JoiningText;
     UpdateMessage(progress);
@@ -194,10 +195,13 @@ bool TPasteThread::Copy(os::TReplaceFile& joined, TCheck& check, TProgressMeter&
       ++compared;
     }
     os::TReadFile source = OpenSource(FFiles[row]);
-    // Through the pool: for the join it costs less CPU than the kernel's copy
-    // read back (1 GiB of 1457664-byte pieces: 1.23 s against 1.35 s, medians
-    // of 3), unlike the split's many new files.
-    CopyHashed(source, anyDamage ? nullptr : &joined.Data(), std::nullopt, stage, static_cast<std::int64_t>(row), added);
+    // The kernel copies and the hashing threads read the joined bytes back:
+    // about the CPU of the pool's read and write, but shared out between the
+    // threads, where the pool left the copying thread the slowest (1 GiB of
+    // 1457664-byte pieces on two cores: 0.66 s against 0.77 s, the hashing
+    // alone 0.58 s). Where the kernel refuses, the pool.
+    CopyHashed(source, anyDamage ? nullptr : &joined.Data(), std::nullopt, stage, static_cast<std::int64_t>(row), added,
+               &way);
     stage.EndPart(static_cast<std::int64_t>(row));
     if (Terminated()) return false;
   }
