@@ -15,16 +15,9 @@
 # pieces' extents that are shared with the source (filefrag -v).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-repo=$(cd "$here/.." && pwd)
-build=$(cd "${1:-$repo/build}" && pwd)
-bench=$build/bin/tavrin-bench
-runs=${BENCH_RUNS:-5}
-mib=${BENCH_MIB:-1024}
+source "$here/setup.sh"
+bench_setup checksums 5 "${1:-}"
 sizes=${BENCH_SIZES:-1457664 104857600}
-base=${BENCH_DIR:-$repo/scratch}
-mkdir -p "$base"
-work=$(mktemp -d "$base/checksums.XXXXXX")
-trap 'rm -rf "$work"' EXIT
 piece=1457664
 big=$work/big
 head -c $((mib * 1024 * 1024)) /dev/urandom >"$big"

@@ -13,17 +13,10 @@
 #   that on the disk)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-repo=$(cd "$here/.." && pwd)
-build=$(cd "${1:-$repo/build}" && pwd)
-bench=$build/bin/tavrin-bench
-runs=${BENCH_RUNS:-3}
-mib=${BENCH_MIB:-1024}
+source "$here/setup.sh"
+bench_setup recovery 3 "${1:-}"
 memory_gib=${BENCH_MEMORY_GIB:-5}
-base=${BENCH_DIR:-$repo/scratch}
 command -v par2 >/dev/null || { echo "par2 is not installed (scripts/deps.sh)" >&2; exit 1; }
-mkdir -p "$base"
-work=$(mktemp -d "$base/recovery.XXXXXX")
-trap 'rm -rf "$work"' EXIT
 piece=1457664
 big=$work/big
 head -c $((mib * 1024 * 1024)) /dev/urandom >"$big"

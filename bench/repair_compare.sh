@@ -9,15 +9,8 @@
 #   BENCH_DIR (default ./scratch), BENCH_RUNS (default 3), BENCH_MIB (default 1024)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-repo=$(cd "$here/.." && pwd)
-build=$(cd "${1:-$repo/build}" && pwd)
-bench=$build/bin/tavrin-bench
-runs=${BENCH_RUNS:-3}
-mib=${BENCH_MIB:-1024}
-base=${BENCH_DIR:-$repo/scratch}
-mkdir -p "$base"
-work=$(mktemp -d "$base/repair.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+source "$here/setup.sh"
+bench_setup repair 3 "${1:-}"
 piece=1457664
 head -c $((mib * 1024 * 1024)) /dev/urandom >"$work/big"
 mkdir "$work/set"

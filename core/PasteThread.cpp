@@ -28,7 +28,6 @@ namespace {
 
 const char* const JoiningText = " を結合しています。";
 const char* const SavingText = " に保存しています。";
-const char* const RebuildingText = "修復用ファイルで失われたデータを復元しています。";
 // The folder comes from TMPDIR here (else /tmp), so that is the variable to check.
 const char* const NoTempFolderText =
     "一時ファイル作成フォルダを確認できませんでした。\n"

@@ -53,6 +53,8 @@ std::string MoreRecoveryNeededText(const TRecoveryAssessment& assessment);
 // "修復用ファイルで「X」を復元しました。" for up to ten names, and the
 // count of the rest.
 std::string RebuiltText(const std::vector<std::string>& names);
+// The progress line while the join or the repair rebuilds pieces.
+inline constexpr const char* RebuildingText = "修復用ファイルで失われたデータを復元しています。";
 // Rebuilt data of `name` failed its checksums: a file changed meanwhile.
 std::string RebuildMismatchText(const std::string& name);
 // The recovery files of an Unusable assessment, each with its reason, for

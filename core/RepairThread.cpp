@@ -21,7 +21,6 @@ namespace tavrin {
 namespace {
 
 const char* const CheckingText = " を確認しています。";
-const char* const RebuildingText = "修復用ファイルで失われたデータを復元しています。";
 const char* const WritingText = " を復元しています。";
 
 }  // namespace

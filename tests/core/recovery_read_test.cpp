@@ -22,14 +22,10 @@ namespace tavrin::recovery {
 namespace {
 
 using test::RunQuietIn;
-using test::HavePar2;
 using test::FlipByte;
 using test::ReadFile;
 using test::TScratch;
 using test::WriteFile;
-
-#define REQUIRE_PAR2()                                                              \
-  if (!HavePar2()) GTEST_SKIP() << "par2 (Debian package par2) is not installed"
 
 std::vector<std::string> Names(const std::vector<std::string>& paths) {
   std::vector<std::string> names;
@@ -42,7 +38,7 @@ std::vector<std::string> Names(const std::vector<std::string>& paths) {
 class RecoveryRead : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (!HavePar2()) GTEST_SKIP() << "par2 (Debian package par2) is not installed";
+    TAVRIN_REQUIRE_PAR2();
     Source = test::MakeBytes(10000, 26);
     WriteFile(Scratch / "big", Source);
     ASSERT_EQ(RunQuietIn(Scratch.Path(), "split -b 3000 -d -a 3 big big. && rm big"), 0);
@@ -163,7 +159,7 @@ TEST_F(RecoveryRead, TakesTheSetWithRecoverySlices) {
 // par2 names a file in a folder below with "/": such a name is read but
 // marked, so that nothing looks for it outside the set's folder.
 TEST(RecoveryNames, FolderNamesFromASetAreMarked) {
-  REQUIRE_PAR2();
+  TAVRIN_REQUIRE_PAR2();
   TScratch scratch;
   std::filesystem::create_directory(scratch / "sub");
   WriteFile(scratch / "sub/x.000", test::MakeBytes(500, 1));

@@ -27,7 +27,6 @@ namespace tavrin::recovery {
 namespace {
 
 using test::RunQuietIn;
-using test::HavePar2;
 using test::FlipByte;
 using test::ReadFile;
 using test::TScratch;
@@ -60,7 +59,7 @@ TRun Repair(const std::string& folder, const std::string& stem, const TRepairPor
 class RecoveryRepair : public ::testing::Test {
 protected:
   void Make(std::int64_t size, std::int64_t piece, std::int64_t slice, int recovery) {
-    if (!HavePar2()) GTEST_SKIP() << "par2 (Debian package par2) is not installed";
+    TAVRIN_REQUIRE_PAR2();
     WriteFile(Scratch / "big", test::MakeBytes(size, 7));
     ASSERT_EQ(RunQuietIn(Scratch.Path(), "split -b " + std::to_string(piece) + " -d -a 3 big big. && rm big"), 0);
     ASSERT_EQ(RunQuietIn(Scratch.Path(), "par2 create -s" + std::to_string(slice) + " -c" + std::to_string(recovery) +

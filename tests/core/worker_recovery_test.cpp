@@ -29,7 +29,6 @@ namespace {
 
 using test::FolderEntries;
 using test::MakeBytes;
-using test::HavePar2;
 using test::ReadFile;
 using test::WriteFile;
 using ::testing::Contains;
@@ -46,7 +45,7 @@ recovery::TRecoveryAmount Pieces(int count) { return {recovery::TRecoveryAmount:
 class WorkerRecovery : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (!HavePar2()) GTEST_SKIP() << "par2 (par2cmdline) is not installed: scripts/deps.sh installs it";
+    TAVRIN_REQUIRE_PAR2();
     std::filesystem::create_directory(Dest);
   }
   // Splits `source` into Dest; the worker, ended.

@@ -34,8 +34,7 @@ constexpr std::int64_t Piece = 65536;
 class WorkerRepair : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (std::system("par2 --version >/dev/null 2>&1") != 0)
-      GTEST_SKIP() << "par2 (Debian package par2) is not installed";
+    TAVRIN_REQUIRE_PAR2();
     Bench = test::ProgramOfTheBuild("tavrin-bench", TAVRIN_BENCH);
     Source = test::MakeBytes(5 * Piece + 1234, 26);
     WriteFile(Scratch / "data.bin", Source);

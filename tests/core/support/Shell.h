@@ -14,6 +14,9 @@ int RunQuietIn(const std::string& folder, const std::string& command);
 
 // Whether Debian's par2 (par2cmdline) is there to check recovery files.
 bool HavePar2();
+// Skips the test, with the reason, without par2.
+#define TAVRIN_REQUIRE_PAR2() \
+  if (!::tavrin::test::HavePar2()) GTEST_SKIP() << "par2 (Debian package par2) is not installed"
 
 // Flips one byte of a file in place.
 void FlipByte(const std::string& path, std::int64_t offset);
