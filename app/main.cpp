@@ -15,7 +15,7 @@
 #include "Main.h"
 #include "Pictures.h"
 #include "WindowThread.h"
-#include "StartUp.h"
+#include "workers/StartUp.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "FakeWindowThread.h"
 #include "MyThread.h"
-#include "StartUp.h"
+#include "workers/StartUp.h"
 
 namespace {
 

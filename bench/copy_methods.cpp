@@ -51,7 +51,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "PiecePlan.h"
+#include "split/PiecePlan.h"
 
 namespace {
 

@@ -33,10 +33,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "ChecksumFiles.h"
-#include "ChecksumPipeline.h"
-#include "Hashes.h"
-#include "PiecePlan.h"
+#include "checks/ChecksumFiles.h"
+#include "hashing/ChecksumPipeline.h"
+#include "hashing/Hashes.h"
+#include "split/PiecePlan.h"
 
 namespace {
 

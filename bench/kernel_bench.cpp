@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Hashes.h"
+#include "hashing/Hashes.h"
 #include "recovery/MulAdd.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "PiecePlan.h"
+#include "split/PiecePlan.h"
 
 namespace {
 

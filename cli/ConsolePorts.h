@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "WorkerPorts.h"
+#include "workers/WorkerPorts.h"
 
 namespace tavrin::cli {
 

@@ -3,7 +3,7 @@
 // writes over its source, and neither leaves a half-written piece, target or
 // temporary file behind.
 
-#include "CutThread.h"
-#include "PasteThread.h"
-#include "RepairThread.h"
-#include "VerifyThread.h"
+#include "split/CutThread.h"
+#include "join/PasteThread.h"
+#include "join/RepairThread.h"
+#include "join/VerifyThread.h"

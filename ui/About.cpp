@@ -13,7 +13,7 @@
 #include "Dialogs.h"
 #include "Fonts.h"
 #include "TavrinVersion.h"
-#include "WorkerPorts.h"
+#include "workers/WorkerPorts.h"
 
 TfrmAbout::TfrmAbout(QWidget* parent, const QString& readmePath)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

@@ -6,7 +6,7 @@
 #include <exception>
 
 #include "Dialogs.h"
-#include "WorkerPorts.h"
+#include "workers/WorkerPorts.h"
 
 namespace {
 void ReportFailure(const QString& text) {

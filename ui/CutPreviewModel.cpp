@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QFontMetrics>
 
-#include "PiecePlan.h"
+#include "split/PiecePlan.h"
 #include "Pictures.h"
 
 namespace tavrin {

@@ -9,7 +9,7 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "WorkerPorts.h"
+#include "workers/WorkerPorts.h"
 
 namespace tavrin {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "Dialogs.h"
 #include "Fonts.h"
-#include "MyData.h"
-#include "PiecePlan.h"
+#include "sets/MyData.h"
+#include "split/PiecePlan.h"
 
 namespace tavrin {
 

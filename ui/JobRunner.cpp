@@ -5,9 +5,9 @@
 #include <string>
 
 #include "Dialogs.h"
-#include "JobChecks.h"
+#include "workers/JobChecks.h"
 #include "ProgressDialog.h"
-#include "Thread.h"
+#include "workers/Thread.h"
 
 namespace tavrin {
 

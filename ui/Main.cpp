@@ -27,7 +27,7 @@
 #include "NativePath.h"
 #include "Pictures.h"
 #include "SessionInhibitor.h"
-#include "SetCommand.h"
+#include "join/SetCommand.h"
 #include "StatusBar.h"
 
 TfrmMain* frmMain = nullptr;

@@ -11,7 +11,7 @@
 
 #include "JobRunner.h"
 #include "Page.h"
-#include "PiecePlan.h"
+#include "split/PiecePlan.h"
 #include "recovery/RecoveryPlan.h"
 
 class QAction;

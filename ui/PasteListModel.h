@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "PasteList.h"
+#include "join/PasteList.h"
 
 namespace tavrin {
 

@@ -4,7 +4,7 @@
 
 #include <QIcon>
 
-#include "RowMarks.h"
+#include "join/RowMarks.h"
 
 namespace tavrin {
 

@@ -10,9 +10,9 @@
 
 #include "Dialogs.h"
 #include "Fonts.h"
-#include "PiecePlan.h"
-#include "MyData.h"
-#include "Thread.h"
+#include "split/PiecePlan.h"
+#include "sets/MyData.h"
+#include "workers/Thread.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <functional>
 #include <optional>
 
-#include "WorkerPorts.h"
+#include "workers/WorkerPorts.h"
 
 class QLabel;
 class QProgressBar;

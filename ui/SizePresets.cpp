@@ -1,6 +1,6 @@
 #include "SizePresets.h"
 
-#include "PiecePlan.h"
+#include "split/PiecePlan.h"
 
 namespace tavrin {
 

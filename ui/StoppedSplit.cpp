@@ -4,8 +4,8 @@
 
 #include "Dialogs.h"
 #include "MyThread.h"
-#include "PathScan.h"
-#include "SplitEndText.h"
+#include "text/PathScan.h"
+#include "split/SplitEndText.h"
 #include "platform/Files.h"
 
 void OfferToDeleteStoppedPieces(const tavrin::TCutThread& worker) {

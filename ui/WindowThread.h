@@ -10,7 +10,7 @@
 #include <atomic>
 #include <functional>
 
-#include "WorkerPorts.h"
+#include "workers/WorkerPorts.h"
 
 namespace tavrin {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "PathScan.h"
+#include "text/PathScan.h"
 
 namespace tavrin::os {
 

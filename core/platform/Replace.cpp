@@ -3,7 +3,7 @@
 
 #include "platform/Replace.h"
 
-#include "PathScan.h"
+#include "text/PathScan.h"
 #include "platform/Copy.h"
 #include "platform/FileIo.h"
 

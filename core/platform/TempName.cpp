@@ -1,6 +1,6 @@
 #include "platform/TempName.h"
 
-#include "PathScan.h"
+#include "text/PathScan.h"
 
 #include <cstdint>
 #include <random>

@@ -29,7 +29,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Hashes.h"
+#include "hashing/Hashes.h"
 
 namespace tavrin::recovery {
 

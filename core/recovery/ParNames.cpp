@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "PathScan.h"
+#include "text/PathScan.h"
 #include "platform/Listing.h"
 #include "platform/Os.h"
 

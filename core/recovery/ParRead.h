@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "Hashes.h"
+#include "hashing/Hashes.h"
 
 namespace tavrin::recovery {
 

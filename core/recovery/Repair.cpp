@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Hashes.h"
-#include "PathScan.h"
+#include "hashing/Hashes.h"
+#include "text/PathScan.h"
 #include "platform/FileIo.h"
 #include "platform/ReadAt.h"
 #include "platform/Replace.h"

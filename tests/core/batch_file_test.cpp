@@ -1,6 +1,6 @@
 // Saving the batch file: a file the user named, replaced whole.
 
-#include "BatchText.h"
+#include "split/BatchText.h"
 
 #include <gtest/gtest.h>
 

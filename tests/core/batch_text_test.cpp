@@ -1,5 +1,5 @@
-#include "BatchText.h"
-#include "PathScan.h"
+#include "split/BatchText.h"
+#include "text/PathScan.h"
 
 #include <gtest/gtest.h>
 

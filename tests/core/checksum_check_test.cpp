@@ -1,6 +1,6 @@
 // The join's check plan against a set's checksum files, and the texts that
 // name what is wrong, on an imagined disk.
-#include "ChecksumCheck.h"
+#include "checks/ChecksumCheck.h"
 
 #include <gtest/gtest.h>
 

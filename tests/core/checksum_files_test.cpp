@@ -1,8 +1,8 @@
 // The .sha256 and .crc texts: written byte for byte as the programs that read
 // them expect, and read back, also in the forms other programs write
 // (checksum_tools_test has those programs read ours).
-#include "ChecksumFiles.h"
-#include "PathScan.h"
+#include "checks/ChecksumFiles.h"
+#include "text/PathScan.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // real pieces: names that a shell would otherwise read as code, damaged and
 // missing pieces, and a link or a folder under the target's name. POSIX
 // only: it runs sh, sha256sum, gzip and xargs.
-#include "ChecksumFiles.h"
-#include "ShellScript.h"
+#include "checks/ChecksumFiles.h"
+#include "split/ShellScript.h"
 
 #include <gtest/gtest.h>
 

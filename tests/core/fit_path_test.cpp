@@ -1,4 +1,4 @@
-#include "FitPath.h"
+#include "text/FitPath.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // SHA-256 and CRC-32 against published vectors, fed in one piece and in
 // blocks of awkward sizes.
-#include "Hashes.h"
+#include "hashing/Hashes.h"
 
 #include <gtest/gtest.h>
 

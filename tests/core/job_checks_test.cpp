@@ -1,6 +1,6 @@
 // The checks before a split or a join starts, on scripted answers of the
 // system: no real disk, no real file.
-#include "JobChecks.h"
+#include "workers/JobChecks.h"
 #include "support/Scratch.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "MyData.h"
+#include "sets/MyData.h"
 
 #include <gtest/gtest.h>
 

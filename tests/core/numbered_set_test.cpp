@@ -1,7 +1,7 @@
 // Numbered sets found from one piece, their common origin, and the order in
 // which numbers count by value.
-#include "NumberOrder.h"
-#include "NumberedSet.h"
+#include "text/NumberOrder.h"
+#include "sets/NumberedSet.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The join list's moves, sort state and row order.
-#include "PasteList.h"
+#include "join/PasteList.h"
 
 #include <gtest/gtest.h>
 

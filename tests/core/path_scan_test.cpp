@@ -1,4 +1,4 @@
-#include "PathScan.h"
+#include "text/PathScan.h"
 
 #include <gtest/gtest.h>
 

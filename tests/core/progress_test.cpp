@@ -9,7 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "Progress.h"
+#include "workers/Progress.h"
 
 namespace tavrin {
 namespace {

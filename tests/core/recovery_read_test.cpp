@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Hashes.h"
+#include "hashing/Hashes.h"
 #include "support/Scratch.h"
 #include "support/Shell.h"
 

@@ -8,9 +8,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "LeftoverPieces.h"
-#include "SetCommand.h"
-#include "SplitEndText.h"
+#include "split/LeftoverPieces.h"
+#include "join/SetCommand.h"
+#include "split/SplitEndText.h"
 
 namespace tavrin {
 namespace {

@@ -1,6 +1,6 @@
 // The join script for Linux and macOS: its text (checksum_tools_test runs it
 // with sh on real pieces).
-#include "ShellScript.h"
+#include "split/ShellScript.h"
 
 #include <gtest/gtest.h>
 

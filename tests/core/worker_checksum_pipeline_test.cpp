@@ -3,7 +3,7 @@
 // from where they were written; a part shared with a source is hashed from
 // the part's own bytes once the source has changed; the copy writes on when
 // a hashing thread idles; and it stops cleanly wherever the copy stops.
-#include "ChecksumPipeline.h"
+#include "hashing/ChecksumPipeline.h"
 
 #include <gtest/gtest.h>
 

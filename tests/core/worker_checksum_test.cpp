@@ -17,8 +17,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "ChecksumCheck.h"
-#include "ChecksumFiles.h"
+#include "checks/ChecksumCheck.h"
+#include "checks/ChecksumFiles.h"
 #include "platform/TempName.h"
 #include "support/Scratch.h"
 #include "support/Shell.h"

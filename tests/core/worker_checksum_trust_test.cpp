@@ -21,13 +21,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "ChecksumCheck.h"
-#include "ChecksumFiles.h"
-#include "ChecksumSource.h"
-#include "HashedCopy.h"
-#include "Hashes.h"
-#include "NumberedSet.h"
-#include "PathScan.h"
+#include "checks/ChecksumCheck.h"
+#include "checks/ChecksumFiles.h"
+#include "checks/ChecksumSource.h"
+#include "hashing/HashedCopy.h"
+#include "hashing/Hashes.h"
+#include "sets/NumberedSet.h"
+#include "text/PathScan.h"
 #include "support/Scratch.h"
 #include "support/ScriptedView.h"
 #include "support/WorkerRuns.h"

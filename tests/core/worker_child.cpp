@@ -23,7 +23,7 @@
 
 #include "FakeWindowThread.h"
 #include "MyThread.h"
-#include "StartUp.h"
+#include "workers/StartUp.h"
 #include "TestSystems.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "MyThread.h"
-#include "PathScan.h"
+#include "text/PathScan.h"
 #include "FakeWindowThread.h"
 #include "support/Scratch.h"
 #include "support/ScriptedView.h"

@@ -23,7 +23,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "BatchText.h"
+#include "split/BatchText.h"
 #include "platform/Os.h"
 #include "support/Mount.h"
 #include "support/Scratch.h"

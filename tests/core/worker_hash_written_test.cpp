@@ -23,9 +23,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "ChecksumCheck.h"
-#include "ChecksumFiles.h"
-#include "Hashes.h"
+#include "checks/ChecksumCheck.h"
+#include "checks/ChecksumFiles.h"
+#include "hashing/Hashes.h"
 #include "support/Mount.h"
 #include "support/Scratch.h"
 #include "support/Shell.h"

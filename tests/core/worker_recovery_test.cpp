@@ -18,7 +18,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "Hashes.h"
+#include "hashing/Hashes.h"
 #include "support/Scratch.h"
 #include "support/Shell.h"
 #include "support/ScriptedView.h"

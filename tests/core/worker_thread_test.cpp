@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Thread.h"
+#include "workers/Thread.h"
 #include "FakeWindowThread.h"
 
 namespace tavrin {

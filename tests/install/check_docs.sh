@@ -173,11 +173,11 @@ CD-R 700MB(C)|737,280,000
 DVD±R 4.7GB(D)|4,700,372,992
 FAT32 最大(F)|4,294,967,295
 PRESETS
-# Every character the batch text refuses (core/BatchText.cpp, IsForbiddenByte),
+# Every character the batch text refuses (core/split/BatchText.cpp, IsForbiddenByte),
 # in the help's list of names that get no batch file.
 limits=$(sed -n '/name="batch-limits"/,/<\/ul>/p' "$help")
-forbidden=$(grep -A2 'bool IsForbiddenByte' "$source_dir/core/BatchText.cpp" | grep -o "case '[^']*'" | sed "s/case '//; s/'\$//")
-[ -n "$forbidden" ] || fail "no forbidden characters found in core/BatchText.cpp (IsForbiddenByte moved?)"
+forbidden=$(grep -A2 'bool IsForbiddenByte' "$source_dir/core/split/BatchText.cpp" | grep -o "case '[^']*'" | sed "s/case '//; s/'\$//")
+[ -n "$forbidden" ] || fail "no forbidden characters found in core/split/BatchText.cpp (IsForbiddenByte moved?)"
 set -f  # the characters hold * and ?
 for c in $forbidden; do
   c=${c#\\}  # the source writes '\\'
@@ -195,8 +195,8 @@ grep -qF 'UTF-8 でない' <<<"$limits" || fail "the help's batch-limits list la
 ! grep -q 'copy コマンドが上書きしてよいかを尋ねます' "$help" || fail "the help still says copy asks before it overwrites"
 
 # The .crc keys BuildCrcFile writes, in order, as the help's example shows them.
-crc_keys=$(sed -n '/^std::string BuildCrcFile/,/^}/p' "$source_dir/core/ChecksumFiles.cpp" | grep -o '"[a-z0-9]*=' | tr -d '"' | tr '\n' ' ')
-[ -n "$crc_keys" ] || fail "no .crc keys found in core/ChecksumFiles.cpp (BuildCrcFile moved?)"
+crc_keys=$(sed -n '/^std::string BuildCrcFile/,/^}/p' "$source_dir/core/checks/ChecksumFiles.cpp" | grep -o '"[a-z0-9]*=' | tr -d '"' | tr '\n' ' ')
+[ -n "$crc_keys" ] || fail "no .crc keys found in core/checks/ChecksumFiles.cpp (BuildCrcFile moved?)"
 help_crc_keys=$(sed -n '/name="checksum-crc"/,/<\/pre>/p' "$help" | grep -o '^\(<pre>\)\?[a-z0-9]*=' | sed 's/^<pre>//' | tr '\n' ' ')
 [ "$help_crc_keys" = "$crc_keys" ] || fail "the help's .crc example has the keys \"$help_crc_keys\", the program writes \"$crc_keys\""
 for key in $crc_keys; do
@@ -205,7 +205,7 @@ done
 # The shell script checks with sha256sum, or shasum -a 256 where that is
 # missing (macOS); the help tells recipients both.
 for tool in 'sha256sum' 'shasum -a 256'; do
-  grep -qF -- "$tool" "$source_dir/core/ShellScript.cpp" || fail "core/ShellScript.cpp no longer runs \"$tool\""
+  grep -qF -- "$tool" "$source_dir/core/split/ShellScript.cpp" || fail "core/split/ShellScript.cpp no longer runs \"$tool\""
   sed -n '/name="batch-script"/,/<h[12]>/p' "$help" | grep -qF -- "$tool" || fail "the help's shell script section does not name \"$tool\""
 done
 # The temporary name a kill can leave: prefix and length from core/platform/TempName.h.
@@ -225,8 +225,8 @@ fi
 ! grep -q 'をすべて追加しますか' "$help" || fail "the help still describes the question for a single dropped piece"
 # What the check does with a checksum file that can't be used: the question
 # as the program asks it, in the help; the English page and the README say it.
-question=$(grep -o '"確認せずに結合しますか。"' "$source_dir/core/ChecksumSource.cpp")
-[ -n "$question" ] || fail "core/ChecksumSource.cpp no longer asks \"確認せずに結合しますか。\""
+question=$(grep -o '"確認せずに結合しますか。"' "$source_dir/core/checks/ChecksumSource.cpp")
+[ -n "$question" ] || fail "core/checks/ChecksumSource.cpp no longer asks \"確認せずに結合しますか。\""
 for text in 'を使えません（理由）。確認せずに結合しますか。' '古いチェックサムファイル「...」は新しい分割ファイルと一致しません。'; do
   grep -qF "$text" "$help" || fail "the help does not describe \"$text\""
 done

@@ -6,7 +6,7 @@
 #include <functional>
 #include <thread>
 
-#include "QueuedWindowThread.h"
+#include "workers/QueuedWindowThread.h"
 
 namespace tavrin::test {
 

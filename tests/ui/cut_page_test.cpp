@@ -18,7 +18,7 @@
 #include "Main.h"
 #include "NativePath.h"
 #include "StatusBar.h"
-#include "WorkerPorts.h"
+#include "workers/WorkerPorts.h"
 #include "support/DialogScript.h"
 #include "support/Scratch.h"
 

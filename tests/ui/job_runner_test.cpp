@@ -9,7 +9,7 @@
 
 #include "Main.h"
 #include "NowCut.h"
-#include "Thread.h"
+#include "workers/Thread.h"
 #include "WindowThread.h"
 
 using namespace tavrin;

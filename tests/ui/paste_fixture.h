@@ -19,7 +19,7 @@
 
 #include "Main.h"
 #include "NowPaste.h"
-#include "Thread.h"
+#include "workers/Thread.h"
 #include "PasteListModel.h"
 #include "StatusBar.h"
 #include "support/DialogScript.h"

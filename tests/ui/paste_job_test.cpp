@@ -4,11 +4,11 @@
 #include <QProcess>
 #include <QtTest>
 
-#include "ChecksumFiles.h"
-#include "Hashes.h"
+#include "checks/ChecksumFiles.h"
+#include "hashing/Hashes.h"
 #include "NowPaste.h"
 #include "Pictures.h"
-#include "RowMarks.h"
+#include "join/RowMarks.h"
 #include "paste_fixture.h"
 
 #include <QFileInfo>

@@ -7,7 +7,7 @@
 #include <QtTest>
 
 #include "PasteListView.h"
-#include "WorkerPorts.h"
+#include "workers/WorkerPorts.h"
 #include "paste_fixture.h"
 
 class TPastePageTest : public QObject {

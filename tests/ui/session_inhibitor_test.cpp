@@ -19,7 +19,7 @@
 #include "MainCut.h"
 #include "NativePath.h"
 #include "SessionInhibitor.h"
-#include "WorkerPorts.h"
+#include "workers/WorkerPorts.h"
 #include "support/DialogScript.h"
 #include "support/Scratch.h"
 

@@ -16,7 +16,7 @@
 
 #include "About.h"
 #include "Application.h"
-#include "WorkerPorts.h"
+#include "workers/WorkerPorts.h"
 #include "support/DialogScript.h"
 #include "support/Scratch.h"
 

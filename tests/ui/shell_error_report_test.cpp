@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "Application.h"
-#include "WorkerPorts.h"
+#include "workers/WorkerPorts.h"
 #include "support/DialogScript.h"
 
 namespace {

@@ -32,7 +32,7 @@
 #include "NativePath.h"
 #include "PasteListModel.h"
 #include "StatusBar.h"
-#include "WorkerPorts.h"
+#include "workers/WorkerPorts.h"
 #include "support/DialogScript.h"
 #include "support/Drops.h"
 #include "support/ReportsInStep.h"

@@ -16,12 +16,12 @@
 #include <sys/stat.h>
 
 #include "Main.h"
-#include "MyData.h"
+#include "sets/MyData.h"
 #include "NowCut.h"
 #include "NowPaste.h"
 #include "PasteListModel.h"
 #include "StatusBar.h"
-#include "WorkerPorts.h"
+#include "workers/WorkerPorts.h"
 #include "support/DialogScript.h"
 #include "support/Drops.h"
 #include "support/Scratch.h"

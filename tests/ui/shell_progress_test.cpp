@@ -22,9 +22,9 @@
 #include "Dialogs.h"
 #include "NowCut.h"
 #include "NowPaste.h"
-#include "Thread.h"
+#include "workers/Thread.h"
 #include "WindowThread.h"
-#include "WorkerPorts.h"
+#include "workers/WorkerPorts.h"
 #include "support/DialogScript.h"
 
 using tavrin::test::TDialogScript;

@@ -2,7 +2,7 @@
 
 #include "Posix.h"
 
-#include "PathScan.h"
+#include "text/PathScan.h"
 #include "Sysfs.h"
 #include "platform/Os.h"
 

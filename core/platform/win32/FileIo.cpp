@@ -2,7 +2,7 @@
 
 #include "platform/FileIo.h"
 
-#include "PathScan.h"
+#include "text/PathScan.h"
 #include "Win32.h"
 #include "platform/InPlace.h"
 

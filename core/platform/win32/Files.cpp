@@ -13,7 +13,7 @@
 
 #include "platform/Files.h"
 
-#include "PathScan.h"
+#include "text/PathScan.h"
 #include "Win32.h"
 #include "platform/FileIo.h"
 #include "platform/TempName.h"

@@ -1,6 +1,6 @@
 #include "platform/Listing.h"
 
-#include "PathScan.h"
+#include "text/PathScan.h"
 #include "Win32.h"
 
 namespace tavrin::os {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "WorkerPorts.h"
+#include "workers/WorkerPorts.h"
 
 namespace tavrin::test {
 

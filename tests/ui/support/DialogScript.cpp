@@ -3,7 +3,7 @@
 #include <QAbstractButton>
 #include <QMessageBox>
 
-#include "WorkerPorts.h"
+#include "workers/WorkerPorts.h"
 
 namespace tavrin::test {
 namespace {

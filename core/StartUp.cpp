@@ -1,9 +1,0 @@
-#include "StartUp.h"
-
-#include "platform/Files.h"
-
-namespace tavrin {
-
-void StartProgram() { os::StartCleanup(); }
-
-}  // namespace tavrin

@@ -1,0 +1,66 @@
+#pragma once
+// What the recovery files beside a set say of it: whether there are any,
+// whether they can be used, which pieces are damaged or missing, and
+// whether the recovery slices suffice to rebuild them. Shared by the
+// verify, repair and join workers.
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "checks/ChecksumSource.h"
+#include "recovery/ParRead.h"
+#include "recovery/SetCheck.h"
+
+namespace tavrin {
+
+struct TRecoveryAssessment {
+  enum class TKind {
+    None,      // no STEM.par2 or STEM.vol*.par2 beside the set
+    Unusable,  // there are some, but no complete set of critical packets in them
+    Checked,
+  };
+  TKind Kind = TKind::None;
+  std::vector<std::string> Files;  // the recovery files found
+  recovery::TParSet Set;
+  recovery::TSetCheck Check;       // when Checked
+  std::string Folder;              // the set's folder, separator at its end
+  // When Checked and something is lost: the recovery slices at hand are
+  // enough (and not only a singular choice of them).
+  bool Repairable = false;
+  std::size_t MoreNeeded = 0;      // when not Repairable
+  // Whether a slice is a whole piece (so "slices" can be said as "pieces").
+  bool SlicesArePieces = false;
+};
+
+// Assesses the set whose pieces are `stem`.NNN. `ports` as for CheckSet.
+// nullopt when stopped. Throws TFileError for a piece that can be opened
+// but not read.
+std::optional<TRecoveryAssessment> AssessRecovery(const std::string& stem, const recovery::TCheckPorts& ports);
+
+// The pieces the recovery files call damaged that STEM.sha256 beside the
+// set calls intact (their SHA-256 is the line's): the two sources disagree,
+// one of them is stale, and nothing must be repaired. Hashes only the pieces
+// the assessment calls damaged. Throws TFileError.
+std::vector<std::string> ConflictsWithSha256(const TRecoveryAssessment& assessment, const std::string& stem);
+std::string ConflictText(const std::vector<std::string>& names, const std::string& stem);
+
+// "あと 2 個分の修復用データが必要です。" where a slice is a whole piece,
+// counted in slices otherwise.
+std::string MoreRecoveryNeededText(const TRecoveryAssessment& assessment);
+// "修復用ファイルで「X」を復元しました。" for up to ten names, and the
+// count of the rest.
+std::string RebuiltText(const std::vector<std::string>& names);
+// The progress line while the join or the repair rebuilds pieces.
+inline constexpr const char* RebuildingText = "修復用ファイルで失われたデータを復元しています。";
+// Rebuilt data of `name` failed its checksums: a file changed meanwhile.
+std::string RebuildMismatchText(const std::string& name);
+// The recovery files of an Unusable assessment, each with its reason, for
+// the question and the report about files that can't be used.
+std::vector<TUnusableFile> UnusableRecoveryFiles(const TRecoveryAssessment& assessment);
+// A verify report's line for a damaged set with recovery files.
+std::string RepairableText(const TRecoveryAssessment& assessment);
+
+}  // namespace tavrin

@@ -1,0 +1,127 @@
+// The repair worker: assesses the set against its recovery files, rebuilds
+// the lost slices in one pass, then writes each damaged or missing piece
+// anew.
+
+#include "join/RepairThread.h"
+
+#include <map>
+
+#include "checks/ChecksumCheck.h"
+#include "checks/ChecksumFiles.h"
+#include "checks/ChecksumSource.h"
+#include "hashing/HashedCopy.h"
+#include "sets/MyData.h"
+#include "sets/NumberedSet.h"
+#include "text/PathScan.h"
+#include "checks/RecoveryAssess.h"
+#include "recovery/Repair.h"
+
+namespace tavrin {
+
+namespace {
+
+const char* const CheckingText = " を確認しています。";
+const char* const WritingText = " を復元しています。";
+
+}  // namespace
+
+TRepairThread::TRepairThread(IWindowThread& window) : TWorkerThread(window) {}
+
+void TRepairThread::Execute() {
+  FSucceeded = false;
+  FRebuilt.clear();
+  FMoreNeeded = 0;
+  const std::string stem = CommonSetOrigin(FFiles).Stem;
+  std::int64_t total = 0;
+  for (const std::string& path : FFiles) total += std::max<std::int64_t>(0, FileSizeOf(path));
+  TProgressMeter progress(Window(), FDialog, total, FProgressInterval);
+  recovery::TCheckPorts ports;
+  ports.Progress = [&progress](std::int64_t bytes) { progress.Add(bytes); };
+  ports.Stopped = [this] { return Terminated(); };
+  ports.Checking = [&](const std::string& name) {
+    FMessage = name + CheckingText;
+    UpdateMessage(progress);
+  };
+  const std::optional<TRecoveryAssessment> assessment = stem.empty() ? TRecoveryAssessment() : AssessRecovery(stem, ports);
+  if (!assessment) return;
+  if (assessment->Kind == TRecoveryAssessment::TKind::None) {
+    FOutcome = TOutcome::NoRecovery;
+    FReport = "修復用ファイル(.par2)が見つからないため、修復できません。";
+    FSucceeded = true;
+    return;
+  }
+  if (assessment->Kind == TRecoveryAssessment::TKind::Unusable) {
+    FOutcome = TOutcome::Unusable;
+    FReport = "修復用ファイル「" + FileNamePart(assessment->Files.front()) +
+              "」などに、修復に必要なデータがそろっていないため、修復できません。";
+    FSucceeded = true;
+    return;
+  }
+  const recovery::TParSet& set = assessment->Set;
+  const recovery::TSetCheck& check = assessment->Check;
+  if (check.Lost.empty()) {
+    FOutcome = TOutcome::Whole;
+    FReport = AllIntactText(static_cast<std::int64_t>(set.Files.size()));
+    FSucceeded = true;
+    return;
+  }
+  if (const std::vector<std::string> conflicts = ConflictsWithSha256(*assessment, stem); !conflicts.empty()) {
+    FOutcome = TOutcome::Conflict;
+    FReport = ConflictText(conflicts, stem);
+    FSucceeded = true;
+    return;
+  }
+  if (!assessment->Repairable) {
+    FOutcome = TOutcome::NotEnough;
+    FMoreNeeded = assessment->MoreNeeded;
+    std::vector<std::string> damaged, missing;
+    for (const recovery::TFileCheck& file : check.Files) {
+      if (file.State == recovery::TFileState::Damaged) damaged.push_back(file.Name);
+      if (file.State == recovery::TFileState::Missing || file.State == recovery::TFileState::Outside)
+        missing.push_back(file.Name);
+    }
+    FReport = DamageReportText(damaged, missing) + "\r\n" + MoreRecoveryNeededText(*assessment);
+    FSucceeded = true;
+    return;
+  }
+
+  // The expected SHA-256 of each piece, where STEM.sha256 names it: a
+  // rebuilt piece must match it too.
+  std::map<std::string, std::string> sha256;
+  const TSmallFile sums = ReadSmallFile(stem + ".sha256", ChecksumReadLimit(static_cast<std::int64_t>(set.Files.size())));
+  if (sums.Text)
+    for (const TSha256Entry& entry : ParseSha256File(*sums.Text).Entries) sha256[entry.Name] = entry.Hex;
+
+  FMessage = RebuildingText;
+  UpdateMessage(progress);
+  recovery::TRepairPorts repairPorts;
+  repairPorts.Progress = ports.Progress;
+  repairPorts.Stopped = ports.Stopped;
+  recovery::TRebuiltSlices rebuilt;
+  try {
+    if (rebuilt.Build(set, check, assessment->Folder.empty() ? "." : assessment->Folder, repairPorts) !=
+        recovery::TRebuiltSlices::TResult::Rebuilt)
+      return;  // stopped
+    for (std::size_t f = 0; f < set.Files.size(); ++f) {
+      const recovery::TFileCheck& file = check.Files[f];
+      if (file.State == recovery::TFileState::Intact || file.State == recovery::TFileState::Outside) continue;
+      if (Terminated()) return;
+      FMessage = file.Name + WritingText;
+      UpdateMessage(progress);
+      const auto expected = sha256.find(file.Name);
+      recovery::WriteRepairedFile(set, check, rebuilt, f, expected == sha256.end() ? std::string() : expected->second);
+      FRebuilt.push_back(file.Name);
+    }
+  } catch (const recovery::TRebuildMismatch& mismatch) {
+    // Only a file that changed during the repair gets here: this piece
+    // stays as it was (those written before it were each checked whole).
+    TellError(RebuildMismatchText(mismatch.Name));
+    return;
+  }
+  progress.Flush();
+  FOutcome = TOutcome::Whole;
+  FReport = RebuiltText(FRebuilt);
+  FSucceeded = true;
+}
+
+}  // namespace tavrin

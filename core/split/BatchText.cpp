@@ -1,0 +1,127 @@
+#include "split/BatchText.h"
+
+#include "platform/CodePage.h"
+#include "platform/Replace.h"
+#include "text/PathScan.h"
+
+#include <optional>
+
+namespace tavrin {
+
+namespace {
+
+// A join line ends after the first piece that takes it past this many bytes
+// (code page 932 bytes, as the command processor counts them).
+constexpr std::size_t LineLimit = 200;
+
+const char* const CrLf = "\r\n";
+
+// Characters that a Windows file name can't hold. In a batch line they would
+// end the quotes (") or make copy read the name as something else: a wildcard
+// (* ?), a folder or drive (\ / :), a redirection (< > |), a line break.
+bool IsForbiddenByte(unsigned char c) {
+  switch (c) {
+    case '"': case '*': case '?': case '\\': case '/': case ':': case '<': case '>': case '|':
+      return true;
+    default:
+      return c < 0x20;
+  }
+}
+
+// Converts one name from the native UTF-8 to code page 932 and makes it safe
+// inside double quotes ("%" doubled); nullopt when it can't be written so.
+std::optional<std::string> BatchName(const std::string& name) {
+  for (unsigned char c : name) {
+    if (IsForbiddenByte(c)) return std::nullopt;
+  }
+  const auto converted = os::ToCodePage932(name);
+  if (!converted) return std::nullopt;
+  const std::string& output = *converted;
+
+  // Walk by characters: a single byte 0x5C here came from "¥", which code page
+  // 932 writes as "\" (a folder separator to the command processor); a trail
+  // byte 0x5C of a double-byte character is harmless.
+  std::string safe;
+  for (std::size_t i = 0; i < output.size(); ++i) {
+    const auto c = static_cast<unsigned char>(output[i]);
+    if (WindowsDialect.IsLeadByte(c) && i + 1 < output.size()) {
+      safe += output[i];
+      safe += output[++i];
+      continue;
+    }
+    if (IsForbiddenByte(c)) return std::nullopt;
+    if (c == '%') safe += '%';  // the command processor reads "%%" as one "%"
+    safe += output[i];
+  }
+  return safe;
+}
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+std::string RefusedNameMessage(const std::string& name) {
+  return "ファイル名「" + name + "」はバッチファイルに書き込めないため、バッチファイルを作成できません。";
+}
+
+}  // namespace
+
+TBatchText BuildBatchText(const std::vector<std::string>& pieces, const std::string& joinedName) {
+  TBatchText result;
+  if (pieces.empty()) return result;
+
+  const std::string joinedFileName = FileNamePart(joinedName);
+  const auto joined = BatchName(joinedFileName);
+  if (!joined) {
+    result.Error = RefusedNameMessage(joinedFileName);
+    return result;
+  }
+
+  std::string text;
+  std::string line = "copy /b ";
+  bool longForm = false;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const auto piece = BatchName(pieces[i]);
+    if (!piece) {
+      result.Error = RefusedNameMessage(pieces[i]);
+      return result;
+    }
+    line += Quoted(*piece);
+    if (i + 1 == pieces.size()) {
+      text += line + " " + Quoted(*joined);
+    } else if (line.size() <= LineLimit) {
+      line += "+";
+    } else {
+      longForm = true;
+      text += line + " \"_tvwork1\"" + CrLf;
+      text += std::string("copy \"_tvwork1\" \"_tvwork2\"") + CrLf;
+      line = "copy /b \"_tvwork2\"+";
+    }
+  }
+  if (longForm) text += std::string(CrLf) + "Del \"_tvwork1\"" + CrLf + "Del \"_tvwork2\"";
+  result.Text = std::move(text);
+  return result;
+}
+
+std::string ProposedBatchName(const std::string& sourcePath) {
+  return ReplaceExtension(FileNamePart(sourcePath), ".bat");
+}
+
+// The new text replaces the file whole (Replace.h): a failure (a full disk,
+// say) leaves no half-written file that looks complete, and an existing file
+// that the user agreed to replace keeps its old contents until then.
+std::string SaveTextFile(const std::string& path, const std::string& text, const std::string& kind,
+                         const os::TSystem& system, bool durable) {
+  try {
+    os::TReplaceFile file = os::TReplaceFile::Begin(path, system);
+    file.Write(text);
+    file.Commit(durable);
+    return {};
+  } catch (const os::TFileError& e) {
+    return kind + "「" + path + "」を作成できませんでした。\n" + e.what();
+  }
+}
+
+std::string SaveBatchFile(const std::string& path, const std::string& text) {
+  return SaveTextFile(path, text + CrLf, "バッチファイル");
+}
+
+}  // namespace tavrin

@@ -1,0 +1,102 @@
+#pragma once
+// The split worker. It takes all its inputs in its fields before Start(),
+// touches no window, and reaches the user only through its FDialog.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hashing/ChecksumPipeline.h"
+#include "hashing/HashedCopy.h"
+#include "split/OldSetFiles.h"
+#include "workers/WorkerThread.h"
+#include "platform/Files.h"
+#include "recovery/Par2Set.h"
+#include "recovery/RecoveryPlan.h"
+
+namespace tavrin {
+
+// Cuts FSourceFile into pieces of FPieceSize bytes in FDestFolder. Each piece
+// is written without a name and named when complete, so a stop, a failure or
+// a kill never leaves a part of one under a piece's name, and a join reading
+// the pieces meanwhile sees each one whole, old or new.
+class TCutThread : public TWorkerThread {
+public:
+  explicit TCutThread(IWindowThread& window);
+
+  int FAnswer = 0;
+  std::string FPieceName;
+
+  // Inputs, set before Start() and never changed by the worker.
+  std::string FSourceFile;
+  std::int64_t FPieceSize = 0;
+  std::string FDestFolder;
+  bool FRemovable = false;  // pieces are synced before each disk change and at the end
+  // Writes STEM.sha256 (each piece's SHA-256) and STEM.crc (the whole file's
+  // name, size and CRC-32) after the last piece of a complete run.
+  bool FChecksums = false;
+  // After a whole run (and its checksum files): STEM.par2 and the recovery
+  // files STEM.volA+B.par2 that rebuild this many lost pieces
+  // (recovery/RecoveryFiles.h). None by default.
+  recovery::TRecoveryAmount FRecovery;
+
+  // Results, read by the end handler.
+  std::vector<std::string> FPieces;  // file names written, in order
+  std::vector<std::string> FChecksumFiles;  // the checksum files written (paths)
+  std::vector<std::string> FRecoveryFiles;  // the recovery files written (paths), the index last
+  // Recovery files were asked for and not written: the stage was stopped,
+  // failed, or there was no room (the user has been told why).
+  bool FRecoveryFailed = false;
+  // The first of FPieces on the disk in the drive: pieces before it went to
+  // disks changed since (0 when the split never asked for another disk).
+  std::size_t FFirstPieceOnDisk = 0;
+  // Pieces of an earlier split past the new last one, removed on the user's Yes.
+  std::vector<std::string> FOldPiecesRemoved;
+  // After a whole run: old checksum files left beside the pieces that no
+  // longer fit them (for the end box, StaleChecksumFilesText).
+  std::vector<std::string> FStaleChecksumFiles;
+  bool FChecksumFileMissing = false;  // one could not be written (or the user said No)
+  std::vector<std::string> FPieceSha256;  // with FChecksums: each piece's SHA-256 in hex, in order
+
+  // The window-thread side of the synchronized calls.
+  void AskDiskChange();
+  void AskOverwrite();
+  void AskRemoveOldPieces();
+
+protected:
+  void Execute() override;
+
+private:
+  // An existing piece the user agreed to replace: its bytes count as room,
+  // and it is removed first when only its room lets the new one fit.
+  struct TOldPiece {
+    std::string Path;
+    std::int64_t Size = 0;
+  };
+  bool MayOverwrite();
+  bool PrepareName(const std::string& piecePath, std::optional<TOldPiece>& old);
+  bool HasRoom(const std::string& folder, std::int64_t needed, bool& stop);
+  bool WaitForSpace(const std::string& folder, const std::string& piecePath, std::int64_t count,
+                    std::optional<TOldPiece>& old);
+  bool WritePiece(os::TReadFile& source, const std::string& folder, const std::string& piecePath,
+                  std::int64_t count, os::TCopyWay& way, TProgressMeter& progress);
+  TOldSetFiles OldChecksumFiles(const std::string& folder) const;
+  void OfferToRemoveOldPieces(const std::string& folder);
+  void WriteChecksumFiles(const std::string& folder, const TChecksums& sums);
+  bool WriteChecksumFile(const std::string& path, const std::string& text);
+  void WriteRecoveryFiles(const std::string& folder, std::int64_t size);
+  bool RecoveryFileFits(const std::string& folder, const std::string& name, std::int64_t size);
+  os::TFileId FSourceId;
+  std::unique_ptr<os::TCopyBuffer> FBuffer;  // one for all pieces, none for an empty source
+  std::unique_ptr<TChecksumPipeline> FStage;  // the hashing beside the copy, with FChecksums
+  TCloneSource FClone;  // pieces cloned from the source while its file system shares extents
+  std::vector<recovery::TSetPiece> FRecoveryPieces;  // with FRecovery: names, ranges and heads
+  TOldSetFiles FOldSetFiles;  // the checksum files of an earlier split in the destination
+  // "すべて上書き": Yes to every later overwrite question of this run (a
+  // read-only piece and the source are still refused).
+  bool FOverwriteAll = false;
+};
+
+}  // namespace tavrin

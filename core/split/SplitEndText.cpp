@@ -1,0 +1,34 @@
+#include "split/SplitEndText.h"
+
+#include "sets/MyData.h"
+#include "text/PathScan.h"
+
+namespace tavrin {
+
+std::string PiecesWrittenLine(std::int64_t count, const std::string& folder) {
+  return CommaStr(count) + " 個のファイルを「" + folder + "」に作成しました。";
+}
+
+std::string ChecksumFilesLine(const std::vector<std::string>& paths) {
+  if (paths.empty()) return {};
+  std::string names;
+  for (const std::string& path : paths) names += "「" + FileNamePart(path) + "」";
+  return "チェックサムファイル" + names + "も作成しました。";
+}
+
+std::string OldPiecesRemovedLine(std::int64_t count) {
+  if (count <= 0) return {};
+  return "古い分割ファイルを " + CommaStr(count) + " 個削除しました。";
+}
+
+std::string StoppedSplitQuestion(std::int64_t count, const std::string& folder, std::int64_t onThisDisk) {
+  std::string text = "分割先のフォルダ「" + folder + "」に、分割を終えたファイルが " + CommaStr(count) +
+                     " 個残っています。そろっていないため、これだけでは元のファイルに結合できません。\r\n";
+  if (onThisDisk >= 0) {
+    text += "ディスクを入れ替えながら分割したため、削除できるのは今のディスクにある " + CommaStr(onThisDisk) +
+            " 個だけです。\r\n";
+  }
+  return text + "削除しますか。";
+}
+
+}  // namespace tavrin

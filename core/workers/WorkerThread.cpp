@@ -1,0 +1,28 @@
+#include "workers/WorkerThread.h"
+
+#include "workers/HiddenView.h"
+
+namespace tavrin {
+
+TWorkerThread::TWorkerThread(IWindowThread& window) : TThread(window) { FreeOnTerminate = true; }
+
+void TWorkerThread::UpdateMessage(TProgressMeter& progress) { progress.Say(FMessage); }
+
+void TWorkerThread::ShowError() {
+  THiddenView hidden(*FDialog);
+  FDialog->MessageBox(FMessage, "エラー", MB_ICONERROR | MB_OK);
+}
+
+os::TCopied TWorkerThread::CopyProgress(TProgressMeter& progress) const {
+  return [this, &progress](std::int64_t bytes) {
+    progress.Add(bytes);
+    if (Terminated()) throw TStopRequested();
+  };
+}
+
+void TWorkerThread::TellError(const std::string& text) {
+  FMessage = text;
+  Synchronize([this] { ShowError(); });
+}
+
+}  // namespace tavrin
