@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "split/BatchText.h"
+#include "split/SplitEndText.h"
 #include "CliMain.h"
 #include "checks/ChecksumSource.h"
 #include "CliText.h"

@@ -35,6 +35,7 @@
 #include "NowCut.h"
 #include "PageParts.h"
 #include "text/PathScan.h"
+#include "platform/SmallFiles.h"
 #include "Pictures.h"
 #include "split/PiecePlan.h"
 #include "recovery/RecoveryPlan.h"
@@ -455,7 +456,10 @@ QString TCutPage::SaveJoinScript(const std::string& batchPath, const std::vector
   }
   const TShellScript script = BuildShellScript(pieces, FileNamePart(sourceFile), sums);
   std::string error = script.Error;
-  if (error.empty()) error = SaveTextFile(path, script.Text, "シェルスクリプト");
+  if (error.empty()) {
+    if (const std::optional<os::TFileError> failed = os::SaveTextFile(path, script.Text))
+      error = SaveFailureText("シェルスクリプト", path, *failed);
+  }
   if (!error.empty()) {
     ShowError(QString::fromStdString(error));
     return {};

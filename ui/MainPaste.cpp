@@ -32,7 +32,6 @@
 #include "checks/ChecksumCheck.h"
 #include "checks/ChecksumFiles.h"
 #include "checks/ChecksumSource.h"
-#include "hashing/HashedCopy.h"
 #include "text/NumberOrder.h"
 #include "PageParts.h"
 #include "join/PasteList.h"
@@ -42,6 +41,7 @@
 #include "join/SetCommand.h"
 #include "Pictures.h"
 #include "platform/Os.h"
+#include "platform/SmallFiles.h"
 #include "ProgressDialog.h"
 #include "StatusBar.h"
 #include "WindowThread.h"
@@ -515,7 +515,7 @@ void TPastePage::btnPasteClick() {
   const TSetOrigin origin = CommonSetOrigin(paths);
   std::string proposed = origin.Name;
   if (!origin.Stem.empty()) {
-    if (const auto crc = ReadSmallFile(origin.Stem + ".crc", ChecksumReadLimit(1)).Text) {
+    if (const auto crc = os::ReadSmallFile(origin.Stem + ".crc", ChecksumReadLimit(1)).Text) {
       const std::string original = ProposedJoinNameFromCrc(*crc);
       if (!original.empty()) proposed = original;
     }

@@ -60,8 +60,8 @@ struct TListCheck {
   bool Complete() const { return Problems.empty(); }
 };
 
-// `paths` is the join list (one set in `folder`, as FindChecksumSource found
-// it), `file` the parsed STEM.sha256 beside it.
+// `paths` is the join list (one set in one folder, as FindChecksumSource
+// found it), `file` the parsed STEM.sha256 beside it.
 TListCheck CheckListAgainstSha256(const std::vector<std::string>& paths, const TSha256File& file,
                                   const TExists& exists);
 

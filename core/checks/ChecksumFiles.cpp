@@ -140,14 +140,6 @@ std::optional<std::uint32_t> ParseCrcHex(std::string_view text) {
 
 }  // namespace
 
-// The file comes from elsewhere: "/" separates on every system, and the
-// native dialect adds "\" and ":" on Windows.
-bool IsNameInItsFolder(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  const TPathDialect& native = NativeDialect();
-  return std::none_of(name.begin(), name.end(), [&](char c) { return c == '/' || native.IsSeparator(c); });
-}
-
 std::string Sha256Line(const TSha256Digest& digest, std::string_view name) {
   std::string line;
   if (!NeedsEscape(name)) {

@@ -45,12 +45,6 @@ struct TSha256Entry {
   int Line = 0;      // where it stands in the file, from 1
 };
 
-// Whether a name read from a checksum file names a file of the checksum
-// file's own folder: not empty, not "." or "..", no folder separator (so
-// not absolute either). A line naming anything else can't be read: what it
-// names is never probed, read, listed or joined.
-bool IsNameInItsFolder(std::string_view name);
-
 // One sha256sum line, with its LF.
 std::string Sha256Line(const TSha256Digest& digest, std::string_view name);
 

@@ -1,6 +1,6 @@
 #include "checks/ChecksumSource.h"
 
-#include "hashing/HashedCopy.h"
+#include "platform/SmallFiles.h"
 #include "sets/NumberedSet.h"
 #include "text/PathScan.h"
 
@@ -45,7 +45,7 @@ TLoadedChecksums LoadChecksums(const std::vector<std::string>& paths, const os::
   const std::int64_t limit = ChecksumReadLimit(std::max(static_cast<std::int64_t>(paths.size()), run));
 
   const auto read = [&](const std::string& path) -> std::optional<std::string> {
-    const TSmallFile file = ReadSmallFile(path, limit);
+    const os::TSmallFile file = os::ReadSmallFile(path, limit);
     if (!file.Text) loaded.Unusable.push_back({path, Reason(file.Why.Text)});
     return file.Text;
   };
@@ -81,7 +81,7 @@ std::vector<std::string> SetNamesFromSha256(const std::string& piece, const os::
   if (!files) return names;
   const auto exists = [&system](const std::string& path) { return system.KindOf(path) == os::TKind::File; };
   const auto run = static_cast<std::int64_t>(NumberedSet(piece, exists).size());
-  const auto text = ReadSmallFile(files->Sha256, ChecksumReadLimit(run)).Text;
+  const auto text = os::ReadSmallFile(files->Sha256, ChecksumReadLimit(run)).Text;
   if (!text) return names;
   const std::string stem = FileNamePart(files->Sha256.substr(0, files->Sha256.size() - 7));  // without ".sha256"
   for (const TSha256Entry& entry : ParseSha256File(*text).Entries) {
@@ -89,29 +89,6 @@ std::vector<std::string> SetNamesFromSha256(const std::string& piece, const os::
     if (ParseNumberedPiece(entry.Name, named) && named.Stem == stem) names.push_back(entry.Name);
   }
   return names;
-}
-
-bool ChecksumFileNamesSet(const std::string& path, const std::string& stemName, std::int64_t rows) {
-  const auto text = ReadSmallFile(path, ChecksumReadLimit(rows)).Text;
-  if (!text) return false;
-  if (path.ends_with(".crc")) {
-    const std::string original = ParseCrcFile(*text).Name;
-    return !original.empty() && ChecksumNamesForSource(original).Crc == stemName + ".crc";
-  }
-  const TSha256File file = ParseSha256File(*text);
-  return !file.Entries.empty() && std::all_of(file.Entries.begin(), file.Entries.end(), [&](const TSha256Entry& entry) {
-           TNumberedPiece piece;
-           return ParseNumberedPiece(entry.Name, piece) && piece.Stem == stemName;
-         });
-}
-
-std::string StaleChecksumFilesText(const std::vector<std::string>& paths) {
-  std::string text;
-  for (const std::string& path : paths) {
-    if (!text.empty()) text += CrLf;
-    text += "古いチェックサムファイル「" + FileNamePart(path) + "」は新しい分割ファイルと一致しません。";
-  }
-  return text;
 }
 
 std::string UnusableLines(const std::vector<TUnusableFile>& files) {

@@ -5,8 +5,8 @@
 // it is named with its reason, so that the caller asks (the join) or says
 // (verify) that the pieces can't be checked against it. STEM.sha256 is tried
 // first; when it can't be used and STEM.crc can, the .crc is used and the
-// .sha256 stays named, for the end box. A later kind of checksum source
-// (recovery files) joins here, between the two or after them.
+// .sha256 stays named, for the end box. The recovery files are weighed apart
+// (RecoveryAssess.h).
 
 #include <cstdint>
 #include <string>
@@ -49,20 +49,8 @@ TLoadedChecksums LoadChecksums(const std::vector<std::string>& paths, const os::
 // empty when there is no such file or it can't be used.
 std::vector<std::string> SetNamesFromSha256(const std::string& piece, const os::TSystem& system);
 
-// Whether the checksum file at `path` describes the set of pieces named
-// `stemName` ("movie" for movie.000 ...): a .sha256 with at least one line
-// that reads and every such line naming a piece STEM.NNN; a .crc whose
-// original name has that stem (movie.avi). Read no further than a file for
-// `rows` pieces needs; a file that can't be read describes nothing.
-bool ChecksumFileNamesSet(const std::string& path, const std::string& stemName, std::int64_t rows);
-
 // "チェックサムファイル「X」を使えません（理由）。" for each, joined by CR LF.
 std::string UnusableLines(const std::vector<TUnusableFile>& files);
-
-// The split's end box, for each old checksum file it left that no longer
-// fits the new pieces: "古いチェックサムファイル「X」は新しい分割ファイルと
-// 一致しません。", joined by CR LF.
-std::string StaleChecksumFilesText(const std::vector<std::string>& paths);
 
 // The question before a join when no checksum file beside the set can be
 // used (default No): each file with its reason, then "確認せずに結合しますか。".

@@ -6,10 +6,10 @@
 #include "checks/ChecksumFiles.h"
 #include "checks/ChecksumSource.h"
 #include "hashing/Hashes.h"
-#include "hashing/HashedCopy.h"
 #include "sets/MyData.h"
 #include "platform/Files.h"
 #include "platform/ReadAt.h"
+#include "platform/SmallFiles.h"
 #include "text/PathScan.h"
 #include "recovery/ParNames.h"
 #include "recovery/Solve.h"
@@ -59,7 +59,7 @@ std::vector<std::string> ConflictsWithSha256(const TRecoveryAssessment& assessme
   std::vector<std::string> conflicts;
   if (assessment.Kind != TRecoveryAssessment::TKind::Checked) return conflicts;
   // Bounded as the join reads it: the set's pieces' worth of lines.
-  const TSmallFile sums = ReadSmallFile(stem + ".sha256", ChecksumReadLimit(static_cast<std::int64_t>(assessment.Set.Files.size())));
+  const os::TSmallFile sums = os::ReadSmallFile(stem + ".sha256", ChecksumReadLimit(static_cast<std::int64_t>(assessment.Set.Files.size())));
   const auto& text = sums.Text;
   if (!text) return conflicts;
   std::map<std::string, std::string> lines;

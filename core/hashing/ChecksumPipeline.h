@@ -21,14 +21,15 @@
 // its source (a piece cloned from it), the stage reads the source's range and
 // falls back to the part's own file when the source changed meanwhile.
 //
-// Thread rules: Acquire, AcquireForWrite, Submit, SubmitWritten,
-// SubmitShared, Release, EndPart, WaitPart and Finish are called by one
-// thread, the copying one. Cancel and PartDone may be called from any thread.
+// Thread rules: Acquire, AcquireForWrite, Submit, AwaitReadBackRoom,
+// SubmitWritten, SubmitShared, Release, EndPart, WaitPart and Finish are
+// called by one thread, the copying one. Cancel and PartDone may be called from any thread.
 // The destructor cancels and joins the stage's threads; it never waits for
 // blocks that were acquired and not handed back.
 //
-// Memory stays at the pool's size ((Blocks + 1 + Threads) x BlockSize)
-// whatever the data's; the read-back window is in the page cache.
+// Memory stays at the pool's size ((Blocks + 1) x BlockSize: the pool and
+// the spare block) plus a 128 KiB buffer for each hashing thread that reads
+// bytes back, whatever the data's; the read-back window is in the page cache.
 
 #include <atomic>
 #include <condition_variable>
@@ -98,7 +99,9 @@ struct TSharedRange {
   std::shared_ptr<os::TReadFile> Own;
 };
 
-// Thrown by Acquire, Submit, EndPart and Finish after Cancel.
+// Thrown after Cancel by every call of the copying thread that hands over or
+// waits: Acquire, AcquireForWrite, Submit, AwaitReadBackRoom, SubmitWritten,
+// SubmitShared, EndPart, WaitPart and Finish.
 struct TChecksumCancelled : std::exception {
   const char* what() const noexcept override { return "checksum stage cancelled"; }
 };

@@ -106,25 +106,4 @@ bool CloneHashed(os::TReadFile& from, os::TNewFile& to, std::int64_t count, TChe
   return true;
 }
 
-TSmallFile ReadSmallFile(const std::string& path, std::int64_t limit) {
-  const os::TFailure tooLarge{os::TReason::Other, "大きすぎます。"};
-  try {
-    os::TReadFile file = os::TReadFile::Open(path);
-    if (file.Size() > limit) return {std::nullopt, tooLarge};
-    std::string text;
-    char buffer[4096];
-    for (;;) {
-      // One byte past the limit tells a file that grew, or has no length in
-      // its status (/proc), from one that fits.
-      const std::int64_t room = limit + 1 - static_cast<std::int64_t>(text.size());
-      const std::size_t n = os::io::Read(file, buffer, static_cast<std::size_t>(std::min<std::int64_t>(room, sizeof buffer)));
-      if (n == 0) return {std::move(text), {}};
-      text.append(buffer, n);
-      if (static_cast<std::int64_t>(text.size()) > limit) return {std::nullopt, tooLarge};
-    }
-  } catch (const os::TFileError& e) {
-    return {std::nullopt, e.Why()};
-  }
-}
-
 }  // namespace tavrin

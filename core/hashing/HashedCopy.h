@@ -45,14 +45,4 @@ struct TCloneSource {
 bool CloneHashed(os::TReadFile& from, os::TNewFile& to, std::int64_t count, TChecksumPipeline& stage,
                  std::int64_t part, TCloneSource& clone);
 
-// The whole of a small text file (a checksum file) of at most `limit` bytes,
-// read no further than that: a file that holds more is too large. Without
-// text, why: the system's reason (permission, a folder, a device), or
-// TReason::Other with "大きすぎます。".
-struct TSmallFile {
-  std::optional<std::string> Text;
-  os::TFailure Why;
-};
-TSmallFile ReadSmallFile(const std::string& path, std::int64_t limit);
-
 }  // namespace tavrin

@@ -146,7 +146,6 @@ TMd5Digest Md5Of(const void* data, std::size_t size) {
   return md5.Final();
 }
 
-std::string Md5Hex(const TMd5Digest& digest) { return LowerHex(digest); }
 
 void TCrc32::Update(const void* data, std::size_t size) {
   if (size == 0) return;

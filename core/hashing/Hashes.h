@@ -72,8 +72,6 @@ private:
 
 // The MD5 of `bytes` in one call.
 TMd5Digest Md5Of(const void* data, std::size_t size);
-// 32 lower-case hex digits, as md5sum and par2 write them.
-std::string Md5Hex(const TMd5Digest& digest);
 
 class TCrc32 {
 public:

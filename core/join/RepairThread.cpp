@@ -9,7 +9,7 @@
 #include "checks/ChecksumCheck.h"
 #include "checks/ChecksumFiles.h"
 #include "checks/ChecksumSource.h"
-#include "hashing/HashedCopy.h"
+#include "platform/SmallFiles.h"
 #include "sets/MyData.h"
 #include "sets/NumberedSet.h"
 #include "text/PathScan.h"
@@ -88,7 +88,7 @@ void TRepairThread::Execute() {
   // The expected SHA-256 of each piece, where STEM.sha256 names it: a
   // rebuilt piece must match it too.
   std::map<std::string, std::string> sha256;
-  const TSmallFile sums = ReadSmallFile(stem + ".sha256", ChecksumReadLimit(static_cast<std::int64_t>(set.Files.size())));
+  const os::TSmallFile sums = os::ReadSmallFile(stem + ".sha256", ChecksumReadLimit(static_cast<std::int64_t>(set.Files.size())));
   if (sums.Text)
     for (const TSha256Entry& entry : ParseSha256File(*sums.Text).Entries) sha256[entry.Name] = entry.Hex;
 

@@ -22,6 +22,8 @@ TFailure Failure(TReason reason) {
       return {reason, "ファイルが途中で終わっています。"};
     case TReason::Changed:
       return {reason, "読み込み中にファイルの大きさが変わりました。"};
+    case TReason::TooLarge:
+      return {reason, "大きすぎます。"};
     case TReason::NoRoom:
     case TReason::ReadOnly:
     case TReason::Denied:

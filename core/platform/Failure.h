@@ -24,6 +24,7 @@ enum class TReason {
   IoError,      // the device failed to read or write
   ShortFile,    // a file ended before the bytes it was taken to hold
   Changed,      // a file's length changed while it was read
+  TooLarge,     // a file larger than the program reads of its kind
   Other,        // anything else; the text says what
 };
 

@@ -8,11 +8,6 @@
 
 namespace tavrin::recovery {
 
-bool IsPlainFileName(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  return name.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos;
-}
-
 std::vector<std::string> ParFilesOfSet(const std::string& stem) {
   const std::string folder = FolderPart(stem);
   const std::string stemName = FileNamePart(stem);

@@ -13,11 +13,6 @@
 
 namespace tavrin::recovery {
 
-// True for a plain file name: not empty, no "/" or "\" (a PAR2 set names
-// files in folders with "/"; Windows tools may write "\"), no ":" (a drive or
-// a Windows stream), no NUL, and not "." or "..".
-bool IsPlainFileName(std::string_view name);
-
 // The PAR2 files of the set whose pieces are `stem`.NNN (a path: "/d/movie"):
 // STEM.par2 first when it exists, then every STEM.vol*.par2 in the folder in
 // the order of their names. Empty when there is none or the folder can't be

@@ -8,6 +8,7 @@
 
 #include "platform/Files.h"
 #include "platform/ReadAt.h"
+#include "text/PathScan.h"
 #include "recovery/Galois16.h"
 #include "recovery/Par2Packets.h"
 #include "recovery/ParNames.h"
@@ -168,7 +169,7 @@ void Build(TParSet& set, const TMd5Digest& id, const TGathered& packets) {
       file.Md5Head = description.HeadMd5;
       file.Length = description.Length > (std::uint64_t{1} << 62) ? -1 : static_cast<std::int64_t>(description.Length);
       file.Name = description.Name;
-      file.PlainName = IsPlainFileName(file.Name);
+      file.PlainName = IsNameInItsFolder(file.Name);
     }
     if (const auto found = packets.SliceSums.find(file.Id); found != packets.SliceSums.end()) {
       file.HasSliceSums = true;
@@ -194,12 +195,6 @@ bool TParSet::Complete() const {
     return file.Described && file.HasSliceSums && file.Length >= 0 &&
            static_cast<std::int64_t>(file.Slices.size()) == SliceCount(file.Length, SliceSize);
   });
-}
-
-const TSourceFile* TParSet::FileNamed(const std::string& name) const {
-  for (const TSourceFile& file : Files)
-    if (file.Described && file.Name == name) return &file;
-  return nullptr;
 }
 
 TParSet ReadParSet(const std::vector<std::string>& paths) {

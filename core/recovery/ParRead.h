@@ -29,7 +29,7 @@ struct TSourceFile {
   TMd5Digest Md5Head{};    // of its first 16 KiB
   std::int64_t Length = 0;
   std::string Name;        // as the packet gives it, trailing NULs dropped
-  bool PlainName = false;  // IsPlainFileName: may be looked for in the set's folder
+  bool PlainName = false;  // IsNameInItsFolder: may be looked for in the set's folder
   std::vector<TSliceSum> Slices;  // its slice checksums (empty until found)
   bool HasSliceSums = false;
   std::uint32_t FirstSlice = 0;   // its first slice's place among the set's input slices
@@ -57,8 +57,6 @@ struct TParSet {
   // The main packet and, for each of its files, a description and slice
   // checksums that agree with its length: what a check or a repair needs.
   bool Complete() const;
-  // The file whose name is `name` (exact bytes), or null.
-  const TSourceFile* FileNamed(const std::string& name) const;
 };
 
 // Gathers the packets of `paths` (ParFilesOfSet). Where the files hold

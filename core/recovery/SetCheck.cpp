@@ -52,10 +52,6 @@ bool CheckSlices(const TParSet& set, const TSourceFile& file, TFileCheck& check,
 
 }  // namespace
 
-bool TSetCheck::AllIntact() const {
-  return std::all_of(Files.begin(), Files.end(), [](const TFileCheck& file) { return file.State == TFileState::Intact; });
-}
-
 std::optional<TSetCheck> CheckSet(const TParSet& set, const std::string& folder, const TCheckPorts& ports) {
   TSetCheck result;
   result.RecoverySlices = set.Recovery.size();

@@ -1,7 +1,7 @@
 #include "split/BatchText.h"
 
 #include "platform/CodePage.h"
-#include "platform/Replace.h"
+#include "platform/SmallFiles.h"
 #include "text/PathScan.h"
 
 #include <optional>
@@ -105,23 +105,13 @@ std::string ProposedBatchName(const std::string& sourcePath) {
   return ReplaceExtension(FileNamePart(sourcePath), ".bat");
 }
 
-// The new text replaces the file whole (Replace.h): a failure (a full disk,
-// say) leaves no half-written file that looks complete, and an existing file
-// that the user agreed to replace keeps its old contents until then.
-std::string SaveTextFile(const std::string& path, const std::string& text, const std::string& kind,
-                         const os::TSystem& system, bool durable) {
-  try {
-    os::TReplaceFile file = os::TReplaceFile::Begin(path, system);
-    file.Write(text);
-    file.Commit(durable);
-    return {};
-  } catch (const os::TFileError& e) {
-    return kind + "「" + path + "」を作成できませんでした。\n" + e.what();
-  }
+std::string SaveFailureText(const std::string& kind, const std::string& path, const os::TFileError& error) {
+  return kind + "「" + path + "」を作成できませんでした。\n" + error.what();
 }
 
 std::string SaveBatchFile(const std::string& path, const std::string& text) {
-  return SaveTextFile(path, text + CrLf, "バッチファイル");
+  const std::optional<os::TFileError> error = os::SaveTextFile(path, text + CrLf);
+  return error ? SaveFailureText("バッチファイル", path, *error) : std::string();
 }
 
 }  // namespace tavrin

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/System.h"
+#include "platform/Failure.h"
 
 namespace tavrin {
 
@@ -35,10 +35,8 @@ std::string ProposedBatchName(const std::string& sourcePath);
 // the reason.
 std::string SaveBatchFile(const std::string& path, const std::string& text);
 
-// Writes `text` as the file at `path`, replacing one that is there (Replace.h).
-// Returns an empty string on success, else "<kind>「path」を作成できませんでした。"
-// with the reason. `durable`: on the disk before the return (a removable one).
-std::string SaveTextFile(const std::string& path, const std::string& text, const std::string& kind,
-                         const os::TSystem& system = os::RealSystem(), bool durable = false);
+// What a split's text file (batch file, script, checksum file) that could
+// not be saved says: "<kind>「path」を作成できませんでした。" and the reason.
+std::string SaveFailureText(const std::string& kind, const std::string& path, const os::TFileError& error);
 
 }  // namespace tavrin

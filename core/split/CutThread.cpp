@@ -19,6 +19,7 @@
 #include "sets/MyData.h"
 #include "sets/NumberedSet.h"
 #include "text/PathScan.h"
+#include "platform/SmallFiles.h"
 #include "split/PiecePlan.h"
 #include "recovery/RecoveryFiles.h"
 
@@ -275,9 +276,9 @@ bool TCutThread::WriteChecksumFile(const std::string& path, const std::string& t
     }
   }
   // On a removable disk, on the disk before the end box says the split is done.
-  const std::string error = SaveTextFile(path, text, ChecksumFileText, System(), FRemovable);
-  if (error.empty()) return true;
-  TellError(error);
+  const std::optional<os::TFileError> error = os::SaveTextFile(path, text, System(), FRemovable);
+  if (!error) return true;
+  TellError(SaveFailureText(ChecksumFileText, path, *error));
   return false;
 }
 
@@ -387,7 +388,7 @@ TOldSetFiles TCutThread::OldChecksumFiles(const std::string& folder) const {
   if (FRecovery.Kind != recovery::TRecoveryAmount::TKind::None) {
     files.push_back({folder + recovery::IndexFileName(stemName), [stemName](const std::string& path) {
                        // An index holds 20 bytes a slice: at most some 700 KB.
-                       const std::optional<std::string> text = ReadSmallFile(path, std::int64_t{16} << 20).Text;
+                       const std::optional<std::string> text = os::ReadSmallFile(path, std::int64_t{16} << 20).Text;
                        if (!text) return false;
                        return recovery::Par2FileNamesPiecesOf(
                            {reinterpret_cast<const unsigned char*>(text->data()), text->size()}, stemName);

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "checks/ChecksumFiles.h"
+#include "checks/ChecksumSource.h"
 #include "platform/Files.h"
+#include "platform/SmallFiles.h"
+#include "sets/NumberedSet.h"
 
 namespace tavrin {
 
@@ -44,6 +48,20 @@ std::vector<std::string> TOldSetFiles::Finish(const os::TSystem& system,
     stale.push_back(file.Path);
   }
   return stale;
+}
+
+bool ChecksumFileNamesSet(const std::string& path, const std::string& stemName, std::int64_t rows) {
+  const auto text = os::ReadSmallFile(path, ChecksumReadLimit(rows)).Text;
+  if (!text) return false;
+  if (path.ends_with(".crc")) {
+    const std::string original = ParseCrcFile(*text).Name;
+    return !original.empty() && ChecksumNamesForSource(original).Crc == stemName + ".crc";
+  }
+  const TSha256File file = ParseSha256File(*text);
+  return !file.Entries.empty() && std::all_of(file.Entries.begin(), file.Entries.end(), [&](const TSha256Entry& entry) {
+           TNumberedPiece piece;
+           return ParseNumberedPiece(entry.Name, piece) && piece.Stem == stemName;
+         });
 }
 
 }  // namespace tavrin

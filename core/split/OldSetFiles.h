@@ -17,6 +17,7 @@
 //
 // The source of the split is never removed or replaced, whatever its name.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -61,5 +62,12 @@ private:
   bool FPieceYes = false;
   std::vector<std::string> FWritten, FDeclined;
 };
+
+// Whether the checksum file at `path` describes the set of pieces named
+// `stemName` ("movie" for movie.000 ...): a .sha256 with at least one line
+// that reads and every such line naming a piece STEM.NNN; a .crc whose
+// original name has that stem (movie.avi). Read no further than a file for
+// `rows` pieces needs; a file that can't be read describes nothing.
+bool ChecksumFileNamesSet(const std::string& path, const std::string& stemName, std::int64_t rows);
 
 }  // namespace tavrin

@@ -31,4 +31,13 @@ std::string StoppedSplitQuestion(std::int64_t count, const std::string& folder, 
   return text + "削除しますか。";
 }
 
+std::string StaleChecksumFilesText(const std::vector<std::string>& paths) {
+  std::string text;
+  for (const std::string& path : paths) {
+    if (!text.empty()) text += "\r\n";
+    text += "古いチェックサムファイル「" + FileNamePart(path) + "」は新しい分割ファイルと一致しません。";
+  }
+  return text;
+}
+
 }  // namespace tavrin

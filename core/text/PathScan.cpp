@@ -1,5 +1,7 @@
 #include "text/PathScan.h"
 
+#include <algorithm>
+
 namespace tavrin {
 
 namespace {
@@ -119,6 +121,13 @@ std::string WithTrailingSeparator(std::string_view folder, const TPathDialect& d
       m.LastCharStart == folder.size() - 1 && d.IsSeparator(folder.back()) && folder.back() != ':';
   if (!endsInSeparator) result += d.Separator;
   return result;
+}
+
+bool IsNameInItsFolder(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  const TPathDialect& native = NativeDialect();
+  return std::none_of(name.begin(), name.end(),
+                      [&](char c) { return c == '\0' || c == '/' || native.IsSeparator(c); });
 }
 
 }  // namespace tavrin

@@ -58,6 +58,13 @@ std::string ExtensionOf(std::string_view fileName, const TPathDialect& d = Nativ
 std::string ReplaceExtension(std::string_view fileName, std::string_view suffix,
                              const TPathDialect& d = NativeDialect());
 
+// Whether a name read from a file (a checksum or recovery file, say) names a
+// file of that file's own folder: not empty, not "." or "..", no NUL, and no
+// separator of this platform ("/" everywhere; "\" and ":" on Windows), so not
+// absolute either. What any other name points at is never probed, read,
+// listed, joined or written.
+bool IsNameInItsFolder(std::string_view name);
+
 // The folder with one separator at its end (a trailing double-byte character
 // whose second byte is 0x5C is not a separator, so it still gets one).
 std::string WithTrailingSeparator(std::string_view folder, const TPathDialect& d = NativeDialect());

@@ -1,7 +1,8 @@
 #pragma once
-// What the split and join workers share: the progress line (FMessage, handed
-// over without waiting, Progress.h), the error box (a synchronized call),
-// their progress view, how they copy and the system they work on.
+// What the four workers (split, join, verify, repair) share: the progress
+// line (FMessage, handed over without waiting, Progress.h), the error box (a
+// synchronized call), their progress view, how they copy and the system they
+// work on.
 //
 // A failure a worker has no answer for (a file that can't be opened, read or
 // written, a join target that can't be replaced) ends Execute() with its text

@@ -120,6 +120,17 @@ TEST(Crc32, CombinesRangesPastFourGiB) {
 namespace tavrin {
 namespace {
 
+// 32 lower-case hex digits, as md5sum writes them.
+std::string Md5Hex(const TMd5Digest& digest) {
+  static const char digits[] = "0123456789abcdef";
+  std::string hex;
+  for (const unsigned char byte : digest) {
+    hex += digits[byte >> 4];
+    hex += digits[byte & 15];
+  }
+  return hex;
+}
+
 TEST(Md5, KnownVectorsAndACopiedContextGoesOnAlone) {
   // RFC 1321's vectors and the pattern above.
   EXPECT_EQ(Md5Hex(Md5Of("", 0)), "d41d8cd98f00b204e9800998ecf8427e");

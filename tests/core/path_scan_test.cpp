@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace tavrin {
 namespace {
@@ -158,6 +159,30 @@ TEST(PathScan, NativeDialectIsThisPlatforms) {
   EXPECT_EQ(&NativeDialect(), &PosixDialect);
   EXPECT_EQ(FileNamePart("/a/b.c"), "b.c");
 #endif
+}
+
+// Names read from checksum and recovery files: only a name of the file's own
+// folder is used.
+TEST(PathScan, NameInItsFolder) {
+  for (const char* name : {"big.000", "映画.001", "a b", "..x", "x..", ".hidden"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(IsNameInItsFolder(name));
+  }
+  for (const std::string& name :
+       std::vector<std::string>{"", ".", "..", "/etc/passwd", "../x", "sub/x", "x/", std::string("a\0b", 3)}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(IsNameInItsFolder(name));
+  }
+  // "\" and ":" separate only on Windows; elsewhere they are characters of a name.
+#ifdef _WIN32
+  const bool windows = true;
+#else
+  const bool windows = false;
+#endif
+  for (const char* name : {"a\\b", "C:x", "..\\x"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(IsNameInItsFolder(name), !windows);
+  }
 }
 
 }  // namespace

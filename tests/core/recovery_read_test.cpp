@@ -170,16 +170,5 @@ TEST(RecoveryNames, FolderNamesFromASetAreMarked) {
   EXPECT_FALSE(set.Files[0].PlainName);
 }
 
-TEST(RecoveryNames, PlainNames) {
-  for (const char* name : {"big.000", "映画.001", "a b", "..x", "x.."}) {
-    SCOPED_TRACE(name);
-    EXPECT_TRUE(IsPlainFileName(name));
-  }
-  for (const std::string& name : std::vector<std::string>{"", ".", "..", "/etc/passwd", "../x", "sub/x", "a\\b", "C:x", std::string("a\0b", 3)}) {
-    SCOPED_TRACE(name);
-    EXPECT_FALSE(IsPlainFileName(name));
-  }
-}
-
 }  // namespace
 }  // namespace tavrin::recovery

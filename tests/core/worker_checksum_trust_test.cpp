@@ -24,8 +24,10 @@
 #include "checks/ChecksumCheck.h"
 #include "checks/ChecksumFiles.h"
 #include "checks/ChecksumSource.h"
+#include "split/SplitEndText.h"
 #include "hashing/HashedCopy.h"
 #include "hashing/Hashes.h"
+#include "platform/SmallFiles.h"
 #include "sets/NumberedSet.h"
 #include "text/PathScan.h"
 #include "support/Scratch.h"
@@ -545,13 +547,14 @@ TEST_F(CheckTruth, TheChecksumStageRefusesASourceThatEndsEarly) {
 TEST(SmallFile, ReadNoFurtherThanItsLimit) {
   test::TScratch scratch;
   WriteFile(scratch / "ten", "0123456789");
-  EXPECT_EQ(ReadSmallFile(scratch / "ten", 10).Text, "0123456789");
-  EXPECT_EQ(ReadSmallFile(scratch / "ten", 9).Why.Text, "大きすぎます。");
+  EXPECT_EQ(os::ReadSmallFile(scratch / "ten", 10).Text, "0123456789");
+  EXPECT_EQ(os::ReadSmallFile(scratch / "ten", 9).Why.Reason, os::TReason::TooLarge);
+  EXPECT_EQ(os::ReadSmallFile(scratch / "ten", 9).Why.Text, "大きすぎます。");
   // /proc files have no length in their status: the limit still holds.
-  EXPECT_FALSE(ReadSmallFile("/proc/self/status", 16).Text.has_value());
-  EXPECT_TRUE(ReadSmallFile("/proc/self/status", 1 << 20).Text.has_value());
+  EXPECT_FALSE(os::ReadSmallFile("/proc/self/status", 16).Text.has_value());
+  EXPECT_TRUE(os::ReadSmallFile("/proc/self/status", 1 << 20).Text.has_value());
   std::filesystem::create_directory(scratch / "folder");
-  EXPECT_EQ(ReadSmallFile(scratch / "folder", 100).Why.Reason, os::TReason::Folder);
+  EXPECT_EQ(os::ReadSmallFile(scratch / "folder", 100).Why.Reason, os::TReason::Folder);
 }
 
 }  // namespace
