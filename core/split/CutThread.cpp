@@ -164,9 +164,8 @@ TRoom TCutThread::RoomFor(const std::string& folder, std::int64_t needed) {
 // the split goes on only if room has been made meanwhile.
 bool TCutThread::WaitForSpace(const std::string& folder, const std::string& name, std::int64_t count,
                               std::optional<TOldPiece>& old) {
-  bool stop = false;
   bool removeOld = false;
-  const auto fits = [&] {
+  const auto roomNow = [&] {
     removeOld = false;
     TRoom room = RoomFor(folder, count);
     if (room == TRoom::Short && old) {
@@ -174,27 +173,26 @@ bool TCutThread::WaitForSpace(const std::string& folder, const std::string& name
       room = RoomFor(folder, count - old->Size);
       removeOld = room == TRoom::Fits;
     }
-    stop = room == TRoom::CantAsk;
-    return room == TRoom::Fits;
+    return room;
   };
-  bool room = fits();
-  while (!room && !stop) {
+  TRoom room = roomNow();
+  while (room == TRoom::Short) {
     if (FRemovable) {
       if (AskDiskChangeFor(name) != IDCANCEL) {
         // Another disk: the old piece is not on it, but a file of the piece's
         // name there gets the same questions as on the first disk.
         if (!PrepareName(folder, name, old)) return false;
         FFirstPieceOnDisk = FPieces.size();
-        room = fits();
+        room = roomNow();
         continue;
       }
     } else {
       TellError(NoSpaceText);
     }
-    room = fits();
+    room = roomNow();
     break;
   }
-  if (!room || stop) return false;
+  if (room != TRoom::Fits) return false;
   if (removeOld) {
     try {
       os::RemoveFile(old->Path);
