@@ -249,12 +249,13 @@ int Split(std::vector<std::string> args) {
   worker.FChecksums = options.Checksums;
   worker.FRecovery = options.Recovery;
   const bool succeeded = RunWorker(window, view, worker);
-  if (!worker.FStaleChecksumFiles.empty())
-    std::fprintf(stderr, "tavrin-cli: %s\n", StaleChecksumFilesText(worker.FStaleChecksumFiles).c_str());
+  const TSplitOutcome& outcome = worker.FOutcome;
+  if (!outcome.StaleChecksumFiles.empty())
+    std::fprintf(stderr, "tavrin-cli: %s\n", StaleChecksumFilesText(outcome.StaleChecksumFiles).c_str());
   if (!succeeded) return ExitFailed;
   // The pieces are whole, but not every checksum file is: a script must not
   // take this run for a complete one.
-  if (worker.FChecksumFileMissing || worker.FRecoveryFailed) return ExitNoChecksumFile;
+  if (outcome.ChecksumFileMissing || outcome.RecoveryFailed) return ExitNoChecksumFile;
   return ExitDone;
 }
 

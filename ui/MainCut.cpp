@@ -365,17 +365,18 @@ void TCutPage::CutThreadTerminate(TThread* sender) {
       // What was written where, and old checksum files that no longer fit the
       // new pieces, before the batch file question.
       std::string lines = PiecesWrittenLine(static_cast<std::int64_t>(worker->FPieces.size()), worker->FDestFolder);
-      for (const std::string& line : {ChecksumFilesLine(worker->FChecksumFiles),
+      const TSplitOutcome& outcome = worker->FOutcome;
+      for (const std::string& line : {ChecksumFilesLine(outcome.ChecksumFiles),
                                       OldPiecesRemovedLine(static_cast<std::int64_t>(worker->FOldPiecesRemoved.size()))})
         if (!line.empty()) lines += "\r\n" + line;
-      if (!worker->FStaleChecksumFiles.empty()) lines += "\r\n" + StaleChecksumFilesText(worker->FStaleChecksumFiles);
+      if (!outcome.StaleChecksumFiles.empty()) lines += "\r\n" + StaleChecksumFilesText(outcome.StaleChecksumFiles);
       const int answer = ShowMessageBox(
           Text("ファイルの分割か完了しました。\r\n") + QString::fromStdString(lines) +
               Text("\r\n分割したファイルを結合するためにバッチファイルを作成しますか。"),
           Text(kCaptionConfirm), MB_ICONINFORMATION | MB_YESNO);
       if (answer == IDYES) {
         try {
-          MakeBatchFile(worker->FDestFolder, worker->FPieces, worker->FPieceSha256, worker->FSourceFile);
+          MakeBatchFile(worker->FDestFolder, worker->FPieces, outcome.PieceSha256, worker->FSourceFile);
         } catch (const std::exception& e) {
           // The page is reset and unlocked all the same.
           ShowError(QString::fromUtf8(e.what()));

@@ -225,8 +225,8 @@ TCrcFile ParseCrcFile(std::string_view text) {
 }
 
 TChecksumFileNames ChecksumNamesForSource(const std::string& sourcePath) {
-  const std::string name = FileNamePart(sourcePath);
-  return {ReplaceExtension(name, ".sha256"), ReplaceExtension(name, ".crc")};
+  const std::string stem = SetStemOf(sourcePath);
+  return {stem + ".sha256", stem + ".crc"};
 }
 
 std::optional<TChecksumFileNames> ChecksumPathsForPiece(const std::string& piecePath) {

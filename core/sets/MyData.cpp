@@ -27,7 +27,12 @@ std::string CommaStr(std::int64_t value) {
 }
 
 bool HasFreeSpace(const std::string& folder, std::int64_t needed) {
-  const os::TFreeSpace space = os::FreeSpace(folder);
+  return HasFreeSpace(os::RealSystem(), folder, needed);
+}
+
+bool HasFreeSpace(const os::TSystem& system, const std::string& folder, std::int64_t needed, os::TFailure* why) {
+  const os::TFreeSpace space = system.FreeSpace(folder);
+  if (why) *why = space.Why;
   return !space.Why && needed <= space.Bytes;
 }
 

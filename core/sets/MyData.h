@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/Failure.h"
+#include "platform/System.h"
+
 namespace tavrin {
 
 // Size in bytes of the file at `path` (links followed); 0 for a folder,
@@ -17,8 +20,12 @@ std::string CommaStr(std::int64_t value);
 
 // True when the file system that holds `folder` has at least `needed` free
 // bytes for an ordinary user (equal is enough; 0 is always enough). False when
-// the folder can't be asked.
+// the folder can't be asked; `why` (when given) then holds the reason, and
+// stays empty when there is just no room.
 bool HasFreeSpace(const std::string& folder, std::int64_t needed);
+// The same question of `system` (the real one, or a test's scripted disks).
+bool HasFreeSpace(const os::TSystem& system, const std::string& folder, std::int64_t needed,
+                  os::TFailure* why = nullptr);
 
 // One entry of the join list.
 struct TPasteFile {

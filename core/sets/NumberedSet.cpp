@@ -37,6 +37,10 @@ bool ParseNumberedPiece(const std::string& path, TNumberedPiece& piece) {
   return true;
 }
 
+std::string SetStemOf(const std::string& sourcePath) {
+  return ReplaceExtension(FileNamePart(sourcePath), "");
+}
+
 std::string NumberedPieceName(const std::string& stem, std::int64_t number, int width) {
   std::string digits = std::to_string(number);
   if (static_cast<int>(digits.size()) < width) digits.insert(0, static_cast<std::size_t>(width) - digits.size(), '0');

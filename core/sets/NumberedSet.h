@@ -25,6 +25,13 @@ struct TNumberedPiece {
 // least three (at most eighteen) digits.
 bool ParseNumberedPiece(const std::string& path, TNumberedPiece& piece);
 
+// The stem of the set a split of `sourcePath` writes: the file-name part
+// without its extension. The pieces, checksum files and recovery files of
+// the set all start with it ("/d/movie.avi" -> "movie" for movie.000,
+// movie.sha256, movie.par2; "archive.tar.gz" -> "archive.tar"; "README" ->
+// "README"; "/d.x/data" -> "data"; ".profile" -> "").
+std::string SetStemOf(const std::string& sourcePath);
+
 // Stem + "." + number, zero-padded to `width` digits.
 std::string NumberedPieceName(const std::string& stem, std::int64_t number, int width);
 

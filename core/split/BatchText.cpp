@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/SmallFiles.h"
+#include "sets/NumberedSet.h"
 #include "text/PathScan.h"
 
 #include <optional>
@@ -102,7 +103,7 @@ TBatchText BuildBatchText(const std::vector<std::string>& pieces, const std::str
 }
 
 std::string ProposedBatchName(const std::string& sourcePath) {
-  return ReplaceExtension(FileNamePart(sourcePath), ".bat");
+  return SetStemOf(sourcePath) + ".bat";
 }
 
 std::string SaveFailureText(const std::string& kind, const std::string& path, const os::TFileError& error) {

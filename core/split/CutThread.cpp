@@ -10,18 +10,12 @@
 
 #include "split/CutThread.h"
 
-#include "split/BatchText.h"
-#include "checks/ChecksumFiles.h"
-#include "checks/ChecksumSource.h"
 #include "hashing/HashedCopy.h"
-#include "workers/HiddenView.h"
-#include "split/LeftoverPieces.h"
 #include "sets/MyData.h"
-#include "sets/NumberedSet.h"
-#include "text/PathScan.h"
-#include "platform/SmallFiles.h"
+#include "split/LeftoverPieces.h"
 #include "split/PiecePlan.h"
-#include "recovery/RecoveryFiles.h"
+#include "text/PathScan.h"
+#include "workers/HiddenView.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -43,17 +37,6 @@ const char* const CantAskFolderText = "分割先のフォルダの空き容量�
 const char* const IsSourceText = "分割するファイルそのものです。";
 const char* const DiskChangeText = " を保存します。ディスクを入れ替てください。";
 const char* const OverwriteText = "と同じ名前のファイルが既に存在しています。上書きしてもよろしいですか。";
-const char* const ChecksumFileText = "チェックサムファイル";
-const char* const RecoveryFileText = "修復用ファイル";
-const char* const RecoveryStageText = "修復用ファイルを作成しています。";
-const char* const CantMakeRecoveryText = "修復用ファイルを作成できませんでした。";
-const char* const RecoveryTooManyText =
-    "分割したファイルの数が多すぎるため、修復用ファイルを作成しませんでした（PAR2 で扱えるのは 32,768 "
-    "スライスまでです）。分割したファイルはそのまま残っています。";
-const char* const RecoverySourceChangedText =
-    "分割するファイルが分割の途中で変更されたため、修復用ファイルを作成しませんでした。分割したファイルはそのまま残っています。";
-const char* const ChecksumIsSourceText =
-    "」は分割したファイルと同じ名前のため、作成しませんでした。分割したファイルはそのまま残っています。";
 
 }  // namespace
 
@@ -69,18 +52,36 @@ void TCutThread::AskOverwrite() {
   FAnswer = FDialog->MessageBox(FPieceName + OverwriteText, "確認", MB_ICONQUESTION | MB_YESALLNO);
 }
 
-// The overwrite question, unless "すべて上書き" answered it for the rest of
-// the run. False on No.
-bool TCutThread::MayOverwrite() {
-  if (FOverwriteAll) return true;
-  Synchronize([this] { AskOverwrite(); });
-  if (FAnswer == IDYESTOALL) FOverwriteAll = true;
-  return FAnswer != IDNO;
-}
-
 void TCutThread::AskRemoveOldPieces() {
   THiddenView hidden(*FDialog);
   FAnswer = FDialog->MessageBox(FMessage, "確認", MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2 | MB_ASKS_OLD_PIECES);
+}
+
+int TCutThread::AskOverwriteOf(const std::string& name) {
+  FPieceName = name;
+  Synchronize([this] { AskOverwrite(); });
+  return FAnswer;
+}
+
+int TCutThread::AskDiskChangeFor(const std::string& pieceName) {
+  FPieceName = pieceName;
+  Synchronize([this] { AskDiskChange(); });
+  return FAnswer;
+}
+
+int TCutThread::AskToRemoveOldPieces(const std::string& question) {
+  FMessage = question;
+  Synchronize([this] { AskRemoveOldPieces(); });
+  return FAnswer;
+}
+
+// The overwrite question about a piece or a file of the set, unless
+// "すべて上書き" answered it for the rest of the run. False on No.
+bool TCutThread::MayOverwrite(const std::string& name) {
+  if (FOverwriteAll) return true;
+  const int answer = AskOverwriteOf(name);
+  if (answer == IDYESTOALL) FOverwriteAll = true;
+  return answer != IDNO;
 }
 
 // After a whole split: the pieces an earlier split left past the new last
@@ -90,9 +91,7 @@ void TCutThread::OfferToRemoveOldPieces(const std::string& folder) {
   const auto count = static_cast<std::int64_t>(FPieces.size());
   const std::vector<std::string> names = LeftoverPieces(System(), folder, FSourceFile, count, FSourceId);
   if (names.empty()) return;
-  FMessage = LeftoverPiecesQuestion(names);
-  Synchronize([this] { AskRemoveOldPieces(); });
-  if (FAnswer != IDYES) return;
+  if (AskToRemoveOldPieces(LeftoverPiecesQuestion(names)) != IDYES) return;
   for (const std::string& name : names) {
     try {
       os::RemoveFile(folder + name);
@@ -104,11 +103,12 @@ void TCutThread::OfferToRemoveOldPieces(const std::string& folder) {
   }
 }
 
-// What is under the piece's name now. An existing piece is replaced only with
-// the user's Yes, and never when it is the source or a file the user may not
-// write; `old` then names it.
-bool TCutThread::PrepareName(const std::string& piecePath, std::optional<TOldPiece>& old) {
+// What is under the piece's name in `folder` now. An existing piece is
+// replaced only with the user's Yes, and never when it is the source or a
+// file the user may not write; `old` then names it.
+bool TCutThread::PrepareName(const std::string& folder, const std::string& name, std::optional<TOldPiece>& old) {
   old.reset();
+  const std::string piecePath = folder + name;
   switch (System().KindOf(piecePath)) {
     case os::TKind::Missing:
       // A dangling symlink is no place for a piece either.
@@ -124,10 +124,10 @@ bool TCutThread::PrepareName(const std::string& piecePath, std::optional<TOldPie
     case os::TKind::File:
       break;
   }
-  if (!MayOverwrite()) return false;
+  if (!MayOverwrite(name)) return false;
   // The set is being written again; its old checksum files stay until the
   // end of a whole run (OldSetFiles.h).
-  FOldSetFiles.PieceOverwriteAgreed();
+  FEnd->PieceOverwriteAgreed();
   const auto id = os::IdOf(piecePath);
   if (!id) return true;  // gone meanwhile: nothing to replace
   if (*id == FSourceId) {
@@ -144,19 +144,17 @@ bool TCutThread::PrepareName(const std::string& piecePath, std::optional<TOldPie
 
 // Whether `needed` bytes fit in the folder now. On a removable disk the folder
 // must still be on a removable disk with a medium: a pulled disk leaves its
-// mount point on the system disk, which is no place for the pieces (no room;
-// the disk-change question comes again). A fixed disk's folder that can't be
-// asked is named with the reason, and `stop` set.
-bool TCutThread::HasRoom(const std::string& folder, std::int64_t needed, bool& stop) {
-  if (FRemovable && !System().IsRemovable(folder)) return false;
-  const os::TFreeSpace space = System().FreeSpace(folder);
-  if (space.Why) {
-    if (FRemovable) return false;
-    stop = true;
-    TellError(os::FailureText(CantAskFolderText, FDestFolder, space.Why));
-    return false;
-  }
-  return space.Bytes >= needed;
+// mount point on the system disk, which is no place for the pieces (Short;
+// the disk-change question comes again), and so does a folder that can't be
+// asked. A fixed disk's folder that can't be asked is named with the reason
+// (CantAsk).
+TRoom TCutThread::RoomFor(const std::string& folder, std::int64_t needed) {
+  if (FRemovable && !System().IsRemovable(folder)) return TRoom::Short;
+  os::TFailure why;
+  if (HasFreeSpace(System(), folder, needed, &why)) return TRoom::Fits;
+  if (!why || FRemovable) return TRoom::Short;
+  TellError(os::FailureText(CantAskFolderText, FDestFolder, why));
+  return TRoom::CantAsk;
 }
 
 // One free-space question per piece while there is room. When there isn't,
@@ -164,37 +162,37 @@ bool TCutThread::HasRoom(const std::string& folder, std::int64_t needed, bool& s
 // (asked again after each OK, of the new disk, whose file of the piece's name
 // is asked about as on the first); after the error or a Cancel
 // the split goes on only if room has been made meanwhile.
-bool TCutThread::WaitForSpace(const std::string& folder, const std::string& piecePath, std::int64_t count,
+bool TCutThread::WaitForSpace(const std::string& folder, const std::string& name, std::int64_t count,
                               std::optional<TOldPiece>& old) {
-  bool stop = false;
   bool removeOld = false;
-  const auto fits = [&] {
+  const auto roomNow = [&] {
     removeOld = false;
-    if (HasRoom(folder, count, stop)) return true;
-    if (stop || !old) return false;
-    // The old piece's room counts: the user agreed to give it up.
-    removeOld = HasRoom(folder, count - old->Size, stop);
-    return removeOld;
+    TRoom room = RoomFor(folder, count);
+    if (room == TRoom::Short && old) {
+      // The old piece's room counts: the user agreed to give it up.
+      room = RoomFor(folder, count - old->Size);
+      removeOld = room == TRoom::Fits;
+    }
+    return room;
   };
-  bool room = fits();
-  while (!room && !stop) {
+  TRoom room = roomNow();
+  while (room == TRoom::Short) {
     if (FRemovable) {
-      Synchronize([this] { AskDiskChange(); });
-      if (FAnswer != IDCANCEL) {
+      if (AskDiskChangeFor(name) != IDCANCEL) {
         // Another disk: the old piece is not on it, but a file of the piece's
         // name there gets the same questions as on the first disk.
-        if (!PrepareName(piecePath, old)) return false;
+        if (!PrepareName(folder, name, old)) return false;
         FFirstPieceOnDisk = FPieces.size();
-        room = fits();
+        room = roomNow();
         continue;
       }
     } else {
       TellError(NoSpaceText);
     }
-    room = fits();
+    room = roomNow();
     break;
   }
-  if (!room || stop) return false;
+  if (room != TRoom::Fits) return false;
   if (removeOld) {
     try {
       os::RemoveFile(old->Path);
@@ -259,156 +257,29 @@ bool TCutThread::WritePiece(os::TReadFile& source, const std::string& folder, co
   return true;
 }
 
-// One checksum file, through the overwrite question as a piece unless the
-// pieces' Yes covers the old one; a failure is told and the split's end goes
-// on. True when it was written.
-bool TCutThread::WriteChecksumFile(const std::string& path, const std::string& text) {
-  const std::string name = FileNamePart(path);
-  if (os::IdOf(path) == FSourceId) {
-    TellError(ChecksumFileText + ("「" + path) + ChecksumIsSourceText);
-    return false;
-  }
-  if (System().KindOf(path) == os::TKind::File && !FOldSetFiles.CoveredByPiecesYes(path)) {
-    FPieceName = name;
-    if (!MayOverwrite()) {
-      FOldSetFiles.Declined(path);
-      return false;
-    }
-  }
-  // On a removable disk, on the disk before the end box says the split is done.
-  const std::optional<os::TFileError> error = os::SaveTextFile(path, text, System(), FRemovable);
-  if (!error) return true;
-  TellError(SaveFailureText(ChecksumFileText, path, *error));
-  return false;
-}
-
-void TCutThread::WriteChecksumFiles(const std::string& folder, const TChecksums& sums) {
-  const TChecksumFileNames names = ChecksumNamesForSource(FSourceFile);
-  std::string list;
-  for (std::size_t i = 0; i < FPieces.size(); ++i) {
-    list += Sha256Line(sums.Parts[i].Sha256, FPieces[i]);
-    FPieceSha256.push_back(Sha256Hex(sums.Parts[i].Sha256));  // for the join script
-  }
-  const std::string crc = BuildCrcFile(FileNamePart(FSourceFile), sums.Size, sums.Crc32);
-  for (const auto& [name, text] : {std::pair{names.Sha256, list}, std::pair{names.Crc, crc}}) {
-    if (!WriteChecksumFile(folder + name, text)) {
-      FChecksumFileMissing = true;
-      continue;
-    }
-    FChecksumFiles.push_back(folder + name);
-    FOldSetFiles.Written(folder + name);
-  }
-}
-
-// Room for one recovery file on the last disk; a box names the file and the
-// reason when there is none.
-bool TCutThread::RecoveryFileFits(const std::string& folder, const std::string& name, std::int64_t size) {
-  bool stop = false;
-  if (HasRoom(folder, size, stop)) return true;
-  if (!stop) {
-    TellError(os::FailureText(CantMakeRecoveryText, folder + name, os::Failure(os::TReason::NoRoom)));
-  }
-  return false;
-}
-
-// The recovery stage after a whole run: STEM.par2 and the recovery files
-// beside the pieces, from the source read again. A stop, a failure or no
-// room leaves none of them (FRecoveryFailed); the pieces and checksum files
-// stay.
-void TCutThread::WriteRecoveryFiles(const std::string& folder, std::int64_t size) {
-  FRecoveryFailed = true;
-  const auto layout = recovery::PlanRecovery(size, FPieceSize, FRecovery);
-  if (!layout) return;
-  if (!recovery::FitsPar2(*layout)) {
-    TellError(RecoveryTooManyText);
-    return;
-  }
-  // STEM.par2 of an older set: replaced when the pieces' Yes covered the
-  // old set, else asked about like a piece; never the source itself.
-  const std::string stem = ReplaceExtension(FileNamePart(FSourceFile), "");
-  const std::string indexPath = folder + recovery::IndexFileName(stem);
-  if (os::IdOf(indexPath) == FSourceId) {
-    TellError(RecoveryFileText + ("「" + indexPath) + ChecksumIsSourceText);
-    return;
-  }
-  if (System().KindOf(indexPath) == os::TKind::File && !FOldSetFiles.CoveredByPiecesYes(indexPath)) {
-    FPieceName = recovery::IndexFileName(stem);
-    if (!MayOverwrite()) {
-      FOldSetFiles.Declined(indexPath);
-      FRecoveryFailed = false;  // the user's choice, not a failure
-      return;
-    }
-  }
-  FMessage = RecoveryStageText;
-  const std::int64_t passes =
-      (layout->RecoverySlices + std::max<std::int64_t>(1, recovery::kRecoveryMemory / layout->SliceSize) - 1) /
-      std::max<std::int64_t>(1, recovery::kRecoveryMemory / layout->SliceSize);
-  TProgressMeter progress(Window(), FDialog, size * passes, FProgressInterval);
-  UpdateMessage(progress);
-  try {
-    recovery::TRecoveryRequest request;
-    request.SourcePath = FSourceFile;
-    request.SourceId = FSourceId;
-    request.Pieces = FRecoveryPieces;
-    request.Layout = *layout;
-    request.PieceSize = FPieceSize;
-    request.Folder = folder;
-    request.Stem = stem;
-    request.Durable = FRemovable;
-    request.Stopped = [this] { return Terminated(); };
-    request.Read = [&progress](std::int64_t bytes) { progress.Add(bytes); };
-    request.BeforeFile = [this, &folder](const std::string& name, std::int64_t bytes) {
-      return RecoveryFileFits(folder, name, bytes);
-    };
-    FRecoveryFiles = recovery::WriteRecoveryFiles(request, System()).Files;
-    FOldSetFiles.Written(indexPath);
-    FRecoveryFailed = false;
-  } catch (const recovery::TRecoveryStopped&) {
-  } catch (const recovery::TSourceChanged&) {
-    TellError(RecoverySourceChangedText);
-  } catch (const os::TFileError& e) {
-    TellError(os::FailureText(CantMakeRecoveryText, e.Path(), e.Why()));
-  }
-  progress.Flush();
-}
-
-// The checksum files an earlier split left in the destination, as
-// OldSetFiles.h treats them.
-TOldSetFiles TCutThread::OldChecksumFiles(const std::string& folder) const {
-  const TChecksumFileNames names = ChecksumNamesForSource(FSourceFile);
-  const std::string stemName = names.Sha256.substr(0, names.Sha256.size() - std::string_view(".sha256").size());
-  const std::string firstPiece = folder + PieceName(FSourceFile, 0);
-  const auto exists = [this](const std::string& path) { return System().KindOf(path) == os::TKind::File; };
-  const auto rows = static_cast<std::int64_t>(NumberedSet(firstPiece, exists).size());
-  const auto namesThisSet = [stemName, rows](const std::string& path) {
-    return ChecksumFileNamesSet(path, stemName, rows);
+// The end's questions and boxes are the worker's: the overwrite question
+// shares the run's "すべて上書き", and the room check is the pieces' own.
+TSplitEndCalls TCutThread::EndCalls() {
+  TSplitEndCalls calls;
+  calls.MayOverwrite = [this](const std::string& name) { return MayOverwrite(name); };
+  calls.TellError = [this](const std::string& text) { TellError(text); };
+  calls.Room = [this](const std::string& folder, std::int64_t needed) { return RoomFor(folder, needed); };
+  calls.Stopped = [this] { return Terminated(); };
+  calls.Progress = [this](const std::string& line, std::int64_t total) {
+    TProgressMeter progress(Window(), FDialog, total, FProgressInterval);
+    UpdateMessage(progress, line);
+    return progress;
   };
-  std::vector<TOldSetFiles::TFile> files{{folder + names.Sha256, namesThisSet}, {folder + names.Crc, namesThisSet}};
-  // With recovery files asked for, the old set's index is one of them too.
-  if (FRecovery.Kind != recovery::TRecoveryAmount::TKind::None) {
-    files.push_back({folder + recovery::IndexFileName(stemName), [stemName](const std::string& path) {
-                       // An index holds 20 bytes a slice: at most some 700 KB.
-                       const std::optional<std::string> text = os::ReadSmallFile(path, std::int64_t{16} << 20).Text;
-                       if (!text) return false;
-                       return recovery::Par2FileNamesPiecesOf(
-                           {reinterpret_cast<const unsigned char*>(text->data()), text->size()}, stemName);
-                     }});
-  }
-  return TOldSetFiles(std::move(files), FSourceId);
+  return calls;
 }
 
 void TCutThread::Execute() {
   FSucceeded = false;
   FPieces.clear();
-  FChecksumFiles.clear();
-  FRecoveryFiles.clear();
-  FRecoveryFailed = false;
-  FOverwriteAll = false;
-  FOldPiecesRemoved.clear();
   FFirstPieceOnDisk = 0;
-  FStaleChecksumFiles.clear();
-  FChecksumFileMissing = false;
-  FPieceSha256.clear();
+  FOldPiecesRemoved.clear();
+  FOutcome = {};
+  FOverwriteAll = false;
   // Pieces of no bytes would never reach the end of the source.
   if (FPieceSize < 1) throw std::invalid_argument("piece size below 1 byte: " + std::to_string(FPieceSize));
   const std::string folder = WithTrailingSeparator(FDestFolder);
@@ -421,62 +292,46 @@ void TCutThread::Execute() {
   TProgressMeter progress(Window(), FDialog, size, FProgressInterval);
   if (FChecksums) FStage = std::make_unique<TChecksumPipeline>(FChecksumOptions);
   FClone = {};
-  FOldSetFiles = OldChecksumFiles(folder);
-  // The recovery set's file IDs need each piece's first 16 KiB: read now,
-  // before the copy, and checked again when the source is read for the
-  // recovery data.
-  const bool withRecovery = FRecovery.Kind != recovery::TRecoveryAmount::TKind::None && size > 0;
-  if (withRecovery) {
-    std::vector<std::string> names;
-    for (std::int64_t i = 0; i < PieceCount(size, FPieceSize); ++i) names.push_back(PieceName(FSourceFile, i));
-    FRecoveryPieces = recovery::PiecesOfSplit(FSourceFile, size, FPieceSize, names);
-  }
+  FEnd.emplace(TSplitRun{.SourceFile = FSourceFile,
+                         .SourceId = FSourceId,
+                         .Size = size,
+                         .PieceSize = FPieceSize,
+                         .Folder = folder,
+                         .Removable = FRemovable,
+                         .Recovery = FRecovery},
+               System(), EndCalls());
 
   std::int64_t position = 0;
   for (std::int64_t index = 0; position < size && !Terminated(); ++index) {
-    FPieceName = PieceName(FSourceFile, index);
-    const std::string piecePath = folder + FPieceName;
-    FMessage = FPieceName + SavingText;
-    UpdateMessage(progress);
+    const std::string name = PieceName(FSourceFile, index);
+    const std::string piecePath = folder + name;
+    UpdateMessage(progress, name + SavingText);
 
     const std::int64_t count = std::min(FPieceSize, size - position);
     std::optional<TOldPiece> old;
-    if (!PrepareName(piecePath, old)) break;
-    if (!WaitForSpace(folder, piecePath, count, old)) break;
+    if (!PrepareName(folder, name, old)) break;
+    if (!WaitForSpace(folder, name, count, old)) break;
     try {
       if (!WritePiece(source, folder, piecePath, count, way, progress)) break;
     } catch (const TStopRequested&) {
       break;  // Abort: the piece in hand had no name yet and is gone
     }
     position += count;
-    FPieces.push_back(FPieceName);
+    FPieces.push_back(name);
   }
   progress.Flush();
   FSucceeded = position == size;
   // Only a whole set gets checksum files: the pieces of a stopped run stay,
   // but they are no set.
+  std::optional<TChecksums> sums;
   if (FStage) {
-    if (FSucceeded && !FPieces.empty()) WriteChecksumFiles(folder, FStage->Finish());
+    if (FSucceeded && !FPieces.empty()) sums = FStage->Finish();
     FStage.reset();
   }
-  // Only a whole set gets recovery files.
-  if (withRecovery && FSucceeded) WriteRecoveryFiles(folder, size);
-  // A stopped run leaves the old checksum files as they are: they call the
-  // mix of old and new pieces damaged.
-  if (FSucceeded) {
-    FStaleChecksumFiles =
-        FOldSetFiles.Finish(System(), [this](const os::TFileError& e) { TellError(e.what()); });
-    // The old index went with the old set (its Yes covered it): its
-    // recovery files would rebuild the new pieces into the old ones.
-    const std::string stem = ReplaceExtension(FileNamePart(FSourceFile), "");
-    if (withRecovery && FRecoveryFiles.empty() && !os::EntryExists(folder + recovery::IndexFileName(stem))) {
-      try {
-        recovery::RemoveRecoveryFilesOf(folder, stem, {}, FSourceId);
-      } catch (const os::TFileError& e) {
-        TellError(e.what());
-      }
-    }
-  }
+  // A stopped run has no end: the old checksum files stay as they are, and
+  // call the mix of old and new pieces damaged.
+  if (FSucceeded) FOutcome = FEnd->Finish(FPieces, sums);
+  FEnd.reset();
   if (FSucceeded) OfferToRemoveOldPieces(folder);
 }
 

@@ -10,11 +10,11 @@
 
 #include "hashing/ChecksumPipeline.h"
 #include "hashing/HashedCopy.h"
-#include "split/OldSetFiles.h"
-#include "workers/WorkerThread.h"
 #include "platform/Files.h"
-#include "recovery/Par2Set.h"
 #include "recovery/RecoveryPlan.h"
+#include "split/SplitEnd.h"
+#include "split/SplitOutcome.h"
+#include "workers/WorkerThread.h"
 
 namespace tavrin {
 
@@ -26,6 +26,9 @@ class TCutThread : public TWorkerThread {
 public:
   explicit TCutThread(IWindowThread& window);
 
+  // The carriers of the questions (with FMessage, the old-pieces question's
+  // text): the window-thread side below reads them and stores the button in
+  // FAnswer. The worker touches them only in its Ask... helpers.
   int FAnswer = 0;
   std::string FPieceName;
 
@@ -42,23 +45,17 @@ public:
   // (recovery/RecoveryFiles.h). None by default.
   recovery::TRecoveryAmount FRecovery;
 
-  // Results, read by the end handler.
+  // Results, read once the worker has ended: the window's end handler reads
+  // most of them, the console FOutcome's stale files and failures.
   std::vector<std::string> FPieces;  // file names written, in order
-  std::vector<std::string> FChecksumFiles;  // the checksum files written (paths)
-  std::vector<std::string> FRecoveryFiles;  // the recovery files written (paths), the index last
-  // Recovery files were asked for and not written: the stage was stopped,
-  // failed, or there was no room (the user has been told why).
-  bool FRecoveryFailed = false;
   // The first of FPieces on the disk in the drive: pieces before it went to
   // disks changed since (0 when the split never asked for another disk).
   std::size_t FFirstPieceOnDisk = 0;
   // Pieces of an earlier split past the new last one, removed on the user's Yes.
   std::vector<std::string> FOldPiecesRemoved;
-  // After a whole run: old checksum files left beside the pieces that no
-  // longer fit them (for the end box, StaleChecksumFilesText).
-  std::vector<std::string> FStaleChecksumFiles;
-  bool FChecksumFileMissing = false;  // one could not be written (or the user said No)
-  std::vector<std::string> FPieceSha256;  // with FChecksums: each piece's SHA-256 in hex, in order
+  // What the end of a whole run wrote beside the pieces (empty after a
+  // stopped or failed run).
+  TSplitOutcome FOutcome;
 
   // The window-thread side of the synchronized calls.
   void AskDiskChange();
@@ -75,25 +72,25 @@ private:
     std::string Path;
     std::int64_t Size = 0;
   };
-  bool MayOverwrite();
-  bool PrepareName(const std::string& piecePath, std::optional<TOldPiece>& old);
-  bool HasRoom(const std::string& folder, std::int64_t needed, bool& stop);
-  bool WaitForSpace(const std::string& folder, const std::string& piecePath, std::int64_t count,
+  // The worker-thread side of the questions: each hands its carrier over,
+  // waits for the window thread, and returns the button.
+  int AskOverwriteOf(const std::string& name);
+  int AskDiskChangeFor(const std::string& pieceName);
+  int AskToRemoveOldPieces(const std::string& question);
+  bool MayOverwrite(const std::string& name);
+  bool PrepareName(const std::string& folder, const std::string& name, std::optional<TOldPiece>& old);
+  TRoom RoomFor(const std::string& folder, std::int64_t needed);
+  bool WaitForSpace(const std::string& folder, const std::string& name, std::int64_t count,
                     std::optional<TOldPiece>& old);
   bool WritePiece(os::TReadFile& source, const std::string& folder, const std::string& piecePath,
                   std::int64_t count, os::TCopyWay& way, TProgressMeter& progress);
-  TOldSetFiles OldChecksumFiles(const std::string& folder) const;
   void OfferToRemoveOldPieces(const std::string& folder);
-  void WriteChecksumFiles(const std::string& folder, const TChecksums& sums);
-  bool WriteChecksumFile(const std::string& path, const std::string& text);
-  void WriteRecoveryFiles(const std::string& folder, std::int64_t size);
-  bool RecoveryFileFits(const std::string& folder, const std::string& name, std::int64_t size);
+  TSplitEndCalls EndCalls();
   os::TFileId FSourceId;
   std::unique_ptr<os::TCopyBuffer> FBuffer;  // one for all pieces, none for an empty source
   std::unique_ptr<TChecksumPipeline> FStage;  // the hashing beside the copy, with FChecksums
   TCloneSource FClone;  // pieces cloned from the source while its file system shares extents
-  std::vector<recovery::TSetPiece> FRecoveryPieces;  // with FRecovery: names, ranges and heads
-  TOldSetFiles FOldSetFiles;  // the checksum files of an earlier split in the destination
+  std::optional<TSplitEnd> FEnd;  // the end outputs, and the old set they replace
   // "すべて上書き": Yes to every later overwrite question of this run (a
   // read-only piece and the source are still refused).
   bool FOverwriteAll = false;

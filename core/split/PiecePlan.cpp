@@ -1,7 +1,7 @@
 #include "split/PiecePlan.h"
 
 #include "sets/MyData.h"
-#include "text/PathScan.h"
+#include "sets/NumberedSet.h"
 
 #include <cstdio>
 
@@ -62,7 +62,7 @@ std::int64_t PieceCount(std::int64_t fileSize, std::int64_t pieceSize) {
 std::string PieceName(const std::string& sourcePath, std::int64_t index) {
   char suffix[32];
   std::snprintf(suffix, sizeof suffix, ".%.3lld", static_cast<long long>(index));
-  return ReplaceExtension(FileNamePart(sourcePath), suffix);
+  return SetStemOf(sourcePath) + suffix;
 }
 
 }  // namespace tavrin

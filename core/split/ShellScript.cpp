@@ -1,5 +1,7 @@
 #include "split/ShellScript.h"
 
+#include "recovery/RecoveryPlan.h"
+#include "sets/NumberedSet.h"
 #include "text/PathScan.h"
 
 namespace tavrin {
@@ -96,7 +98,7 @@ TShellScript BuildShellScript(const std::vector<std::string>& pieces, const std:
 
   std::string text = "#!/bin/sh\n";
   text += "cd -- \"$(dirname -- \"$0\")\" || exit 1\n";
-  text += RepairHint(ReplaceExtension(joined, ".par2"));
+  text += RepairHint(recovery::IndexFileName(SetStemOf(joined)));
   text += Functions;
   if (!sums) {
     text += "# The split made no checksums: the pieces can't be checked.\n";

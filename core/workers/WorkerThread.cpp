@@ -8,6 +8,11 @@ TWorkerThread::TWorkerThread(IWindowThread& window) : TThread(window) { FreeOnTe
 
 void TWorkerThread::UpdateMessage(TProgressMeter& progress) { progress.Say(FMessage); }
 
+void TWorkerThread::UpdateMessage(TProgressMeter& progress, const std::string& line) {
+  FMessage = line;
+  UpdateMessage(progress);
+}
+
 void TWorkerThread::ShowError() {
   THiddenView hidden(*FDialog);
   FDialog->MessageBox(FMessage, "エラー", MB_ICONERROR | MB_OK);

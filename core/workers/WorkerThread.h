@@ -52,6 +52,8 @@ public:
 protected:
   // Hands FMessage to the meter (shown without waiting).
   void UpdateMessage(TProgressMeter& progress);
+  // The same with `line` as the new FMessage.
+  void UpdateMessage(TProgressMeter& progress, const std::string& line);
   // What a copy calls after each block: counts the bytes on `progress`, then
   // throws TStopRequested when a stop was asked for. So Abort acts within one
   // block, whatever the piece or file size.

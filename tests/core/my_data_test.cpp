@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace tavrin {
 namespace {
@@ -88,6 +90,49 @@ TEST_F(ScratchFolder, HasFreeSpace) {
   // /proc has exactly 0 free bytes: equal is enough, one more is not.
   EXPECT_TRUE(HasFreeSpace("/proc", 0));
   EXPECT_FALSE(HasFreeSpace("/proc", 1));
+  // The real system's answer, with the reason of a folder that can't be asked.
+  os::TFailure why;
+  EXPECT_FALSE(HasFreeSpace(os::RealSystem(), (FFolder / "missing").string(), 0, &why));
+  EXPECT_EQ(why.Reason, os::TReason::Missing);
+  EXPECT_TRUE(HasFreeSpace(os::RealSystem(), folder, 1, &why));
+  EXPECT_FALSE(why);
+}
+
+// The question asked of a scripted system: "no room" and "can't ask" give
+// the same false, and only the second one a reason.
+TEST(HasFreeSpace, AsksTheGivenSystemAndKeepsTheReason) {
+  struct TScriptedDisk : os::TSystem {
+    os::TFreeSpace Answer;
+    mutable std::vector<std::string> Asked;
+    os::TFreeSpace FreeSpace(const std::string& folder) const override {
+      Asked.push_back(folder);
+      return Answer;
+    }
+  };
+  const struct {
+    const char* Label;
+    os::TFreeSpace Free;
+    std::int64_t Needed;
+    bool Enough;
+    os::TReason Why;
+  } rows[] = {
+      {"room to spare", {1000, {}}, 999, true, os::TReason::None},
+      {"equal is enough", {1000, {}}, 1000, true, os::TReason::None},
+      {"one byte short", {1000, {}}, 1001, false, os::TReason::None},
+      {"0 bytes on a full disk", {0, {}}, 0, true, os::TReason::None},
+      {"can't ask, even for 0 bytes", {1 << 20, os::Failure(os::TReason::Denied)}, 0, false, os::TReason::Denied},
+      {"a vanished disk", {0, os::Failure(os::TReason::NoMedium)}, 1, false, os::TReason::NoMedium},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Label);
+    TScriptedDisk disk;
+    disk.Answer = row.Free;
+    os::TFailure why = os::Failure(os::TReason::Other);  // overwritten by every answer
+    EXPECT_EQ(HasFreeSpace(disk, "/media/stick/", row.Needed, &why), row.Enough);
+    EXPECT_EQ(why.Reason, row.Why);
+    EXPECT_EQ(disk.Asked, std::vector<std::string>{"/media/stick/"});  // one question, of that folder
+    EXPECT_EQ(HasFreeSpace(disk, "/media/stick/", row.Needed), row.Enough);  // the reason is optional
+  }
 }
 
 TEST(MakePasteFile, SplitsThePath) {

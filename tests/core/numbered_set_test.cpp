@@ -53,6 +53,30 @@ INSTANTIATE_TEST_SUITE_P(
                       TParseCase{"/d.000/big", false, "", 0, 0},         // the dot is the folder's
                       TParseCase{"/d/big.1234567890123456789", false, "", 0, 0}));  // 19 digits
 
+// ---- SetStemOf ---------------------------------------------------------------
+
+TEST(SetStemOf, TheSourcesFileNameWithoutItsExtension) {
+  const struct {
+    const char* Source;
+    const char* Stem;
+  } rows[] = {
+      {"/data/movie.avi", "movie"},
+      {"movie.avi", "movie"},
+      {"/data/archive.tar.gz", "archive.tar"},  // only the last extension goes
+      {"/data/a.b.c.d", "a.b.c"},
+      {"/data/README", "README"},                // no extension: the whole name
+      {"/home/My.Files/README", "README"},       // a dot of the folder is no extension
+      {"/home/My.Files/notes.txt", "notes"},
+      {"/home/me/.profile", ""},                 // the extension is the whole name
+      {"/data/abc.", "abc"},
+      {"/data/\xe5\x8b\x95\xe7\x94\xbb.mp4", "\xe5\x8b\x95\xe7\x94\xbb"},  // the bytes as they are
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Source);
+    EXPECT_EQ(SetStemOf(row.Source), row.Stem);
+  }
+}
+
 // ---- NumberedSet -------------------------------------------------------------
 
 struct TSetCase {

@@ -238,7 +238,7 @@ TEST_F(WorkerChecksums, ASplitOverTwoDisksEndsWithTheChecksumFiles) {
   EXPECT_THAT(Runs.View.Answers, IsEmpty());
   EXPECT_EQ(Runs.View.Log.back(), "SetMessage data.002 を保存しています。");
   EXPECT_EQ(RunQuietIn(Dest, "sha256sum -c data.sha256"), 0);
-  EXPECT_THAT(worker->FChecksumFiles, ElementsAre(Dest + "/data.sha256", Dest + "/data.crc"));
+  EXPECT_THAT(worker->FOutcome.ChecksumFiles, ElementsAre(Dest + "/data.sha256", Dest + "/data.crc"));
 }
 
 // A source called like its own checksum file stays; a box says why.

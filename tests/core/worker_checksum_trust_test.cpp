@@ -469,7 +469,7 @@ TEST_F(CheckTruth, ASplitWithoutChecksumsSettlesTheOldFiles) {
     auto worker = Split(false, row.RemovePieces ? std::deque<int>{} : std::deque<int>{IDYES, IDYES, IDYES, IDYES});
     EXPECT_TRUE(worker->FSucceeded);
     std::vector<std::string> left;
-    for (const std::string& path : worker->FStaleChecksumFiles) left.push_back(FileNamePart(path));
+    for (const std::string& path : worker->FOutcome.StaleChecksumFiles) left.push_back(FileNamePart(path));
     EXPECT_EQ(left, row.Left);
     EXPECT_EQ(std::filesystem::exists(Sha256()), !row.Left.empty());
     EXPECT_EQ(std::filesystem::exists(Crc()), row.Left.size() == 2);
@@ -487,8 +487,8 @@ TEST_F(CheckTruth, AResplitWithChecksumsAsksOnlyForFilesOfOthers) {
   EXPECT_TRUE(worker->FSucceeded);
   EXPECT_THAT(Runs.View.Log, Contains(test::OverwriteBox("data.sha256")));
   EXPECT_THAT(Runs.View.Log, Not(Contains(test::OverwriteBox("data.crc"))));
-  EXPECT_THAT(worker->FStaleChecksumFiles, ElementsAre(Sha256()));
-  EXPECT_THAT(worker->FChecksumFiles, ElementsAre(Crc()));
+  EXPECT_THAT(worker->FOutcome.StaleChecksumFiles, ElementsAre(Sha256()));
+  EXPECT_THAT(worker->FOutcome.ChecksumFiles, ElementsAre(Crc()));
 }
 
 // ---- A partial list beside a .crc alone -----------------------------------------------

@@ -47,14 +47,20 @@ const std::string NoSpace = "ディスク容量が足りません。";
 
 // Free space as a test scripts it, piece by piece: the free bytes each
 // question finds while that piece is written, in order, then always plenty.
-// A removable disk always holds a medium here.
+// The piece is the one the worker last looked for under its name (it looks
+// before the first free-space question of each piece, and again on each new
+// disk). A removable disk always holds a medium here.
 struct TFreeSpaceScript : os::TSystem {
   static constexpr std::int64_t Plenty = std::int64_t{1} << 40;
   TFreeSpaceScript() = default;
   explicit TFreeSpaceScript(std::map<std::string, std::deque<std::int64_t>> free) : Free(std::move(free)) {}
+  os::TKind KindOf(const std::string& path) const override {
+    Piece = FileNamePart(path);
+    return os::TSystem::KindOf(path);
+  }
   os::TFreeSpace FreeSpace(const std::string&) const override {
-    Asked.push_back(Worker->FPieceName);
-    std::deque<std::int64_t>& answers = Free[Worker->FPieceName];
+    Asked.push_back(Piece);
+    std::deque<std::int64_t>& answers = Free[Piece];
     if (answers.empty()) return {Plenty, {}};
     const std::int64_t answer = answers.front();
     answers.pop_front();
@@ -63,7 +69,7 @@ struct TFreeSpaceScript : os::TSystem {
   bool IsRemovable(const std::string&) const override { return true; }
   mutable std::map<std::string, std::deque<std::int64_t>> Free;
   mutable std::vector<std::string> Asked;  // the piece of each question
-  const TCutThread* Worker = nullptr;      // whose FPieceName tells the piece (its own thread asks)
+  mutable std::string Piece;               // asked and read on the worker's thread only
 };
 
 class WorkerCut : public ::testing::Test {
@@ -75,10 +81,7 @@ protected:
     return Runs.NewSplit(source, pieceSize, Dest);
   }
 
-  void UseFreeSpace(TCutThread& worker, TFreeSpaceScript& script) {
-    script.Worker = &worker;
-    worker.FSystem = &script;
-  }
+  void UseFreeSpace(TCutThread& worker, TFreeSpaceScript& script) { worker.FSystem = &script; }
 
   void RunToEnd(TCutThread& worker) { ASSERT_TRUE(Runs.Run(worker)) << "the worker did not end"; }
 

@@ -91,8 +91,8 @@ TEST_F(WorkerRecovery, OnePiecesWorthRebuildsAnyOneLostOrDamagedPiece) {
   const std::string bytes = MakeBytes(3 * piece + 1001, 25);  // the last piece short and odd
   WriteFile(source, bytes);
   const auto worker = Split(source, piece, Pieces(1));
-  EXPECT_FALSE(worker->FRecoveryFailed);
-  EXPECT_EQ(worker->FRecoveryFiles, (std::vector<std::string>{Dest + "/data.vol0+1.par2", Dest + "/data.par2"}));
+  EXPECT_FALSE(worker->FOutcome.RecoveryFailed);
+  EXPECT_EQ(worker->FOutcome.RecoveryFiles, (std::vector<std::string>{Dest + "/data.vol0+1.par2", Dest + "/data.par2"}));
   EXPECT_THAT(Runs.View.Log, Contains("SetMessage 修復用ファイルを作成しています。"));
   // No recovery file is larger than a piece's slice and its packets.
   EXPECT_LT(std::filesystem::file_size(Dest + "/data.vol0+1.par2"), static_cast<std::uintmax_t>(piece + 4096));
@@ -125,7 +125,7 @@ TEST_F(WorkerRecovery, ThreePiecesWorthRebuildsAnyThree) {
   // Pieces of 100,000 bytes: a file of three slices would pass a piece's
   // size, so each recovery file holds one.
   const auto worker = Split(source, 100000, Pieces(3), false);
-  EXPECT_EQ(worker->FRecoveryFiles,
+  EXPECT_EQ(worker->FOutcome.RecoveryFiles,
             (std::vector<std::string>{Dest + "/data.vol0+1.par2", Dest + "/data.vol1+1.par2",
                                       Dest + "/data.vol2+1.par2", Dest + "/data.par2"}));
   ASSERT_EQ(Par2(Dest, "verify data.par2"), 0);
@@ -161,9 +161,9 @@ TEST_F(WorkerRecovery, PiecesLargerThan64MiBAreCutIntoSlices) {
   }
   const std::int64_t piece = std::int64_t{70} << 20;
   const auto worker = Split(source, piece, Pieces(1), false);
-  EXPECT_FALSE(worker->FRecoveryFailed);
+  EXPECT_FALSE(worker->FOutcome.RecoveryFailed);
   // Each file no larger than a piece: one slice of 35 MiB each.
-  EXPECT_EQ(worker->FRecoveryFiles, (std::vector<std::string>{Dest + "/big.vol0+1.par2", Dest + "/big.vol1+1.par2",
+  EXPECT_EQ(worker->FOutcome.RecoveryFiles, (std::vector<std::string>{Dest + "/big.vol0+1.par2", Dest + "/big.vol1+1.par2",
                                                               Dest + "/big.par2"}));
   std::filesystem::remove(source);
   const std::string lost = ReadFile(Piece("big", 1));
@@ -205,8 +205,8 @@ TEST_F(WorkerRecovery, AStoppedStageWritesNoneAndDropsTheOldSetsRecoveryFiles) {
   Runs.View.OnMessage = [&worker] { worker->Terminate(); };
   ASSERT_TRUE(Runs.Run(*worker));
   EXPECT_TRUE(worker->FSucceeded);  // the pieces are whole
-  EXPECT_TRUE(worker->FRecoveryFailed);
-  EXPECT_TRUE(worker->FRecoveryFiles.empty());
+  EXPECT_TRUE(worker->FOutcome.RecoveryFailed);
+  EXPECT_TRUE(worker->FOutcome.RecoveryFiles.empty());
   EXPECT_EQ(FolderEntries(Dest), (std::vector<std::string>{"data.000", "data.001", "data.002", "data.003",
                                                            "data.004", "data.crc", "data.sha256"}));
   EXPECT_NE(oldIndex, "<missing>");
@@ -239,8 +239,8 @@ TEST_F(WorkerRecovery, AnUnknownIndexIsAskedAboutAndTheSourceIsKept) {
   Runs.View.Answers = {IDNO};
   auto worker = Split(source, 100000, Pieces(1));
   EXPECT_THAT(Runs.View.Log, Contains(test::OverwriteBox("data.par2")));
-  EXPECT_TRUE(worker->FRecoveryFiles.empty());
-  EXPECT_FALSE(worker->FRecoveryFailed);  // declined, not failed
+  EXPECT_TRUE(worker->FOutcome.RecoveryFiles.empty());
+  EXPECT_FALSE(worker->FOutcome.RecoveryFailed);  // declined, not failed
   EXPECT_EQ(ReadFile(Dest + "/data.par2"), "another set");
   EXPECT_THAT(FolderEntries(Dest), Not(Contains("data.vol0+1.par2")));
 
@@ -249,7 +249,7 @@ TEST_F(WorkerRecovery, AnUnknownIndexIsAskedAboutAndTheSourceIsKept) {
   const std::string before = ReadFile(index);
   Runs.View.Log.clear();
   worker = Split(index, 100000, Pieces(1));
-  EXPECT_TRUE(worker->FRecoveryFailed);
+  EXPECT_TRUE(worker->FOutcome.RecoveryFailed);
   EXPECT_THAT(Runs.View.Log,
               Contains(test::ErrorBox("修復用ファイル「" + index +
                                       "」は分割したファイルと同じ名前のため、作成しませんでした。分割したファイルはそのまま残っています。")));

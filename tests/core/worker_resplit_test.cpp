@@ -70,7 +70,7 @@ TEST_F(WorkerResplit, YesToAllAnswersTheRestOfTheRun) {
   EXPECT_THAT(View.Log, ElementsAre(Saving("data.000"), "Hide", OverwriteBox("data.000"), "Show", Saving("data.001"),
                                     Saving("data.002")));
   EXPECT_TRUE(ReadFile(Dest + "/data.002") == Bytes.substr(2 * Floppy));
-  EXPECT_EQ(worker->FChecksumFiles.size(), 2u);
+  EXPECT_EQ(worker->FOutcome.ChecksumFiles.size(), 2u);
   EXPECT_NE(ReadFile(Dest + "/data.sha256"), "old list");
 
   // The next run asks again.
