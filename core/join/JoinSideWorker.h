@@ -2,7 +2,8 @@
 // What the join page's three workers (join, verify, repair) share beyond
 // TWorkerThread: the progress line handed over as a value. FMessage carries
 // it to UpdateMessage here, as it carries an error text to ShowError in
-// TellError; the workers' own code never touches FMessage.
+// TellError and the join's question in TPasteThread::AskJoinAnyway; no other
+// code of the workers touches it.
 
 #include <string>
 
