@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Times the join that repairs against par2cmdline's repair followed by cat,
-# and against Tavrin's checked join of the whole set, on one big file in
-# 1,457,664-byte pieces with one recovery slice per piece and a .sha256, one
-# piece deleted; warm page cache, medians, one run. Prints the seconds (wall
-# and CPU) and the peak memory of each.
+# Times the join that rebuilds a lost piece against par2cmdline's repair
+# followed by cat, and against Tavrin's checked join of the whole set, on one
+# big file in 1,457,664-byte pieces with one recovery slice per piece and a
+# .sha256, one piece deleted; warm page cache, medians, one run. Prints the
+# seconds (wall and CPU) and the peak memory of each.
 #
 #   bench/repair_compare.sh [BUILD_DIR]    (default build dir: build)
 #   BENCH_DIR (default ./scratch), BENCH_RUNS (default 3), BENCH_MIB (default 1024)
@@ -36,7 +36,7 @@ for ((i = 0; i < runs; i++)); do
   mv "$lost" "$work/lost"
   rm -f "$work/out"
   read -r wall cpu mem < <(measure "$bench" join "$work/out" "$work"/set/big.[0-9]*)
-  cmp -s "$work/out" "$work/big" || { echo "repairing join: wrong output" >&2; exit 1; }
+  cmp -s "$work/out" "$work/big" || { echo "rebuilding join: wrong output" >&2; exit 1; }
   repaired+=("$wall") cpu_repaired+=("$cpu")
   (( mem > rss )) && rss=$mem
   mv "$work/lost" "$lost"
@@ -52,6 +52,6 @@ c=$(printf '%s\n' "${checked[@]}" | median)
 r=$(printf '%s\n' "${repaired[@]}" | median)
 printf '%-34s %8s %8s\n' "" "wall s" "CPU s"
 printf '%-34s %8s %8s\n' "tavrin checked join (whole set)" "$c" "$(printf '%s\n' "${cpu_checked[@]}" | median)"
-printf '%-34s %8s %8s   peak %d KiB\n' "tavrin join repairing one piece" "$r" "$(printf '%s\n' "${cpu_repaired[@]}" | median)" "$rss"
+printf '%-34s %8s %8s   peak %d KiB\n' "tavrin join rebuilding one piece" "$r" "$(printf '%s\n' "${cpu_repaired[@]}" | median)" "$rss"
 printf '%-34s %8s %8s   peak %d KiB\n' "par2 repair && cat" "$par2_wall" "$par2_cpu" "$par2_mem"
-awk -v r="$r" -v c="$c" -v p="$par2_wall" 'BEGIN {printf "repairing join: %.1fx faster than par2 repair + cat, %.2fx the checked join\n", p / r, r / c}'
+awk -v r="$r" -v c="$c" -v p="$par2_wall" 'BEGIN {printf "rebuilding join: %.1fx faster than par2 repair + cat, %.2fx the checked join\n", p / r, r / c}'

@@ -133,7 +133,7 @@ cp "${pieces[@]}" "pieces/$stem.sha256" repair/
 (cd repair && par2 create -q -q -s"$piece_size" -c2 "$stem.par2" "$stem".[0-9][0-9][0-9] >/dev/null) || fail "par2 create"
 rm "repair/$stem.003"
 printf 'X' | dd of="repair/$stem.010" bs=1 seek=5000 conv=notrunc status=none
-bench join repaired.avi repair/"$stem".[0-9][0-9][0-9] 2>repair-join.log || { cat repair-join.log; fail "the join did not repair"; }
+bench join repaired.avi repair/"$stem".[0-9][0-9][0-9] 2>repair-join.log || { cat repair-join.log; fail "the join did not rebuild"; }
 cmp "$source_name" repaired.avi
 [ ! -e "repair/$stem.003" ] || fail "the join wrote a received piece"
 bench repair repair/"$stem".[0-9][0-9][0-9] >repair.log 2>&1 || { cat repair.log; fail "repair"; }

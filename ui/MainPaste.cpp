@@ -1,4 +1,6 @@
-// The join page: the join list and the join job.
+// The join page's list: its controls and menus, its status, its rows and
+// the commands that change them (add, remove, move, sort, drag, the set
+// command). The jobs are in MainPasteJobs.cpp.
 
 #include "MainPaste.h"
 
@@ -25,12 +27,9 @@
 #include "Dialogs.h"
 #include "workers/JobChecks.h"
 #include "sets/MyData.h"
-#include "MyThread.h"
 #include "NativePath.h"
 #include "NowPaste.h"
 #include "sets/NumberedSet.h"
-#include "checks/ChecksumCheck.h"
-#include "checks/ChecksumFiles.h"
 #include "checks/ChecksumSource.h"
 #include "text/NumberOrder.h"
 #include "PageParts.h"
@@ -41,16 +40,11 @@
 #include "join/SetCommand.h"
 #include "Pictures.h"
 #include "platform/Os.h"
-#include "platform/SmallFiles.h"
-#include "ProgressDialog.h"
 #include "StatusBar.h"
-#include "WindowThread.h"
 
 using namespace tavrin;
 
 namespace {
-
-const char* const AllFilesFilter = "すべてのファイル(*.*)|*.*";
 
 // The join list's text order: the user's locale, without regard to case.
 QCollator ListCollator() {
@@ -489,141 +483,4 @@ void TPastePage::SetPasteCommandsEnabled(bool enabled) {
   for (QPushButton* button : {btnAdd, btnDel, btnUp, btnDown, btnPaste}) button->setEnabled(enabled);
   SetBusy(!enabled);
   lvPaste->setDragEnabled(enabled);  // rows are not dragged while a join runs
-}
-
-void TPastePage::btnPasteClick() {
-  // The rows as they are now: the boxes and the save dialog below are modal,
-  // so the list cannot change before the worker takes its copy.
-  std::vector<std::string> paths = PastePaths();
-  const TJobCheck check = CheckPasteFiles(paths, *FSystem);
-  if (check != TJobCheck::Ready) {
-    ShowJobCheck(check);
-    return;
-  }
-
-  TFileDialogOptions options;  // dlgPaste: no title
-  options.Filter = QString::fromUtf8(AllFilesFilter);
-  options.OverwritePrompt = true;
-  // Every row a piece of one numbered set: the name it was split from, in the
-  // set's folder, is proposed, if the dialog can show both exactly. Otherwise
-  // no folder and an empty name.
-  const auto showsExactly = [](const std::string& native) {
-    std::string again;
-    return NativeFromShown(FromNative(native), again);
-  };
-  // The original name from the set's .crc, where the split wrote one.
-  const TSetOrigin origin = CommonSetOrigin(paths);
-  std::string proposed = origin.Name;
-  if (!origin.Stem.empty()) {
-    if (const auto crc = os::ReadSmallFile(origin.Stem + ".crc", ChecksumReadLimit(1)).Text) {
-      const std::string original = ProposedJoinNameFromCrc(*crc);
-      if (!original.empty()) proposed = original;
-    }
-  }
-  if (!proposed.empty() && showsExactly(proposed) && showsExactly(origin.Folder)) {
-    options.InitialDir = FromNative(origin.Folder);
-    options.FileName = FromNative(proposed);
-  }
-  const QString chosen = ShowSaveDialog(options);
-  if (chosen.isEmpty()) return;
-  std::string target;
-  if (!TakeChosenPath(chosen, target)) return;
-
-  StartJob(FPasteJob, [&](TProgressDialog& dialog) {
-    auto worker = std::make_unique<TPasteThread>(WindowThread());
-    worker->FTargetFile = target;
-    worker->FDialog = &dialog;
-    worker->FSystem = FSystem;
-    // The worker's own copy of the paths, in the order shown: later changes
-    // of the list never reach it.
-    worker->FFiles = std::move(paths);
-    return worker;
-  });
-}
-
-void TPastePage::mnuVerifyClick() {
-  std::vector<std::string> paths = PastePaths();
-  if (paths.empty()) return;
-  StartJob(FVerifyJob, [&](TProgressDialog& dialog) {
-    auto worker = std::make_unique<TVerifyThread>(WindowThread());
-    worker->FDialog = &dialog;
-    worker->FSystem = FSystem;
-    worker->FFiles = std::move(paths);
-    return worker;
-  });
-}
-
-void TPastePage::VerifyThreadTerminate(TThread* sender) {
-  const auto* worker = static_cast<const TVerifyThread*>(sender);
-  // The repair the user asked for starts after this job has ended.
-  std::vector<std::string> repair;
-  EndJob(FVerifyJob, [this, worker, &repair] {
-    if (!worker->FatalError().empty()) {
-      ShowError(QString::fromStdString(worker->FatalError()));
-      return;
-    }
-    if (!worker->FSucceeded) return;  // stopped
-    // Marked before the box, so that the rows stand marked behind it.
-    FPasteModel->SetMarks(worker->MarkedRows());
-    const bool intact = worker->FHasChecksumFile && worker->FAllIntact;
-    const QString report = QString::fromStdString(worker->FReport);
-    if (!intact && worker->FRepair == TVerifyThread::TRepair::Repairable) {
-      const int answer = ShowMessageBox(report + QStringLiteral("\r\n修復しますか。"), QStringLiteral("確認"),
-                                        MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2);
-      if (answer == IDYES) repair = worker->FFiles;
-      return;
-    }
-    ShowMessageBox(report, intact ? QStringLiteral("確認") : QStringLiteral("注意"),
-                   (intact ? MB_ICONINFORMATION : MB_ICONWARNING) | MB_OK);
-  });
-  if (!repair.empty()) StartRepair(std::move(repair));
-}
-
-// Rebuilds the damaged and missing pieces of the set in their folder: a
-// writing job of its own, behind the same dialog and lock set.
-void TPastePage::StartRepair(std::vector<std::string> paths) {
-  StartJob(FRepairJob, [&](TProgressDialog& dialog) {
-    auto worker = std::make_unique<TRepairThread>(WindowThread());
-    worker->FDialog = &dialog;
-    worker->FSystem = FSystem;
-    worker->FFiles = std::move(paths);
-    return worker;
-  });
-}
-
-void TPastePage::RepairThreadTerminate(TThread* sender) {
-  const auto* worker = static_cast<const TRepairThread*>(sender);
-  EndJob(FRepairJob, [this, worker] {
-    if (!worker->FatalError().empty()) {
-      ShowError(QString::fromStdString(worker->FatalError()));
-      return;
-    }
-    if (!worker->FSucceeded) return;  // stopped: the pieces are as they were
-    FPasteModel->ClearMarks();  // the pieces changed: the marks are of the past
-    const bool whole = worker->FOutcome == TRepairThread::TOutcome::Whole;
-    ShowMessageBox(QString::fromStdString(worker->FReport), whole ? QStringLiteral("確認") : QStringLiteral("注意"),
-                   (whole ? MB_ICONINFORMATION : MB_ICONWARNING) | MB_OK);
-    UpdateStatusBar();  // the rebuilt pieces' sizes
-  });
-}
-
-void TPastePage::PasteThreadTerminate(TThread* sender) {
-  const auto* worker = static_cast<const TPasteThread*>(sender);
-  EndJob(FPasteJob, [this, worker] {
-    if (worker->FSucceeded) {
-      // A second line says what a checked join checked.
-      QString done = QStringLiteral("ファイルの結合か完了しました。");
-      if (!worker->FCheckedLine.empty()) done += QStringLiteral("\r\n") + QString::fromStdString(worker->FCheckedLine);
-      ShowMessageBox(done, QStringLiteral("確認"), MB_ICONINFORMATION | MB_OK);
-      auto refresh = qScopeGuard([this] { UpdateStatusBar(); });
-      ClearPasteList();  // every row, those added during the join included
-    } else {
-      // A failure the worker had no message for (a source that could not be
-      // read, a target that could not be replaced) ended it: its cause first.
-      FPasteModel->SetMarks(worker->FMarkedRows);
-      if (!worker->FatalError().empty()) ShowError(QString::fromStdString(worker->FatalError()));
-      ShowMessageBox(QStringLiteral("ファイルの結合を行いませんでした。"), QStringLiteral("注意"),
-                     MB_ICONWARNING | MB_OK);
-    }
-  });
 }

@@ -1,6 +1,9 @@
 #pragma once
-// The join page of the main window: the join list and the join job. It owns
-// its controls, its menu bar mmPaste and the list's pop-up popPaste.
+// The join page of the main window: the join list and its three jobs (join,
+// verify, and verify's repair). It owns its controls, its menu bar mmPaste
+// and the list's pop-up popPaste. The list's controls, menus, status and
+// commands are in MainPaste.cpp; the jobs, from their start to their end
+// handlers, in MainPasteJobs.cpp.
 
 #include <QString>
 #include <cstddef>
@@ -57,7 +60,7 @@ public:
   QMenu* Help1 = nullptr;
   QAction* SearchforHelpOn1 = nullptr;
   QAction* About1 = nullptr;
-  QMenu* popPaste = nullptr;  // the list's context menu: add, add a set, delete
+  QMenu* popPaste = nullptr;  // the list's context menu: add, add a set, delete, verify
 
   // ---- the page ---------------------------------------------------------------
   QMenuBar* MenuBar() const override { return mmPaste; }
@@ -71,16 +74,11 @@ public:
   void AddPasteFile(const std::string& path);
   // The same for several files, in their order, in one insertion.
   void AddPasteFiles(const std::vector<std::string>& paths);
-  // A drop's files on the join page: a single numbered piece dropped on an
-  // empty list asks once whether its whole set goes in.
+  // A drop's files on the join page: exactly the files dropped are added, as
+  // AddPasteFiles adds them (the set command offers a whole set).
   void DropPasteFiles(const std::vector<std::string>& paths);
   int PasteCount() const;
   void ClearPasteList();  // frees every entry (the window's FormDestroy)
-  void PasteThreadTerminate(tavrin::TThread* sender);
-  void VerifyThreadTerminate(tavrin::TThread* sender);
-  void RepairThreadTerminate(tavrin::TThread* sender);
-  void StartRepair(std::vector<std::string> paths);
-
   std::vector<std::string> PastePaths() const;  // every row's path, in the order shown
 
 public slots:
@@ -90,16 +88,26 @@ public slots:
   // yet listed are added, the set's rows put in number order, what is
   // missing named.
   void AddSetOf(const std::string& piece);
-  void mnuVerifyClick();  // checks the pieces without joining
   void btnDelClick();
   void btnUpClick();
   void btnDownClick();
   void lvPasteColumnClick(int column);
   // The selected rows dragged to stand before row `position`, as one block.
   void lvPasteDragDrop(int position);
+
+  // ---- the jobs: join, verify, and verify's repair (MainPasteJobs.cpp) -------
   void btnPasteClick();
+  void mnuVerifyClick();  // checks the pieces without joining
+
+public:
+  void StartRepair(std::vector<std::string> paths);
+  void PasteThreadTerminate(tavrin::TThread* sender);
+  void VerifyThreadTerminate(tavrin::TThread* sender);
+  void RepairThreadTerminate(tavrin::TThread* sender);
 
 private:
+  // The add dialogs' and the save dialog's filter.
+  static constexpr char AllFilesFilter[] = "すべてのファイル(*.*)|*.*";
   void BuildControls();
   void BuildMenus();
   void InitPasteList();
@@ -123,7 +131,7 @@ private:
   // follows them and the focus mark keeps its place.
   void ReorderPasteRows(const std::vector<std::size_t>& order, std::vector<bool> selected);
   void MovePasteSelection(bool up);
-  void SetPasteCommandsEnabled(bool enabled);  // the eleven join commands, in their order
+  void SetPasteCommandsEnabled(bool enabled);  // the twelve join commands, in their order
   tavrin::TJobPage FPasteJob;
   tavrin::TJobPage FVerifyJob;  // the same lock set and dialog as the join
   tavrin::TJobPage FRepairJob;  // verify's repair: the same again

@@ -49,8 +49,8 @@ std::optional<TRecoveryAssessment> AssessRecovery(const std::string& stem, const
   if (!assessment.Check.Lost.empty() && assessment.MoreNeeded == 0) {
     std::vector<std::uint16_t> exponents;
     for (const recovery::TRecoveryData& data : assessment.Set.Recovery) exponents.push_back(data.Exponent);
-    assessment.Repairable = recovery::SolveLost(assessment.Check.Lost, exponents).has_value();
-    if (!assessment.Repairable) assessment.MoreNeeded = 1;
+    assessment.Rebuildable = recovery::SolveLost(assessment.Check.Lost, exponents).has_value();
+    if (!assessment.Rebuildable) assessment.MoreNeeded = 1;
   }
   return assessment;
 }
@@ -114,7 +114,7 @@ std::string RebuildMismatchText(const std::string& name) {
 }
 
 std::string RepairableText(const TRecoveryAssessment& assessment) {
-  if (assessment.Repairable) {
+  if (assessment.Rebuildable) {
     const std::size_t spare = assessment.Set.Recovery.size() - assessment.Check.Lost.size();
     const std::string count = CommaStr(static_cast<std::int64_t>(spare));
     return assessment.SlicesArePieces ? "修復用ファイルで修復できます（予備 " + count + " 個分）。"

@@ -28,9 +28,9 @@ struct TRecoveryAssessment {
   recovery::TSetCheck Check;       // when Checked
   std::string Folder;              // the set's folder, separator at its end
   // When Checked and something is lost: the recovery slices at hand are
-  // enough (and not only a singular choice of them).
-  bool Repairable = false;
-  std::size_t MoreNeeded = 0;      // when not Repairable
+  // enough to rebuild it (and not only a singular choice of them).
+  bool Rebuildable = false;
+  std::size_t MoreNeeded = 0;      // when not Rebuildable
   // Whether a slice is a whole piece (so "slices" can be said as "pieces").
   bool SlicesArePieces = false;
 };
@@ -42,8 +42,8 @@ std::optional<TRecoveryAssessment> AssessRecovery(const std::string& stem, const
 
 // The pieces the recovery files call damaged that STEM.sha256 beside the
 // set calls intact (their SHA-256 is the line's): the two sources disagree,
-// one of them is stale, and nothing must be repaired. Hashes only the pieces
-// the assessment calls damaged. Throws TFileError.
+// one of them is stale, and nothing must be rebuilt from them. Hashes only
+// the pieces the assessment calls damaged. Throws TFileError.
 std::vector<std::string> ConflictsWithSha256(const TRecoveryAssessment& assessment, const std::string& stem);
 std::string ConflictText(const std::vector<std::string>& names, const std::string& stem);
 

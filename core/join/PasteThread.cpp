@@ -11,13 +11,13 @@
 #include "hashing/HashedCopy.h"
 #include "workers/HiddenView.h"
 #include "sets/MyData.h"
-#include "join/JoinRepair.h"
+#include "join/JoinRebuild.h"
 #include "text/NumberOrder.h"
 #include "sets/NumberedSet.h"
 #include "text/PathScan.h"
 #include "platform/FileIo.h"
 #include "recovery/ParNames.h"
-#include "recovery/Repair.h"
+#include "recovery/RebuiltSlices.h"
 
 #include <algorithm>
 #include <set>
@@ -43,11 +43,11 @@ struct TPasteThread::TCheck {
   TCrcFile Crc;                       // with STEM.crc
   bool Complete = true;               // the list is the whole set, in order
   std::vector<std::string> Damaged;   // after Copy: the rows whose SHA-256 differs (names)
-  std::string Note;                   // the checksum files that could not be used in its place
+  std::string Note;                   // with STEM.crc: the .sha256 that could not be used (UnusableLines)
   bool Active() const { return Source.Kind != TChecksumSource::TKind::None; }
 };
 
-TPasteThread::TPasteThread(IWindowThread& window) : TWorkerThread(window) {}
+TPasteThread::TPasteThread(IWindowThread& window) : TJoinSideWorker(window) {}
 
 os::TReadFile TPasteThread::OpenSource(const std::string& path) {
   const auto rebuilt = FRebuilt.find(FileNamePart(path));
@@ -57,64 +57,68 @@ os::TReadFile TPasteThread::OpenSource(const std::string& path) {
 
 // Rebuilds the pieces of the list's set that are missing on disk or in
 // `damaged` from its recovery files, and puts the missing ones into the
-// list in the set's order. False after telling the user that the recovery
-// data doesn't suffice, or when stopped; true with nothing done when there
-// are no recovery files.
-bool TPasteThread::Repair(const std::set<std::string>& damaged, const std::string& dataFolder, bool& rebuiltAny) {
-  rebuiltAny = false;
+// list in the set's order. Recovery files that can't be used go into
+// `unusableRecovery`, for the check's question.
+TPasteThread::TRebuildEnd TPasteThread::RebuildLostPieces(const std::set<std::string>& damaged,
+                                                          const std::string& dataFolder,
+                                                          std::vector<TUnusableFile>& unusableRecovery) {
   const std::string stem = CommonSetOrigin(FFiles).Stem;
-  if (stem.empty() || recovery::ParFilesOfSet(stem).empty()) return true;
+  if (stem.empty() || recovery::ParFilesOfSet(stem).empty()) return TRebuildEnd::NoneRebuilt;
   recovery::TCheckPorts ports;
   ports.Stopped = [this] { return Terminated(); };
-  FMessage = RebuildingText;
   TProgressMeter progress(Window(), FDialog, 0, FProgressInterval);
-  UpdateMessage(progress);
+  Say(progress, RebuildingText);
   progress.Flush();
-  // Pieces on disk are trusted only where their SHA-256 is checked as they
-  // are joined; else the slices' checksums check them now.
+  // With a STEM.sha256 beside the set, the pieces on disk are taken as whole
+  // here and not read: the join checks each against its line as it copies
+  // it, and a piece found damaged then is rebuilt in a second round
+  // (Execute). The file only has to be there: when it can't be used, the
+  // check asks about it or the .crc stands in for it. Without one, the
+  // slices' checksums check every piece now.
   const bool trust = System().KindOf(stem + ".sha256") == os::TKind::File;
-  std::optional<TJoinRepair> repair;
+  std::optional<TJoinRebuild> rebuild;
   try {
-    repair = RebuildForJoin(stem, damaged, trust, dataFolder, ports);
+    rebuild = RebuildForJoin(stem, damaged, trust, dataFolder, ports);
   } catch (const recovery::TRebuildMismatch& mismatch) {
-    TellError(RebuildMismatchText(mismatch.Name));  // a file changed meanwhile
-    return false;
+    // RebuildForJoin checked every slice before it gave up: a file changed
+    // meanwhile.
+    TellError(RebuildMismatchText(mismatch.Name));
+    return TRebuildEnd::Ended;
   }
-  if (!repair) return false;
-  if (repair->Result == TJoinRepair::TResult::NoRecovery) {
-    FUnusableRecovery = UnusableRecoveryFiles(repair->Assessment);
-    return true;
+  if (!rebuild) return TRebuildEnd::Ended;
+  if (rebuild->Result == TJoinRebuild::TResult::NoRecovery) {
+    unusableRecovery = UnusableRecoveryFiles(rebuild->Assessment);
+    return TRebuildEnd::NoneRebuilt;
   }
-  if (repair->Result == TJoinRepair::TResult::Conflict) {
-    TellError(ConflictText(repair->Conflicts, stem));
-    return false;
+  if (rebuild->Result == TJoinRebuild::TResult::Conflict) {
+    TellError(ConflictText(rebuild->Conflicts, stem));
+    return TRebuildEnd::Ended;
   }
-  if (repair->Result == TJoinRepair::TResult::NotEnough) {
+  if (rebuild->Result == TJoinRebuild::TResult::NotEnough) {
     std::vector<std::string> bad, missing;
-    for (const recovery::TFileCheck& file : repair->Assessment.Check.Files) {
+    for (const recovery::TFileCheck& file : rebuild->Assessment.Check.Files) {
       if (file.State == recovery::TFileState::Damaged) bad.push_back(file.Name);
       if (file.State == recovery::TFileState::Missing || file.State == recovery::TFileState::Outside)
         missing.push_back(file.Name);
     }
     MarkRowsNamed(FFiles, bad, TRowMark::Damaged, FMarkedRows);
     MarkRowsNamed(FFiles, missing, TRowMark::Missing, FMarkedRows);
-    TellError(DamageReportText(bad, missing) + "\r\n" + MoreRecoveryNeededText(repair->Assessment));
-    return false;
+    TellError(DamageReportText(bad, missing) + "\r\n" + MoreRecoveryNeededText(rebuild->Assessment));
+    return TRebuildEnd::Ended;
   }
   FRebuiltFolder = FolderPart(stem);
-  for (auto& [name, data] : repair->Pieces) FRebuilt.insert_or_assign(name, std::move(data));
-  FRebuiltNames = repair->Names;
+  for (auto& [name, data] : rebuild->Pieces) FRebuilt.insert_or_assign(name, std::move(data));
+  FRebuiltNames = rebuild->Names;
   // A rebuilt piece that the list lacks (it was missing on disk) takes its
   // place by its number.
   std::set<std::string> listed;
   for (const std::string& path : FFiles) listed.insert(FileNamePart(path));
-  for (const std::string& name : repair->Names)
+  for (const std::string& name : rebuild->Names)
     if (!listed.count(name)) FFiles.push_back(FRebuiltFolder + name);
   std::stable_sort(FFiles.begin(), FFiles.end(), [](const std::string& x, const std::string& y) {
     return CompareNumbersByValue<char>(x, y, [](std::string_view p, std::string_view q) { return p.compare(q); }) < 0;
   });
-  rebuiltAny = true;
-  return true;
+  return TRebuildEnd::Rebuilt;
 }
 
 void TPasteThread::AskIncompleteSet() {
@@ -122,11 +126,18 @@ void TPasteThread::AskIncompleteSet() {
   FAnswer = FDialog->MessageBox(FMessage, "確認", MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2);
 }
 
+bool TPasteThread::AskJoinAnyway(const std::string& question) {
+  FMessage = question;
+  Synchronize([this] { AskIncompleteSet(); });
+  return FAnswer == IDYES;
+}
+
 // A list that is one set with a checksum file beside it is checked: with
 // STEM.sha256 each piece, with STEM.crc the whole. A set that the file says is
 // incomplete, duplicated or out of order is joined only after the user's Yes,
-// and so is one whose checksum files beside it can't be used.
-bool TPasteThread::PrepareCheck(TCheck& check) {
+// and so is one whose checksum files (or recovery files, `unusableRecovery`,
+// where there is no checksum file to use) beside it can't be used.
+bool TPasteThread::PrepareCheck(TCheck& check, const std::vector<TUnusableFile>& unusableRecovery) {
   const auto exists = [this](const std::string& path) {
     return FRebuilt.count(FileNamePart(path)) != 0 || System().KindOf(path) == os::TKind::File;
   };
@@ -134,11 +145,9 @@ bool TPasteThread::PrepareCheck(TCheck& check) {
   check.Source = loaded.Source;
   if (!check.Active()) {
     // Recovery files that can't be used are named as a checksum file is.
-    loaded.Unusable.insert(loaded.Unusable.end(), FUnusableRecovery.begin(), FUnusableRecovery.end());
+    loaded.Unusable.insert(loaded.Unusable.end(), unusableRecovery.begin(), unusableRecovery.end());
     if (loaded.Unusable.empty()) return true;  // no checksum file: nothing to check
-    FMessage = UnusableChecksumQuestion(loaded.Unusable);
-    Synchronize([this] { AskIncompleteSet(); });
-    return FAnswer == IDYES;
+    return AskJoinAnyway(UnusableChecksumQuestion(loaded.Unusable));
   }
   // The .crc is used in place of a .sha256 that can't be: the end box says so.
   check.Note = UnusableLines(loaded.Unusable);
@@ -148,11 +157,10 @@ bool TPasteThread::PrepareCheck(TCheck& check) {
   check.Expected = list.Expected;
   check.Complete = list.Complete();
   if (check.Complete) return true;
-  FMessage = ListProblemsQuestion(FileNamePart(check.Source.Path), list.Problems);
-  Synchronize([this] { AskIncompleteSet(); });
+  const bool joinAnyway = AskJoinAnyway(ListProblemsQuestion(FileNamePart(check.Source.Path), list.Problems));
   // The .crc is of the whole set: a part of it is joined unchecked.
   if (byCrc) check.Source = {};
-  if (FAnswer == IDYES) return true;
+  if (joinAnyway) return true;
   std::vector<std::string> gone;
   for (const TListProblem& problem : list.Problems)
     if (problem.Kind == TListProblem::TKind::NotOnDisk) gone.push_back(problem.Name);
@@ -170,8 +178,7 @@ bool TPasteThread::Copy(os::TReplaceFile& joined, TCheck& check, TProgressMeter&
     os::TCopyBuffer buffer;
     os::TCopyWay way = FCopyWay;
     for (const std::string& path : FFiles) {
-      FMessage = FileNamePart(path) + JoiningText;
-      UpdateMessage(progress);
+      Say(progress, FileNamePart(path) + JoiningText);
       os::TReadFile source = OpenSource(path);
       os::CopyWhole(source, joined.Data(), buffer, way, added);
       if (Terminated()) return false;
@@ -188,8 +195,7 @@ bool TPasteThread::Copy(os::TReplaceFile& joined, TCheck& check, TProgressMeter&
   std::size_t compared = 0;  // rows whose sum has been compared so far
   os::TCopyWay way = FCopyWay;
   for (std::size_t row = 0; row < FFiles.size(); ++row) {
-    FMessage = FileNamePart(FFiles[row]) + JoiningText;
-    UpdateMessage(progress);
+    Say(progress, FileNamePart(FFiles[row]) + JoiningText);
     // Once a piece is known damaged the rest are only hashed, so that the
     // user learns every damaged piece at once.
     while (bySha256 && !anyDamage && compared < row) {
@@ -269,11 +275,43 @@ os::TReplaceFile TPasteThread::BeginJoined(const TWhere& where) {
   }
 }
 
+// One join of the list: its check prepared (and asked about), the pieces
+// copied into the joined file, and the target replaced. Returns the pieces
+// found damaged by their SHA-256, the joined data dropped and nothing said
+// yet; empty otherwise: joined (FSucceeded), or ended after telling the
+// user why, or stopped.
+std::vector<std::string> TPasteThread::JoinOnce(const TWhere& where,
+                                                const std::vector<TUnusableFile>& unusableRecovery) {
+  TCheck check;
+  if (!PrepareCheck(check, unusableRecovery)) return {};
+  os::TReplaceFile joined = BeginJoined(where);
+
+  std::int64_t total = 0;
+  for (const std::string& path : FFiles)
+    total += FRebuilt.count(FileNamePart(path)) ? 0 : std::max<std::int64_t>(0, FileSizeOf(path));
+  TProgressMeter progress(Window(), FDialog, total, FProgressInterval);
+  bool copied = false;
+  try {
+    copied = Copy(joined, check, progress);
+  } catch (const TStopRequested&) {
+    return {};  // Abort: the joined data is dropped, the target untouched
+  }
+  if (!copied) return Terminated() ? std::vector<std::string>() : check.Damaged;
+  // Shown at once: replacing an existing target waits for the disk.
+  Say(progress, FileNamePart(FTargetFile) + SavingText);
+  progress.Flush();
+  // A stop asked for during the check or this line still leaves the target.
+  if (Terminated()) return {};
+  joined.Commit();
+  if (!FRebuiltNames.empty()) FCheckedLine += (FCheckedLine.empty() ? "" : "\r\n") + RebuiltText(FRebuiltNames);
+  FSucceeded = true;
+  return {};
+}
+
 void TPasteThread::Execute() {
   FSucceeded = false;
   FCheckedLine.clear();
   FMarkedRows.clear();
-  FUnusableRecovery.clear();
   FRebuilt.clear();
   FRebuiltNames.clear();
   // The temporary folder first: no question about the set when the join
@@ -282,49 +320,24 @@ void TPasteThread::Execute() {
   if (where.Folder.empty()) return;
   // Pieces missing on disk are rebuilt before the check, so that the list
   // is whole and no question is asked about them.
-  bool rebuiltAny = false;
-  if (!Repair({}, where.Folder, rebuiltAny)) return;
-  for (int round = 0;; ++round) {
-    TCheck check;
-    if (!PrepareCheck(check)) return;
-    std::optional<os::TReplaceFile> joined;
-    joined.emplace(BeginJoined(where));
-
-    std::int64_t total = 0;
-    for (const std::string& path : FFiles)
-      total += FRebuilt.count(FileNamePart(path)) ? 0 : std::max<std::int64_t>(0, FileSizeOf(path));
-    TProgressMeter progress(Window(), FDialog, total, FProgressInterval);
-    bool copied = false;
-    try {
-      copied = Copy(*joined, check, progress);
-    } catch (const TStopRequested&) {
-      return;  // Abort: the joined data is dropped, the target untouched
+  std::vector<TUnusableFile> unusableRecovery;
+  if (RebuildLostPieces({}, where.Folder, unusableRecovery) == TRebuildEnd::Ended) return;
+  std::vector<std::string> damaged = JoinOnce(where, unusableRecovery);
+  if (damaged.empty()) return;  // joined, or ended with the user told
+  // Damaged pieces found by their SHA-256 are rebuilt once (those rebuilt
+  // already are not), and the list is joined once more.
+  std::set<std::string> toRebuild(damaged.begin(), damaged.end());
+  for (const std::string& name : FRebuiltNames) toRebuild.erase(name);
+  if (!toRebuild.empty()) {
+    const TRebuildEnd again = RebuildLostPieces(toRebuild, where.Folder, unusableRecovery);
+    if (again == TRebuildEnd::Ended) return;
+    if (again == TRebuildEnd::Rebuilt) {
+      damaged = JoinOnce(where, unusableRecovery);
+      if (damaged.empty()) return;
     }
-    if (!copied) {
-      if (Terminated() || check.Damaged.empty()) return;
-      // Damaged pieces found by their SHA-256: rebuilt once, then joined again.
-      std::set<std::string> damaged(check.Damaged.begin(), check.Damaged.end());
-      for (const std::string& name : FRebuiltNames) damaged.erase(name);
-      if (round == 0 && !damaged.empty()) {
-        joined.reset();
-        if (!Repair(damaged, where.Folder, rebuiltAny)) return;
-        if (rebuiltAny) continue;
-      }
-      MarkRowsNamed(FFiles, check.Damaged, TRowMark::Damaged, FMarkedRows);
-      TellError(DamageReportText(check.Damaged, {}));
-      return;
-    }
-    // Shown at once: replacing an existing target waits for the disk.
-    FMessage = FileNamePart(FTargetFile) + SavingText;
-    UpdateMessage(progress);
-    progress.Flush();
-    // A stop asked for during the check or this line still leaves the target.
-    if (Terminated()) return;
-    joined->Commit();
-    if (!FRebuiltNames.empty()) FCheckedLine += (FCheckedLine.empty() ? "" : "\r\n") + RebuiltText(FRebuiltNames);
-    FSucceeded = true;
-    return;
   }
+  MarkRowsNamed(FFiles, damaged, TRowMark::Damaged, FMarkedRows);
+  TellError(DamageReportText(damaged, {}));
 }
 
 }  // namespace tavrin

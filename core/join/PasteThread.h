@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "checks/ChecksumSource.h"
+#include "join/JoinSideWorker.h"
 #include "join/RowMarks.h"
-#include "workers/WorkerThread.h"
 #include "platform/Replace.h"
 
 namespace tavrin {
@@ -20,23 +20,26 @@ namespace tavrin {
 // then takes the target's place (Replace.h): an existing target holds its
 // old bytes or all the new ones, also after a power loss, and keeps its
 // owner, permissions and attributes.
-class TPasteThread : public TWorkerThread {
+class TPasteThread : public TJoinSideWorker {
 public:
   explicit TPasteThread(IWindowThread& window);
 
   std::string FTargetFile;
   std::vector<std::string> FFiles;
 
-  // Result: after a checked join of a complete set, what was checked (for
-  // the end box's second line), and the checksum file that could not be
-  // used in place of the one that was; empty otherwise.
+  // Result, after a join that succeeded: the end box's further lines. What a
+  // checked join of the whole set checked (with STEM.crc, also the .sha256
+  // that could not be used, which the .crc stood in for), then the pieces
+  // rebuilt from the recovery files; empty when there is neither.
   std::string FCheckedLine;
   // Result: after a join refused for damaged pieces, or for rows no longer
   // on disk, those rows (for the list to mark).
   std::vector<TMarkedRow> FMarkedRows;
+  // The question's text goes in FMessage, its answer comes back in FAnswer.
   int FAnswer = 0;
 
-  // The window-thread side of the question about an incomplete set.
+  // The window-thread side of the question about an incomplete set (or one
+  // whose checksum files can't be used).
   void AskIncompleteSet();
 
 protected:
@@ -50,18 +53,25 @@ private:
   };
   TWhere TemporaryFolder(const std::string& target);
   os::TReplaceFile BeginJoined(const TWhere& where);
+  // Asks `question` (default No) and returns whether the user said Yes.
+  bool AskJoinAnyway(const std::string& question);
   struct TCheck;
-  bool PrepareCheck(TCheck& check);
+  bool PrepareCheck(TCheck& check, const std::vector<TUnusableFile>& unusableRecovery);
   bool Copy(os::TReplaceFile& joined, TCheck& check, TProgressMeter& progress);
-  // The pieces rebuilt from the recovery files (JoinRepair.h), read in
+  std::vector<std::string> JoinOnce(const TWhere& where, const std::vector<TUnusableFile>& unusableRecovery);
+  // The pieces rebuilt from the recovery files (JoinRebuild.h), read in
   // place of those on disk; opened by name otherwise.
   std::map<std::string, os::TNewFile> FRebuilt;
   std::string FRebuiltFolder;
   std::vector<std::string> FRebuiltNames;
-  // The set's recovery files when none can be used (from the first Repair).
-  std::vector<TUnusableFile> FUnusableRecovery;
   os::TReadFile OpenSource(const std::string& path);
-  bool Repair(const std::set<std::string>& damaged, const std::string& dataFolder, bool& rebuiltAny);
+  enum class TRebuildEnd {
+    NoneRebuilt,  // no recovery files, none that can be used, or nothing lost
+    Rebuilt,      // the list holds the rebuilt pieces in their places
+    Ended,        // stopped, or the user was told why not: the join ends
+  };
+  TRebuildEnd RebuildLostPieces(const std::set<std::string>& damaged, const std::string& dataFolder,
+                                std::vector<TUnusableFile>& unusableRecovery);
 };
 
 }  // namespace tavrin

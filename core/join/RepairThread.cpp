@@ -14,7 +14,7 @@
 #include "sets/NumberedSet.h"
 #include "text/PathScan.h"
 #include "checks/RecoveryAssess.h"
-#include "recovery/Repair.h"
+#include "recovery/RebuiltSlices.h"
 
 namespace tavrin {
 
@@ -25,7 +25,7 @@ const char* const WritingText = " を復元しています。";
 
 }  // namespace
 
-TRepairThread::TRepairThread(IWindowThread& window) : TWorkerThread(window) {}
+TRepairThread::TRepairThread(IWindowThread& window) : TJoinSideWorker(window) {}
 
 void TRepairThread::Execute() {
   FSucceeded = false;
@@ -38,10 +38,7 @@ void TRepairThread::Execute() {
   recovery::TCheckPorts ports;
   ports.Progress = [&progress](std::int64_t bytes) { progress.Add(bytes); };
   ports.Stopped = [this] { return Terminated(); };
-  ports.Checking = [&](const std::string& name) {
-    FMessage = name + CheckingText;
-    UpdateMessage(progress);
-  };
+  ports.Checking = [this, &progress](const std::string& name) { Say(progress, name + CheckingText); };
   const std::optional<TRecoveryAssessment> assessment = stem.empty() ? TRecoveryAssessment() : AssessRecovery(stem, ports);
   if (!assessment) return;
   if (assessment->Kind == TRecoveryAssessment::TKind::None) {
@@ -71,7 +68,7 @@ void TRepairThread::Execute() {
     FSucceeded = true;
     return;
   }
-  if (!assessment->Repairable) {
+  if (!assessment->Rebuildable) {
     FOutcome = TOutcome::NotEnough;
     FMoreNeeded = assessment->MoreNeeded;
     std::vector<std::string> damaged, missing;
@@ -92,22 +89,20 @@ void TRepairThread::Execute() {
   if (sums.Text)
     for (const TSha256Entry& entry : ParseSha256File(*sums.Text).Entries) sha256[entry.Name] = entry.Hex;
 
-  FMessage = RebuildingText;
-  UpdateMessage(progress);
-  recovery::TRepairPorts repairPorts;
-  repairPorts.Progress = ports.Progress;
-  repairPorts.Stopped = ports.Stopped;
+  Say(progress, RebuildingText);
+  recovery::TRebuiltSlicesPorts slicesPorts;
+  slicesPorts.Progress = ports.Progress;
+  slicesPorts.Stopped = ports.Stopped;
   recovery::TRebuiltSlices rebuilt;
   try {
-    if (rebuilt.Build(set, check, assessment->Folder.empty() ? "." : assessment->Folder, repairPorts) !=
+    if (rebuilt.Build(set, check, assessment->Folder.empty() ? "." : assessment->Folder, slicesPorts) !=
         recovery::TRebuiltSlices::TResult::Rebuilt)
       return;  // stopped
     for (std::size_t f = 0; f < set.Files.size(); ++f) {
       const recovery::TFileCheck& file = check.Files[f];
       if (file.State == recovery::TFileState::Intact || file.State == recovery::TFileState::Outside) continue;
       if (Terminated()) return;
-      FMessage = file.Name + WritingText;
-      UpdateMessage(progress);
+      Say(progress, file.Name + WritingText);
       const auto expected = sha256.find(file.Name);
       recovery::WriteRepairedFile(set, check, rebuilt, f, expected == sha256.end() ? std::string() : expected->second);
       FRebuilt.push_back(file.Name);

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "workers/WorkerThread.h"
+#include "join/JoinSideWorker.h"
 
 namespace tavrin {
 
-class TRepairThread : public TWorkerThread {
+class TRepairThread : public TJoinSideWorker {
 public:
   explicit TRepairThread(IWindowThread& window);
 

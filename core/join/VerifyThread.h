@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "checks/ChecksumSource.h"
+#include "join/JoinSideWorker.h"
 #include "join/RowMarks.h"
-#include "workers/WorkerThread.h"
 
 namespace tavrin {
 
 
-class TVerifyThread : public TWorkerThread {
+class TVerifyThread : public TJoinSideWorker {
 public:
   explicit TVerifyThread(IWindowThread& window);
 

@@ -3,7 +3,7 @@
 //     dst[k] ^= factor * src[k]   for every 16-bit little-endian word k,
 // in GF(2^16) (Galois16.h). It is the whole cost of making or using
 // recovery data: a recovery slice is the sum of the input slices each
-// multiplied by a constant, and a repair solves with the same operation.
+// multiplied by a constant, and a rebuild solves with the same operation.
 //
 // Three versions of the same function: a portable one (two 256-entry tables
 // per factor), and SSSE3 and AVX2 ones that split each word into four

@@ -3,7 +3,7 @@
 // STEM.vol*.par2), each packet taken only when its own MD5 holds, so that a
 // damaged recovery file gives what is still whole in it.
 //
-// What a repair needs is the critical set (the main packet, and a file
+// What a rebuild needs is the critical set (the main packet, and a file
 // description and slice checksums for each file of the recovery set) and
 // the recovery slices, each known by its exponent and by where its data
 // lies: recovery data is read when it is used, never held here.
@@ -55,7 +55,7 @@ struct TParSet {
   std::uint32_t InputSlices = 0;         // of the whole set (when Complete)
 
   // The main packet and, for each of its files, a description and slice
-  // checksums that agree with its length: what a check or a repair needs.
+  // checksums that agree with its length: what a check or a rebuild needs.
   bool Complete() const;
 };
 

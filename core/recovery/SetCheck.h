@@ -36,7 +36,7 @@ struct TSetCheck {
   std::vector<TFileCheck> Files;  // in the order of TParSet::Files
   std::vector<std::uint32_t> Lost;  // the input slices lost, their places in the set, ascending
   std::size_t RecoverySlices = 0;
-  // How many more recovery slices a repair needs (0: enough of them).
+  // How many more recovery slices a rebuild needs (0: enough of them).
   std::size_t MoreNeeded() const { return Lost.size() > RecoverySlices ? Lost.size() - RecoverySlices : 0; }
 };
 

@@ -1,10 +1,10 @@
-// Round trips of the repair with par2cmdline, through tavrin-bench as the
-// user runs it: sets split by Tavrin (with their .sha256 and recovery files)
-// or by GNU split and protected by `par2 create` (PAR2 the only checksum
-// source), pieces
-// deleted or damaged; the join writes the original file and leaves the
-// received pieces as they were, repair rebuilds them so that `par2 verify`
-// passes, too few recovery slices are refused with every piece named.
+// Round trips of the rebuild and the repair with par2cmdline, through
+// tavrin-bench as the user runs it: sets split by Tavrin (with their .sha256
+// and recovery files) or by GNU split and protected by `par2 create` (PAR2
+// the only checksum source), pieces deleted or damaged; the join writes the
+// original file and leaves the received pieces as they were, repair rebuilds
+// them so that `par2 verify` passes, too few recovery slices are refused
+// with every piece named.
 // POSIX only: it runs par2, split and sh.
 #include <gtest/gtest.h>
 
@@ -117,8 +117,9 @@ TEST_F(WorkerRepair, JoinAndRepairRebuildTwoPieces) {
 }
 
 // GNU split's pieces protected by par2 alone: one damaged piece is found by
-// the slices' checksums and repaired by the join.
-TEST_F(WorkerRepair, JoinRepairsASetWithOnlyPar2) {
+// the slices' checksums and rebuilt by the join, the piece on disk left as
+// it was.
+TEST_F(WorkerRepair, JoinRebuildsASetWithOnlyPar2) {
   ASSERT_EQ(RunIn(Scratch.Path(), "split -b " + std::to_string(Piece) + " -d -a 3 data.bin out/data."), 0);
   Protect("data", 1);
   FlipByte(Dest + "/data.002", 1000);

@@ -1,4 +1,4 @@
-#include "recovery/Repair.h"
+#include "recovery/RebuiltSlices.h"
 
 #include <algorithm>
 #include <cstring>
@@ -61,7 +61,7 @@ void ReadPadded(os::TReadFile& file, std::int64_t offset, std::int64_t length, c
 }  // namespace
 
 TRebuiltSlices::TResult TRebuiltSlices::Build(const TParSet& set, const TSetCheck& check,
-                                              const std::string& scratchFolder, const TRepairPorts& ports) {
+                                              const std::string& scratchFolder, const TRebuiltSlicesPorts& ports) {
   FSliceSize = set.SliceSize;
   FCount = check.Lost.size();
   FPlace.clear();
@@ -155,10 +155,10 @@ void TRebuiltSlices::Read(std::uint32_t slice, std::int64_t offset, char* into, 
   }
 }
 
-TRepairedReader::TRepairedReader(const TParSet& set, const TSetCheck& check, TRebuiltSlices& rebuilt)
+TRebuiltFileReader::TRebuiltFileReader(const TParSet& set, const TSetCheck& check, TRebuiltSlices& rebuilt)
     : FSet(set), FCheck(check), FRebuilt(rebuilt) {}
 
-void TRepairedReader::Read(std::size_t index, std::int64_t offset, char* into, std::size_t size) {
+void TRebuiltFileReader::Read(std::size_t index, std::int64_t offset, char* into, std::size_t size) {
   const TSourceFile& file = FSet.Files[index];
   while (size > 0) {
     const std::int64_t slice = offset / FSet.SliceSize;
@@ -186,7 +186,7 @@ void WriteRepairedFile(const TParSet& set, const TSetCheck& check, TRebuiltSlice
   const TSourceFile& file = set.Files[index];
   const std::string& path = check.Files[index].Path;
   os::TReplaceFile replace = os::TReplaceFile::Begin(path);
-  TRepairedReader reader(set, check, rebuilt);
+  TRebuiltFileReader reader(set, check, rebuilt);
   TMd5 md5;
   TSha256 sha;
   std::string buffer(static_cast<std::size_t>(std::min<std::int64_t>(set.SliceSize, std::int64_t{4} << 20)), '\0');

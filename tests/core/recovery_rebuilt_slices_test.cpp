@@ -1,11 +1,11 @@
-// Repairing sets made by par2cmdline: lost and damaged files rebuilt
-// byte-identical from the recovery slices (par2 verify then passes), in
-// memory and through stripes and a scratch file, refused when the slices
-// are too few, a damaged recovery file passed over. POSIX only: it runs par2
-// and split.
+// Rebuilt slices and the repair on sets made by par2cmdline: lost and
+// damaged files rebuilt byte-identical from the recovery slices and written
+// anew (par2 verify then passes), in memory and through stripes and a
+// scratch file, refused when the slices are too few, a damaged recovery
+// file passed over. POSIX only: it runs par2 and split.
 #include "recovery/ParNames.h"
 #include "recovery/ParRead.h"
-#include "recovery/Repair.h"
+#include "recovery/RebuiltSlices.h"
 #include "recovery/SetCheck.h"
 #include "recovery/Solve.h"
 
@@ -40,7 +40,7 @@ struct TRun {
 };
 
 // Checks the set of `stem` and repairs every damaged or missing file.
-TRun Repair(const std::string& folder, const std::string& stem, const TRepairPorts& ports = {}) {
+TRun Repair(const std::string& folder, const std::string& stem, const TRebuiltSlicesPorts& ports = {}) {
   const TParSet set = ReadParSet(ParFilesOfSet(folder + "/" + stem));
   EXPECT_TRUE(set.Complete());
   TRun run;
@@ -56,7 +56,7 @@ TRun Repair(const std::string& folder, const std::string& stem, const TRepairPor
 
 // A source of `size` bytes in pieces of `piece` made by split, with
 // `recovery` recovery slices of `slice` bytes made by par2.
-class RecoveryRepair : public ::testing::Test {
+class RebuiltSlices : public ::testing::Test {
 protected:
   void Make(std::int64_t size, std::int64_t piece, std::int64_t slice, int recovery) {
     TAVRIN_REQUIRE_PAR2();
@@ -89,7 +89,7 @@ protected:
 // Two lost with two recovery slices (the second equation needs exponent 1:
 // a wrong constant order fails here), one lost and one damaged, in memory
 // and through stripes of 40 bytes and a scratch file.
-TEST_F(RecoveryRepair, RebuildsTwoLostOrDamagedFiles) {
+TEST_F(RebuiltSlices, RebuildsTwoLostOrDamagedFiles) {
   Make(10000, 3000, 3000, 2);
   if (IsSkipped()) return;
   struct TCase {
@@ -105,7 +105,7 @@ TEST_F(RecoveryRepair, RebuildsTwoLostOrDamagedFiles) {
       FlipByte(Scratch / "big.003", 10);
     else
       std::filesystem::remove(Scratch / "big.003");
-    TRepairPorts ports;
+    TRebuiltSlicesPorts ports;
     ports.RebuildMemory = c.Memory;
     ports.KeptInMemory = c.Memory;
     const TRun run = Repair(Scratch.Path(), "big", ports);
@@ -117,7 +117,7 @@ TEST_F(RecoveryRepair, RebuildsTwoLostOrDamagedFiles) {
 
 // Pieces of three slices each: one damaged byte loses one slice, which one
 // recovery slice rebuilds; the piece's other slices come from the piece.
-TEST_F(RecoveryRepair, RebuildsTheDamagedSliceOfAPiece) {
+TEST_F(RebuiltSlices, RebuildsTheDamagedSliceOfAPiece) {
   Make(9000, 3000, 1000, 1);
   if (IsSkipped()) return;
   FlipByte(Scratch / "big.001", 2500);
@@ -128,7 +128,7 @@ TEST_F(RecoveryRepair, RebuildsTheDamagedSliceOfAPiece) {
 }
 
 // Three lost with two recovery slices: one more needed, nothing written.
-TEST_F(RecoveryRepair, RefusesWhenTooFew) {
+TEST_F(RebuiltSlices, RefusesWhenTooFew) {
   Make(10000, 3000, 3000, 2);
   if (IsSkipped()) return;
   for (const char* name : {"big.000", "big.002"}) std::filesystem::remove(Scratch / name);
@@ -142,7 +142,7 @@ TEST_F(RecoveryRepair, RefusesWhenTooFew) {
 }
 
 // A damaged recovery file is passed over and the spare one used.
-TEST_F(RecoveryRepair, UsesTheSpareWhenARecoveryFileIsDamaged) {
+TEST_F(RebuiltSlices, UsesTheSpareWhenARecoveryFileIsDamaged) {
   Make(10000, 3000, 3000, 2);
   if (IsSkipped()) return;
   const TParSet set = ReadParSet(ParFilesOfSet(Scratch / "big"));

@@ -1,7 +1,10 @@
 #pragma once
-// Repairing a set's files from its recovery slices: the lost slices rebuilt
-// in one pass (Rebuild.h), each checked against its MD5 and CRC-32, then
-// kept until the files that need them are written.
+// The lost slices of a set rebuilt from its recovery slices in one pass
+// (Rebuild.h), each checked against its MD5 and CRC-32, then kept until the
+// files that need them are read (TRebuiltFileReader): by the join, which
+// joins a rebuilt piece in place of the lost one and leaves the received
+// pieces as they are, and by the repair, which writes the damaged and
+// missing pieces anew in the set's folder (WriteRepairedFile).
 //
 // Rebuilt slices are kept in memory up to MaxKeptInMemory, else in a
 // nameless file in a folder the caller names (gone when the object is).
@@ -22,7 +25,7 @@ namespace tavrin::recovery {
 
 inline constexpr std::int64_t MaxKeptInMemory = std::int64_t{64} << 20;
 
-struct TRepairPorts {
+struct TRebuiltSlicesPorts {
   std::function<void(std::int64_t bytes)> Progress;  // bytes read
   std::function<bool()> Stopped;  // asked between slices and files
   // Smaller in tests, to run the stripes and the scratch file.
@@ -44,10 +47,10 @@ public:
   // file can't be read or the scratch file written, and TRebuildMismatch
   // when a rebuilt slice fails its checksums (a file changed meanwhile).
   TResult Build(const TParSet& set, const TSetCheck& check, const std::string& scratchFolder,
-                const TRepairPorts& ports = {});
+                const TRebuiltSlicesPorts& ports = {});
 
-  // After Rebuilt, when recovery slices are too few: how many more a
-  // repair needs (at least 1 for a singular choice without spares).
+  // After NotEnough: how many more recovery slices the rebuild needs (at
+  // least 1 for a singular choice without spares).
   std::size_t MoreNeeded() const { return FMoreNeeded; }
 
   bool Has(std::uint32_t slice) const { return FPlace.count(slice) != 0; }
@@ -75,9 +78,9 @@ public:
 // Reads `size` bytes at `offset` of file `index` of the set as it should
 // be: from its file on disk where its slice is whole, from `rebuilt` where
 // it was lost.
-class TRepairedReader {
+class TRebuiltFileReader {
 public:
-  TRepairedReader(const TParSet& set, const TSetCheck& check, TRebuiltSlices& rebuilt);
+  TRebuiltFileReader(const TParSet& set, const TSetCheck& check, TRebuiltSlices& rebuilt);
   void Read(std::size_t index, std::int64_t offset, char* into, std::size_t size);
 
 private:
@@ -88,10 +91,10 @@ private:
   std::optional<os::TReadFile> FOpen;
 };
 
-// Writes file `index` of the set anew in its folder through the replace
-// object (nameless until whole), from its whole slices and the rebuilt ones,
-// and checks it against its MD5 (and `sha256`, 64 hex digits, when given)
-// before it takes the name. Throws TFileError, or TRebuildMismatch when the
+// The repair of one file: writes file `index` of the set anew in its folder
+// through the replace object (nameless until whole), from its whole slices
+// and the rebuilt ones, and checks it against its MD5 (and `sha256`, 64 hex
+// digits, when given) before it takes the name. Throws TFileError, or TRebuildMismatch when the
 // result is not the file.
 void WriteRepairedFile(const TParSet& set, const TSetCheck& check, TRebuiltSlices& rebuilt, std::size_t index,
                        const std::string& sha256 = {});

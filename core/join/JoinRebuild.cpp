@@ -1,11 +1,10 @@
-#include "join/JoinRepair.h"
+#include "join/JoinRebuild.h"
 
 #include <algorithm>
 
 #include "text/NumberOrder.h"
-#include "text/PathScan.h"
 #include "platform/Os.h"
-#include "recovery/Repair.h"
+#include "recovery/RebuiltSlices.h"
 
 namespace tavrin {
 
@@ -13,9 +12,8 @@ namespace {
 
 // One attempt; `trust` says whether pieces on disk not named damaged are
 // taken as whole without reading them.
-std::optional<TJoinRepair> Attempt(const std::string& stem, const std::set<std::string>& damaged,
-                                   const std::string& dataFolder, recovery::TCheckPorts ports, bool trust) {
-  const std::string folder = FolderPart(stem);
+std::optional<TJoinRebuild> Attempt(const std::string& stem, const std::set<std::string>& damaged,
+                                    const std::string& dataFolder, recovery::TCheckPorts ports, bool trust) {
   ports.Known = [&](const std::string& name) -> std::optional<bool> {
     if (damaged.count(name)) return false;
     if (trust) return true;
@@ -23,28 +21,28 @@ std::optional<TJoinRepair> Attempt(const std::string& stem, const std::set<std::
   };
   std::optional<TRecoveryAssessment> assessment = AssessRecovery(stem, ports);
   if (!assessment) return std::nullopt;
-  TJoinRepair repair;
-  repair.Assessment = std::move(*assessment);
-  const TRecoveryAssessment& a = repair.Assessment;
-  if (a.Kind != TRecoveryAssessment::TKind::Checked || a.Check.Lost.empty()) return repair;
+  TJoinRebuild rebuild;
+  rebuild.Assessment = std::move(*assessment);
+  const TRecoveryAssessment& a = rebuild.Assessment;
+  if (a.Kind != TRecoveryAssessment::TKind::Checked || a.Check.Lost.empty()) return rebuild;
   if (!trust) {
-    repair.Conflicts = ConflictsWithSha256(a, stem);
-    if (!repair.Conflicts.empty()) {
-      repair.Result = TJoinRepair::TResult::Conflict;
-      return repair;
+    rebuild.Conflicts = ConflictsWithSha256(a, stem);
+    if (!rebuild.Conflicts.empty()) {
+      rebuild.Result = TJoinRebuild::TResult::Conflict;
+      return rebuild;
     }
   }
-  if (!a.Repairable) {
-    repair.Result = TJoinRepair::TResult::NotEnough;
-    return repair;
+  if (!a.Rebuildable) {
+    rebuild.Result = TJoinRebuild::TResult::NotEnough;
+    return rebuild;
   }
-  recovery::TRepairPorts repairPorts;
-  repairPorts.Progress = ports.Progress;
-  repairPorts.Stopped = ports.Stopped;
+  recovery::TRebuiltSlicesPorts slicesPorts;
+  slicesPorts.Progress = ports.Progress;
+  slicesPorts.Stopped = ports.Stopped;
   recovery::TRebuiltSlices rebuilt;
-  if (rebuilt.Build(a.Set, a.Check, dataFolder, repairPorts) != recovery::TRebuiltSlices::TResult::Rebuilt)
+  if (rebuilt.Build(a.Set, a.Check, dataFolder, slicesPorts) != recovery::TRebuiltSlices::TResult::Rebuilt)
     return std::nullopt;
-  recovery::TRepairedReader reader(a.Set, a.Check, rebuilt);
+  recovery::TRebuiltFileReader reader(a.Set, a.Check, rebuilt);
   std::string buffer(std::size_t{1} << 20, '\0');
   for (std::size_t f = 0; f < a.Set.Files.size(); ++f) {
     const recovery::TFileCheck& file = a.Check.Files[f];
@@ -60,25 +58,25 @@ std::optional<TJoinRepair> Attempt(const std::string& stem, const std::set<std::
       done += static_cast<std::int64_t>(part);
     }
     if (md5.Final() != source.Md5) throw recovery::TRebuildMismatch(file.Name);
-    repair.Pieces.emplace(file.Name, std::move(data));
-    repair.Names.push_back(file.Name);
+    rebuild.Pieces.emplace(file.Name, std::move(data));
+    rebuild.Names.push_back(file.Name);
   }
-  std::sort(repair.Names.begin(), repair.Names.end(), [](const std::string& x, const std::string& y) {
+  std::sort(rebuild.Names.begin(), rebuild.Names.end(), [](const std::string& x, const std::string& y) {
     return CompareNumbersByValue<char>(x, y, [](std::string_view p, std::string_view q) { return p.compare(q); }) < 0;
   });
-  repair.Result = TJoinRepair::TResult::Rebuilt;
-  return repair;
+  rebuild.Result = TJoinRebuild::TResult::Rebuilt;
+  return rebuild;
 }
 
 }  // namespace
 
-std::optional<TJoinRepair> RebuildForJoin(const std::string& stem, const std::set<std::string>& damaged, bool trust,
-                                          const std::string& dataFolder, const recovery::TCheckPorts& ports) {
+std::optional<TJoinRebuild> RebuildForJoin(const std::string& stem, const std::set<std::string>& damaged, bool trust,
+                                           const std::string& dataFolder, const recovery::TCheckPorts& ports) {
   if (!trust) return Attempt(stem, damaged, dataFolder, ports, false);
   try {
     return Attempt(stem, damaged, dataFolder, ports, true);
   } catch (const recovery::TRebuildMismatch&) {
-    // A trusted piece was damaged too: let the slices say which.
+    // A piece taken as whole was damaged too: let the slices say which.
     return Attempt(stem, damaged, dataFolder, ports, false);
   }
 }
