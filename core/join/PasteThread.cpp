@@ -47,7 +47,7 @@ struct TPasteThread::TCheck {
   bool Active() const { return Source.Kind != TChecksumSource::TKind::None; }
 };
 
-TPasteThread::TPasteThread(IWindowThread& window) : TJoinSideWorker(window) {}
+TPasteThread::TPasteThread(IWindowThread& window) : TWorkerThread(window) {}
 
 os::TReadFile TPasteThread::OpenSource(const std::string& path) {
   const auto rebuilt = FRebuilt.find(FileNamePart(path));
@@ -67,7 +67,7 @@ TPasteThread::TRebuildEnd TPasteThread::RebuildLostPieces(const std::set<std::st
   recovery::TCheckPorts ports;
   ports.Stopped = [this] { return Terminated(); };
   TProgressMeter progress(Window(), FDialog, 0, FProgressInterval);
-  Say(progress, RebuildingText);
+  UpdateMessage(progress, RebuildingText);
   progress.Flush();
   // With a STEM.sha256 beside the set, the pieces on disk are taken as whole
   // here and not read: the join checks each against its line as it copies
@@ -178,7 +178,7 @@ bool TPasteThread::Copy(os::TReplaceFile& joined, TCheck& check, TProgressMeter&
     os::TCopyBuffer buffer;
     os::TCopyWay way = FCopyWay;
     for (const std::string& path : FFiles) {
-      Say(progress, FileNamePart(path) + JoiningText);
+      UpdateMessage(progress, FileNamePart(path) + JoiningText);
       os::TReadFile source = OpenSource(path);
       os::CopyWhole(source, joined.Data(), buffer, way, added);
       if (Terminated()) return false;
@@ -195,7 +195,7 @@ bool TPasteThread::Copy(os::TReplaceFile& joined, TCheck& check, TProgressMeter&
   std::size_t compared = 0;  // rows whose sum has been compared so far
   os::TCopyWay way = FCopyWay;
   for (std::size_t row = 0; row < FFiles.size(); ++row) {
-    Say(progress, FileNamePart(FFiles[row]) + JoiningText);
+    UpdateMessage(progress, FileNamePart(FFiles[row]) + JoiningText);
     // Once a piece is known damaged the rest are only hashed, so that the
     // user learns every damaged piece at once.
     while (bySha256 && !anyDamage && compared < row) {
@@ -298,7 +298,7 @@ std::vector<std::string> TPasteThread::JoinOnce(const TWhere& where,
   }
   if (!copied) return Terminated() ? std::vector<std::string>() : check.Damaged;
   // Shown at once: replacing an existing target waits for the disk.
-  Say(progress, FileNamePart(FTargetFile) + SavingText);
+  UpdateMessage(progress, FileNamePart(FTargetFile) + SavingText);
   progress.Flush();
   // A stop asked for during the check or this line still leaves the target.
   if (Terminated()) return {};

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "checks/ChecksumSource.h"
-#include "join/JoinSideWorker.h"
+#include "workers/WorkerThread.h"
 #include "join/RowMarks.h"
 #include "platform/Replace.h"
 
@@ -20,7 +20,7 @@ namespace tavrin {
 // then takes the target's place (Replace.h): an existing target holds its
 // old bytes or all the new ones, also after a power loss, and keeps its
 // owner, permissions and attributes.
-class TPasteThread : public TJoinSideWorker {
+class TPasteThread : public TWorkerThread {
 public:
   explicit TPasteThread(IWindowThread& window);
 

@@ -25,7 +25,7 @@ const char* const WritingText = " を復元しています。";
 
 }  // namespace
 
-TRepairThread::TRepairThread(IWindowThread& window) : TJoinSideWorker(window) {}
+TRepairThread::TRepairThread(IWindowThread& window) : TWorkerThread(window) {}
 
 void TRepairThread::Execute() {
   FSucceeded = false;
@@ -38,7 +38,7 @@ void TRepairThread::Execute() {
   recovery::TCheckPorts ports;
   ports.Progress = [&progress](std::int64_t bytes) { progress.Add(bytes); };
   ports.Stopped = [this] { return Terminated(); };
-  ports.Checking = [this, &progress](const std::string& name) { Say(progress, name + CheckingText); };
+  ports.Checking = [this, &progress](const std::string& name) { UpdateMessage(progress, name + CheckingText); };
   const std::optional<TRecoveryAssessment> assessment = stem.empty() ? TRecoveryAssessment() : AssessRecovery(stem, ports);
   if (!assessment) return;
   if (assessment->Kind == TRecoveryAssessment::TKind::None) {
@@ -89,7 +89,7 @@ void TRepairThread::Execute() {
   if (sums.Text)
     for (const TSha256Entry& entry : ParseSha256File(*sums.Text).Entries) sha256[entry.Name] = entry.Hex;
 
-  Say(progress, RebuildingText);
+  UpdateMessage(progress, RebuildingText);
   recovery::TRebuiltSlicesPorts slicesPorts;
   slicesPorts.Progress = ports.Progress;
   slicesPorts.Stopped = ports.Stopped;
@@ -102,7 +102,7 @@ void TRepairThread::Execute() {
       const recovery::TFileCheck& file = check.Files[f];
       if (file.State == recovery::TFileState::Intact || file.State == recovery::TFileState::Outside) continue;
       if (Terminated()) return;
-      Say(progress, file.Name + WritingText);
+      UpdateMessage(progress, file.Name + WritingText);
       const auto expected = sha256.find(file.Name);
       recovery::WriteRepairedFile(set, check, rebuilt, f, expected == sha256.end() ? std::string() : expected->second);
       FRebuilt.push_back(file.Name);

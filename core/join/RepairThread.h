@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "join/JoinSideWorker.h"
+#include "workers/WorkerThread.h"
 
 namespace tavrin {
 
-class TRepairThread : public TJoinSideWorker {
+class TRepairThread : public TWorkerThread {
 public:
   explicit TRepairThread(IWindowThread& window);
 

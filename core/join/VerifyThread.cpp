@@ -30,7 +30,7 @@ const char* const CantCheckText = "検証できません。";
 
 }  // namespace
 
-TVerifyThread::TVerifyThread(IWindowThread& window) : TJoinSideWorker(window) {}
+TVerifyThread::TVerifyThread(IWindowThread& window) : TWorkerThread(window) {}
 
 void TVerifyThread::Execute() {
   FSucceeded = false;
@@ -127,7 +127,7 @@ void TVerifyThread::CheckBySha256(const TLoadedChecksums& loaded) {
   TChecksumPipeline stage(options);
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     const auto part = static_cast<std::int64_t>(i);
-    Say(progress, FileNamePart(jobs[i].Path) + CheckingText);
+    UpdateMessage(progress, FileNamePart(jobs[i].Path) + CheckingText);
     os::TReadFile piece = os::TReadFile::Open(jobs[i].Path);
     CopyHashed(piece, nullptr, std::nullopt, stage, part, [&progress](std::int64_t bytes) { progress.Add(bytes); });
     stage.EndPart(part);
@@ -184,7 +184,7 @@ void TVerifyThread::CheckByCrc(const TLoadedChecksums& loaded) {
   TChecksumPipeline stage(options);
   for (std::size_t i = 0; i < FFiles.size(); ++i) {
     const auto part = static_cast<std::int64_t>(i);
-    Say(progress, FileNamePart(FFiles[i]) + CheckingText);
+    UpdateMessage(progress, FileNamePart(FFiles[i]) + CheckingText);
     os::TReadFile piece = os::TReadFile::Open(FFiles[i]);
     CopyHashed(piece, nullptr, std::nullopt, stage, part, [&progress](std::int64_t bytes) { progress.Add(bytes); });
     stage.EndPart(part);
@@ -211,7 +211,7 @@ bool TVerifyThread::AssessRepair(const std::string& stem, const std::vector<TPie
   for (const std::string& path : FFiles) total += std::max<std::int64_t>(0, FileSizeOf(path));
   TProgressMeter progress(Window(), FDialog, total, FProgressInterval);
   ports.Progress = [&progress](std::int64_t bytes) { progress.Add(bytes); };
-  ports.Checking = [this, &progress](const std::string& name) { Say(progress, name + CheckingText); };
+  ports.Checking = [this, &progress](const std::string& name) { UpdateMessage(progress, name + CheckingText); };
   const std::optional<TRecoveryAssessment> assessment = AssessRecovery(stem, ports);
   if (!assessment) return false;
   progress.Flush();

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "checks/ChecksumSource.h"
-#include "join/JoinSideWorker.h"
+#include "workers/WorkerThread.h"
 #include "join/RowMarks.h"
 
 namespace tavrin {
 
 
-class TVerifyThread : public TJoinSideWorker {
+class TVerifyThread : public TWorkerThread {
 public:
   explicit TVerifyThread(IWindowThread& window);
 
