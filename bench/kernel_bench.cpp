@@ -1,16 +1,20 @@
 // The recovery engine's multiply-accumulate kernels beside memcpy, on one
 // core: GB/s over a buffer that stays in the second-level cache (the engine
-// reads 1 MiB blocks and multiplies them into each recovery slice), and the
-// MD5 of libgcrypt on one thread, the other hash of a recovery set.
+// reads 1 MiB blocks and multiplies them into each recovery slice). Then the
+// MD5 of a recovery set's hashes: libgcrypt's on one stream, and each
+// multi-buffer kernel on as many independent streams as it has lanes (the
+// figure is the bytes of all the streams together).
 //
 //   kernel-bench [MIB]   (data moved per measurement, default 4096)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "hashing/Hashes.h"
+#include "hashing/Md5Streams.h"
 #include "recovery/MulAdd.h"
 
 namespace {
@@ -26,6 +30,10 @@ double GigabytesPerSecond(std::size_t bytes, std::size_t total, F&& step) {
   return static_cast<double>(total) / seconds / 1e9;
 }
 
+void Print(const std::string& name, double rate, bool chosen) {
+  std::printf("%-16s %8.2f GB/s%s\n", name.c_str(), rate, chosen ? "  (chosen)" : "");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -34,21 +42,32 @@ int main(int argc, char** argv) {
   const std::size_t size = 256 << 10;
   std::vector<unsigned char> src(size), dst(size);
   for (std::size_t i = 0; i < size; ++i) src[i] = static_cast<unsigned char>(i * 131 + 7);
-  std::printf("%-10s %8.2f GB/s\n", "memcpy", GigabytesPerSecond(size, total, [&] {
-                std::memcpy(dst.data(), src.data(), size);
-                asm volatile("" : : "r"(dst.data()) : "memory");
-              }));
-  std::printf("%-10s %8.2f GB/s\n", "xor", GigabytesPerSecond(size, total, [&] {
-                XorInto(dst.data(), src.data(), size);
-              }));
-  for (TMulAddKernel kernel : {TMulAddKernel::Portable, TMulAddKernel::Ssse3, TMulAddKernel::Avx2}) {
+  Print("memcpy", GigabytesPerSecond(size, total, [&] {
+          std::memcpy(dst.data(), src.data(), size);
+          asm volatile("" : : "r"(dst.data()) : "memory");
+        }), false);
+  Print("xor", GigabytesPerSecond(size, total, [&] { XorInto(dst.data(), src.data(), size); }), false);
+  for (TMulAddKernel kernel : kMulAddKernels) {
     if (!KernelAvailable(kernel)) continue;
-    std::printf("%-10s %8.2f GB/s%s\n", std::string(KernelName(kernel)).c_str(),
-                GigabytesPerSecond(size, kernel == TMulAddKernel::Portable ? total / 8 : total,
-                                   [&] { MulAddUsing(kernel, dst.data(), src.data(), size, 0x1234); }),
-                kernel == ChosenKernel() ? "  (chosen)" : "");
+    Print(std::string(KernelName(kernel)),
+          GigabytesPerSecond(size, kernel == TMulAddKernel::Portable ? total / 8 : total,
+                             [&] { MulAddUsing(kernel, dst.data(), src.data(), size, 0x1234); }),
+          kernel == ChosenKernel());
   }
   tavrin::TMd5 md5;
-  std::printf("%-10s %8.2f GB/s\n", "md5", GigabytesPerSecond(size, total / 4, [&] { md5.Update(src.data(), size); }));
+  Print("md5 libgcrypt x1", GigabytesPerSecond(size, total / 4, [&] { md5.Update(src.data(), size); }), false);
+  // Each stream its own bytes, as the pieces of a split are.
+  std::vector<unsigned char> streamBytes(16 * size);
+  for (std::size_t i = 0; i < streamBytes.size(); ++i) streamBytes[i] = static_cast<unsigned char>(i * 151 + 3);
+  for (tavrin::TMd5Kernel kernel : {tavrin::TMd5Kernel::Portable, tavrin::TMd5Kernel::Avx2, tavrin::TMd5Kernel::Avx512}) {
+    if (!tavrin::Md5KernelAvailable(kernel)) continue;
+    const std::size_t lanes = tavrin::Md5KernelLanes(kernel);
+    std::vector<tavrin::TMd5Stream> streams(lanes);
+    std::vector<tavrin::TMd5Feed> feeds;
+    for (std::size_t k = 0; k < lanes; ++k) feeds.push_back({&streams[k], streamBytes.data() + k * size, size});
+    Print("md5 " + std::string(tavrin::Md5KernelName(kernel)) + " x" + std::to_string(lanes),
+          GigabytesPerSecond(lanes * size, total / 4, [&] { tavrin::HashMd5StreamsUsing(kernel, feeds); }),
+          kernel == tavrin::ChosenMd5Kernel());
+  }
   return 0;
 }

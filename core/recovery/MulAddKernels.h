@@ -23,6 +23,9 @@ void MulAddPortable(std::uint8_t* dst, const std::uint8_t* src, std::size_t size
 // Each handles the whole range (its tail through the portable kernel).
 void MulAddSsse3(std::uint8_t* dst, const std::uint8_t* src, std::size_t size, std::uint16_t factor);
 void MulAddAvx2(std::uint8_t* dst, const std::uint8_t* src, std::size_t size, std::uint16_t factor);
+void MulAddAvx512(std::uint8_t* dst, const std::uint8_t* src, std::size_t size, std::uint16_t factor);
+void MulAddGfni256(std::uint8_t* dst, const std::uint8_t* src, std::size_t size, std::uint16_t factor);
+void MulAddGfni512(std::uint8_t* dst, const std::uint8_t* src, std::size_t size, std::uint16_t factor);
 #endif
 
 }  // namespace tavrin::recovery::detail
