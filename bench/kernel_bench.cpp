@@ -1,15 +1,17 @@
 // The recovery engine's multiply-accumulate kernels beside memcpy, on one
 // core: GB/s over a buffer that stays in the second-level cache (the engine
-// reads 1 MiB blocks and multiplies them into each recovery slice). Then the
+// reads 1 MiB blocks and multiplies them into each recovery slice), per
+// second of this thread's processor time, so that other programs sharing the
+// machine lower the figures less than they would wall-clock ones. Then the
 // MD5 of a recovery set's hashes: libgcrypt's on one stream, and each
 // multi-buffer kernel on as many independent streams as it has lanes (the
 // figure is the bytes of all the streams together).
 //
 //   kernel-bench [MIB]   (data moved per measurement, default 4096)
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -19,15 +21,18 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 template <typename F>
 double GigabytesPerSecond(std::size_t bytes, std::size_t total, F&& step) {
   step();  // warm
-  const auto start = Clock::now();
+  const double start = ThreadSeconds();
   for (std::size_t done = 0; done < total; done += bytes) step();
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  return static_cast<double>(total) / seconds / 1e9;
+  return static_cast<double>(total) / (ThreadSeconds() - start) / 1e9;
 }
 
 void Print(const std::string& name, double rate, bool chosen) {
