@@ -33,16 +33,21 @@ __attribute__((target("avx512f"), force_align_arg_pointer)) void LanesAvx512(TLa
   for (std::size_t n = 0; n < blocks; ++n) {
     const std::size_t at = n * kBlockSize;
     // Row k: the block of lane k; its 128-bit quarter q holds words 4q..4q+3.
+    // The loops below are unrolled so that the rows stay in registers (9.0
+    // GB/s against 8.0 with them on the stack, kernel-bench here).
     __m512i r[16];
+#pragma GCC unroll 16
     for (std::size_t k = 0; k < 16; ++k) r[k] = _mm512_loadu_si512(data[k] + at);
     // Pairs of rows, then quads, within each quarter: u[4g + j] holds, in
     // quarter q, word 4q + j of lanes 4g..4g+3.
     __m512i t[16];
+#pragma GCC unroll 8
     for (std::size_t i = 0; i < 8; ++i) {
       t[2 * i] = _mm512_unpacklo_epi32(r[2 * i], r[2 * i + 1]);
       t[2 * i + 1] = _mm512_unpackhi_epi32(r[2 * i], r[2 * i + 1]);
     }
     __m512i u[16];
+#pragma GCC unroll 4
     for (std::size_t g = 0; g < 4; ++g) {
       u[4 * g] = _mm512_unpacklo_epi64(t[4 * g], t[4 * g + 2]);
       u[4 * g + 1] = _mm512_unpackhi_epi64(t[4 * g], t[4 * g + 2]);
@@ -52,6 +57,7 @@ __attribute__((target("avx512f"), force_align_arg_pointer)) void LanesAvx512(TLa
     // Then the quarters turned around: word 4q + j takes quarter q of
     // u[j], u[4 + j], u[8 + j], u[12 + j], for lanes 0-3, 4-7, 8-11, 12-15.
     TLanes16 words[16];
+#pragma GCC unroll 4
     for (std::size_t j = 0; j < 4; ++j) {
       const __m512i x0 = _mm512_shuffle_i32x4(u[j], u[4 + j], 0x44);
       const __m512i x1 = _mm512_shuffle_i32x4(u[j], u[4 + j], 0xEE);

@@ -14,7 +14,6 @@ namespace tavrin::md5 {
 
 inline constexpr std::size_t kBlockSize = 64;
 inline constexpr std::size_t kMaxLanes = 16;
-inline constexpr std::array<std::uint32_t, 4> kInitialState{0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476};
 
 // RFC 1321, section 3.4: each step's additive constant (the integer part of
 // 2^32 * abs(sin(i + 1))) and the rotations of each round's four steps.
