@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -17,7 +19,7 @@
 namespace tavrin {
 namespace {
 
-TEST(CpuFeaturesWin32, AvxFiveTwelveOnlyWhereTheSystemKeepsItsState) {
+TEST(CpuFeaturesWin32, Avx512OnlyWhereTheSystemKeepsItsState) {
   const DWORD64 enabled = ::GetEnabledXStateFeatures();
   const bool kept = (enabled & os::kAvx512State) == os::kAvx512State;
   const os::TCpuReport report = os::ReadCpuReport();
