@@ -19,40 +19,6 @@ struct TMd5StreamAccess {
   static std::array<unsigned char, 64>& Pending(TMd5Stream& s) { return s.FPending; }
 };
 
-void TMd5Stream::Update(const void* data, std::size_t size) {
-  auto* bytes = static_cast<const std::uint8_t*>(data);
-  const std::size_t pending = FLength % kBlockSize;
-  FLength += size;
-  if (pending != 0) {
-    const std::size_t take = std::min(kBlockSize - pending, size);
-    std::memcpy(FPending.data() + pending, bytes, take);
-    if (pending + take < kBlockSize) return;
-    md5::BlocksPortable(FWords, FPending.data(), 1);
-    bytes += take;
-    size -= take;
-  }
-  const std::size_t blocks = size / kBlockSize;
-  md5::BlocksPortable(FWords, bytes, blocks);
-  if (size % kBlockSize != 0) std::memcpy(FPending.data(), bytes + blocks * kBlockSize, size % kBlockSize);
-}
-
-// The padding of RFC 1321: a 1 bit, zeros up to 56 bytes into a block, and
-// the length in bits as a little-endian 64-bit number.
-TMd5Digest TMd5Stream::Final() {
-  const std::size_t pending = FLength % kBlockSize;
-  std::uint8_t last[2 * kBlockSize] = {};
-  std::memcpy(last, FPending.data(), pending);
-  last[pending] = 0x80;
-  const std::size_t blocks = pending < 56 ? 1 : 2;
-  const std::uint64_t bits = FLength * 8;
-  for (std::size_t i = 0; i < 8; ++i) last[blocks * kBlockSize - 8 + i] = static_cast<std::uint8_t>(bits >> (8 * i));
-  md5::BlocksPortable(FWords, last, blocks);
-  TMd5Digest digest;
-  for (std::size_t i = 0; i < 16; ++i) digest[i] = static_cast<unsigned char>(FWords[i / 4] >> (8 * (i % 4)));
-  *this = TMd5Stream();
-  return digest;
-}
-
 namespace {
 
 using TLanesFunction = void (*)(md5::TLaneStates&, const std::uint8_t* const*, std::size_t);
@@ -88,7 +54,7 @@ TMd5Kernel Choose() {
 
 // The whole blocks one feed brings: the stream's pending block once the
 // feed completes it, then the feed's own; its last bytes wait in Pending.
-struct TLaneJob {
+struct TFeedBlocks {
   TMd5Stream* Stream = nullptr;
   struct TRun {
     const std::uint8_t* Data = nullptr;
@@ -102,14 +68,14 @@ struct TLaneJob {
 
 // Takes the feed's bytes into its stream's length and pending block; true
 // when the feed has whole blocks to hash (its tail is copied once they are).
-bool Prepare(const TMd5Feed& feed, TLaneJob& job) {
+bool Prepare(const TMd5Feed& feed, TFeedBlocks& job) {
   TMd5Stream& stream = *feed.Stream;
   auto& pendingBytes = TMd5StreamAccess::Pending(stream);
   auto* bytes = static_cast<const std::uint8_t*>(feed.Data);
   std::size_t size = feed.Size;
   const std::size_t pending = TMd5StreamAccess::Length(stream) % kBlockSize;
   TMd5StreamAccess::Length(stream) += size;
-  job = TLaneJob{};
+  job = TFeedBlocks{};
   job.Stream = &stream;
   if (pending != 0) {
     const std::size_t take = std::min(kBlockSize - pending, size);
@@ -132,19 +98,19 @@ bool Prepare(const TMd5Feed& feed, TLaneJob& job) {
 
 // After the job's blocks: its last bytes become the stream's pending block
 // (which may have been its first run, now hashed).
-void Conclude(const TLaneJob& job) {
+void Conclude(const TFeedBlocks& job) {
   if (job.TailSize > 0) std::memcpy(TMd5StreamAccess::Pending(*job.Stream).data(), job.Tail, job.TailSize);
 }
 
 // One lane of the vector kernel and the job it runs.
 struct TSlot {
-  TLaneJob* Job = nullptr;
+  TFeedBlocks* Job = nullptr;
   int Run = 0;
   const std::uint8_t* Data = nullptr;
   std::size_t Blocks = 0;  // left in the current run
 };
 
-void Enter(TSlot& slot, std::size_t lane, TLaneJob& job, md5::TLaneStates& states) {
+void Enter(TSlot& slot, std::size_t lane, TFeedBlocks& job, md5::TLaneStates& states) {
   const auto& words = TMd5StreamAccess::Words(*job.Stream);
   states.A[lane] = words[0];
   states.B[lane] = words[1];
@@ -172,7 +138,7 @@ void FinishAlone(TSlot& slot, std::size_t lane, md5::TLaneStates& states) {
   Leave(slot, lane, states);
 }
 
-void HashInLanes(TLanesFunction function, std::size_t lanes, std::vector<TLaneJob>& jobs) {
+void HashInLanes(TLanesFunction function, std::size_t lanes, std::vector<TFeedBlocks>& jobs) {
   md5::TLaneStates states{};
   TSlot slots[md5::kMaxLanes];
   const std::uint8_t* data[md5::kMaxLanes];
@@ -214,6 +180,30 @@ void HashInLanes(TLanesFunction function, std::size_t lanes, std::vector<TLaneJo
 
 }  // namespace
 
+void TMd5Stream::Update(const void* data, std::size_t size) {
+  TFeedBlocks job;
+  if (!Prepare({this, data, size}, job)) return;
+  for (int run = 0; run < job.RunCount; ++run) md5::BlocksPortable(FWords, job.Runs[run].Data, job.Runs[run].Blocks);
+  Conclude(job);
+}
+
+// The padding of RFC 1321: a 1 bit, zeros up to 56 bytes into a block, and
+// the length in bits as a little-endian 64-bit number.
+TMd5Digest TMd5Stream::Final() {
+  const std::size_t pending = FLength % kBlockSize;
+  std::uint8_t last[2 * kBlockSize] = {};
+  std::memcpy(last, FPending.data(), pending);
+  last[pending] = 0x80;
+  const std::size_t blocks = pending < 56 ? 1 : 2;
+  const std::uint64_t bits = FLength * 8;
+  for (std::size_t i = 0; i < 8; ++i) last[blocks * kBlockSize - 8 + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+  md5::BlocksPortable(FWords, last, blocks);
+  TMd5Digest digest;
+  for (std::size_t i = 0; i < 16; ++i) digest[i] = static_cast<unsigned char>(FWords[i / 4] >> (8 * (i % 4)));
+  *this = TMd5Stream();
+  return digest;
+}
+
 bool Md5KernelAvailable(TMd5Kernel kernel) { return CpuRuns(kernel); }
 
 TMd5Kernel ChosenMd5Kernel() {
@@ -246,7 +236,7 @@ void HashMd5StreamsUsing(TMd5Kernel kernel, std::span<const TMd5Feed> feeds) {
     for (const TMd5Feed& feed : feeds) feed.Stream->Update(feed.Data, feed.Size);
     return;
   }
-  std::vector<TLaneJob> jobs(feeds.size());
+  std::vector<TFeedBlocks> jobs(feeds.size());
   std::size_t count = 0;
   for (const TMd5Feed& feed : feeds)
     if (Prepare(feed, jobs[count])) ++count;
