@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
   // Each stream its own bytes, as the pieces of a split are.
   std::vector<unsigned char> streamBytes(16 * size);
   for (std::size_t i = 0; i < streamBytes.size(); ++i) streamBytes[i] = static_cast<unsigned char>(i * 151 + 3);
-  for (tavrin::TMd5Kernel kernel : {tavrin::TMd5Kernel::Portable, tavrin::TMd5Kernel::Avx2, tavrin::TMd5Kernel::Avx512}) {
+  for (tavrin::TMd5Kernel kernel : tavrin::kMd5Kernels) {
     if (!tavrin::Md5KernelAvailable(kernel)) continue;
     const std::size_t lanes = tavrin::Md5KernelLanes(kernel);
     std::vector<tavrin::TMd5Stream> streams(lanes);

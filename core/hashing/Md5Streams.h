@@ -56,6 +56,7 @@ struct TMd5Feed {
 };
 
 enum class TMd5Kernel { Portable, Avx2, Avx512 };
+inline constexpr TMd5Kernel kMd5Kernels[] = {TMd5Kernel::Portable, TMd5Kernel::Avx2, TMd5Kernel::Avx512};
 
 // Whether this build and this processor (and its system) can run `kernel`.
 bool Md5KernelAvailable(TMd5Kernel kernel);

@@ -195,14 +195,13 @@ TEST_P(Md5Kernels, LongStreamsAgreeWithLibgcrypt) {
     EXPECT_EQ(Hex(feed.Stream->Final()), Hex(Md5Of(feed.Data, feed.Size))) << feed.Size;
 }
 
-INSTANTIATE_TEST_SUITE_P(EachKernel, Md5Kernels,
-                         testing::Values(TMd5Kernel::Portable, TMd5Kernel::Avx2, TMd5Kernel::Avx512),
+INSTANTIATE_TEST_SUITE_P(EachKernel, Md5Kernels, testing::ValuesIn(kMd5Kernels),
                          [](const auto& kernel) { return std::string(Md5KernelName(kernel.param)); });
 
 TEST(Md5Streams, TheChosenKernelIsTheWidestAvailable) {
   const TMd5Kernel chosen = ChosenMd5Kernel();
   EXPECT_TRUE(Md5KernelAvailable(chosen));
-  for (TMd5Kernel kernel : {TMd5Kernel::Portable, TMd5Kernel::Avx2, TMd5Kernel::Avx512}) {
+  for (TMd5Kernel kernel : kMd5Kernels) {
     if (!Md5KernelAvailable(kernel)) continue;
     EXPECT_GE(Md5KernelLanes(chosen), Md5KernelLanes(kernel)) << Md5KernelName(kernel);
   }
