@@ -140,9 +140,6 @@ void TCutPage::BuildMenus() {
   mnuCutChecksums = AddItem(mnuCutFile, Text("チェックサムファイルを作成する(&V)"), "mnuCutChecksums");
   mnuCutChecksums->setCheckable(true);
   mnuCutChecksums->setChecked(true);
-  // Off at every start; nothing is stored.
-  mnuCutFromOne = AddItem(mnuCutFile, Text("番号を 001 から始める(&1)"), "mnuCutFromOne");
-  mnuCutFromOne->setCheckable(true);
   mnuCutRecovery = mnuCutFile->addMenu(Text("修復用ファイル(&R)"));
   mnuCutRecovery->setObjectName("mnuCutRecovery");
   mnuCutRecovery->menuAction()->setObjectName("mnuCutRecoveryItem");
@@ -158,6 +155,9 @@ void TCutPage::BuildMenus() {
     recoveryGroup->addAction(*item);
   }
   mnuRecoveryNone->setChecked(true);
+  // Off at every start; nothing is stored.
+  mnuCutFromOne = AddItem(mnuCutFile, Text("番号を 001 から始める(&1)"), "mnuCutFromOne");
+  mnuCutFromOne->setCheckable(true);
   Exit2 = AddItem(mnuCutFile, Text("終了(&X)"), "Exit2", QKeySequence(Qt::CTRL | Qt::Key_Q));
 
   mnuCutSize = AddMenu(mmCut, Text("分割サイズ(&C)"), "mnuCutSize");
