@@ -89,7 +89,8 @@ bool TCutThread::MayOverwrite(const std::string& name) {
 // piece that can't be removed is named, and the rest stay).
 void TCutThread::OfferToRemoveOldPieces(const std::string& folder) {
   const auto count = static_cast<std::int64_t>(FPieces.size());
-  const std::vector<std::string> names = LeftoverPieces(System(), folder, FSourceFile, count, FSourceId);
+  const std::vector<std::string> names =
+      LeftoverPieces(System(), folder, FSourceFile, count, FSourceId, FFirstNumber);
   if (names.empty()) return;
   if (AskToRemoveOldPieces(LeftoverPiecesQuestion(names)) != IDYES) return;
   for (const std::string& name : names) {
@@ -296,6 +297,8 @@ void TCutThread::Execute() {
                          .SourceId = FSourceId,
                          .Size = size,
                          .PieceSize = FPieceSize,
+                         .FirstNumber = FFirstNumber,
+                         .MailLimit = FMailLimit,
                          .Folder = folder,
                          .Removable = FRemovable,
                          .Recovery = FRecovery},
@@ -303,7 +306,7 @@ void TCutThread::Execute() {
 
   std::int64_t position = 0;
   for (std::int64_t index = 0; position < size && !Terminated(); ++index) {
-    const std::string name = PieceName(FSourceFile, index);
+    const std::string name = PieceName(FSourceFile, index, FFirstNumber);
     const std::string piecePath = folder + name;
     UpdateMessage(progress, name + SavingText);
 

@@ -18,6 +18,8 @@
 #include "split/BatchText.h"
 #include "split/OldSetFiles.h"
 #include "split/PiecePlan.h"
+#include "split/MailLimitText.h"
+#include "split/PieceSizeFor.h"
 #include "text/PathScan.h"
 
 #include <algorithm>
@@ -39,12 +41,19 @@ const char* const RecoverySourceChangedText =
 const char* const NamedAsSourceText =
     "」は分割したファイルと同じ名前のため、作成しませんでした。分割したファイルはそのまま残っています。";
 
+// The recovery layout of the run; for pieces sized to a mail limit, every
+// recovery file fits one mail too.
+std::optional<recovery::TRecoveryLayout> RecoveryLayoutOf(const TSplitRun& run) {
+  const std::int64_t maxFile = run.MailLimit > 0 ? MailPieceSize(run.MailLimit) : 0;
+  return recovery::PlanRecovery(run.Size, run.PieceSize, run.Recovery, maxFile);
+}
+
 // The files an earlier split of the same source left in the destination,
 // each with the test of whether it describes pieces of this set: the
 // checksum files, and with recovery files asked for, the index.
 TOldSetFiles OldSetOf(const TSplitRun& run, const std::string& stem, bool withIndex, const os::TSystem& system) {
   const TChecksumFileNames names = ChecksumNamesForSource(run.SourceFile);
-  const std::string firstPiece = run.Folder + PieceName(run.SourceFile, 0);
+  const std::string firstPiece = run.Folder + PieceName(run.SourceFile, 0, run.FirstNumber);
   const auto exists = [&system](const std::string& path) { return system.KindOf(path) == os::TKind::File; };
   const auto rows = static_cast<std::int64_t>(NumberedSet(firstPiece, exists).size());
   const auto namesThisSet = [stem, rows](const std::string& path) { return ChecksumFileNamesSet(path, stem, rows); };
@@ -69,7 +78,7 @@ TSplitEnd::TSplitEnd(TSplitRun run, const os::TSystem& system, TSplitEndCalls ca
   FOldSet = OldSetOf(FRun, FStem, RecoveryAsked(), FSystem);
   if (!MakesRecoveryFiles()) return;
   std::vector<std::string> names;
-  for (std::int64_t i = 0; i < PieceCount(FRun.Size, FRun.PieceSize); ++i) names.push_back(PieceName(FRun.SourceFile, i));
+  for (std::int64_t i = 0; i < PieceCount(FRun.Size, FRun.PieceSize); ++i) names.push_back(PieceName(FRun.SourceFile, i, FRun.FirstNumber));
   FRecoveryPieces = recovery::PiecesOfSplit(FRun.SourceFile, FRun.Size, FRun.PieceSize, names);
 }
 
@@ -146,10 +155,14 @@ bool TSplitEnd::RecoveryFileFits(const std::string& name, std::int64_t size) {
 // the pieces and checksum files stay.
 void TSplitEnd::WriteRecoveryFiles(TSplitOutcome& outcome) {
   outcome.RecoveryFailed = true;
-  const auto layout = recovery::PlanRecovery(FRun.Size, FRun.PieceSize, FRun.Recovery);
+  const auto layout = RecoveryLayoutOf(FRun);
   if (!layout) return;
   if (!recovery::FitsPar2(*layout)) {
     FCalls.TellError(RecoveryTooManyText);
+    return;
+  }
+  if (!recovery::FitsFileLimit(*layout)) {
+    FCalls.TellError(RecoveryOverMailLimitText(FRun.MailLimit));
     return;
   }
   // STEM.par2 of an older set: replaced when the pieces' Yes covered the
