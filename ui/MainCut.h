@@ -109,5 +109,8 @@ private:
   void BuildMenus();
   void SetCutCommandsEnabled(bool enabled);  // the split commands, in their order
   tavrin::recovery::TRecoveryAmount ChosenRecovery() const;  // from the radio items
+  // The recovery items say what each amount means for the plan shown:
+  // pieces' worth and size (RecoveryCost.h); plain without a source.
+  void UpdateRecoveryCaptions();
   tavrin::TJobPage FCutJob;
 };

@@ -32,6 +32,14 @@ public:
   // that could not be used, which the .crc stood in for), then the pieces
   // rebuilt from the recovery files; empty when there is neither.
   std::string FCheckedLine;
+  // The same as values, for the console's summary line: how the pieces
+  // were checked, the checksum files that could not be used (with STEM.crc
+  // standing in for STEM.sha256), and the pieces rebuilt from the recovery
+  // files (names, in the set's order).
+  enum class TChecked { Unchecked, BySha256, ByCrc };
+  TChecked FChecked = TChecked::Unchecked;
+  std::vector<TUnusableFile> FUnusedChecksumFiles;
+  const std::vector<std::string>& RebuiltPieces() const { return FRebuiltNames; }
   // Result: after a join refused for damaged pieces, or for rows no longer
   // on disk, those rows (for the list to mark).
   std::vector<TMarkedRow> FMarkedRows;

@@ -1,6 +1,7 @@
 #include "split/LeftoverPieces.h"
 
 #include "sets/MyData.h"
+#include "text/Language.h"
 #include "split/PiecePlan.h"
 
 namespace tavrin {
@@ -19,9 +20,11 @@ std::vector<std::string> LeftoverPieces(const os::TSystem& system, const std::st
 
 std::string LeftoverPiecesQuestion(const std::vector<std::string>& names) {
   if (names.empty()) return {};
-  const std::string which = names.size() == 1 ? names.front() : names.front() + " ～ " + names.back();
-  return "分割先のフォルダに、以前の分割で作られた " + which + " の古い分割ファイルが " +
-         CommaStr(static_cast<std::int64_t>(names.size())) + " 個残っています。削除しますか。";
+  const std::string which =
+      names.size() == 1 ? names.front() : Say({"{1} ～ {2}", "{1} to {2}"}, {names.front(), names.back()});
+  return Say({"分割先のフォルダに、以前の分割で作られた {1} の古い分割したファイルが {2} 個残っています。削除しますか。",
+              "The destination folder still holds {2} piece(s) of an earlier split, {1}. Remove them?"},
+             {which, CommaStr(static_cast<std::int64_t>(names.size()))});
 }
 
 }  // namespace tavrin

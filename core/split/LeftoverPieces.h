@@ -21,7 +21,7 @@ std::vector<std::string> LeftoverPieces(const os::TSystem& system, const std::st
                                         const std::string& source, std::int64_t count, const os::TFileId& sourceId);
 
 // The question that names them (default No): "分割先のフォルダに、以前の分割で作られた
-// data.004 ～ data.013 の古い分割ファイルが 10 個残っています。削除しますか。"
+// data.004 ～ data.013 の古い分割したファイルが 10 個残っています。削除しますか。"
 std::string LeftoverPiecesQuestion(const std::vector<std::string>& names);
 
 }  // namespace tavrin

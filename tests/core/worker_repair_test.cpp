@@ -35,7 +35,7 @@ class WorkerRepair : public ::testing::Test {
 protected:
   void SetUp() override {
     TAVRIN_REQUIRE_PAR2();
-    Bench = test::ProgramOfTheBuild("tavrin-bench", TAVRIN_BENCH);
+    Bench = test::InJapanese(test::ProgramOfTheBuild("tavrin-bench", TAVRIN_BENCH));
     Source = test::MakeBytes(5 * Piece + 1234, 26);
     WriteFile(Scratch / "data.bin", Source);
     std::filesystem::create_directory(Dest);

@@ -227,7 +227,7 @@ fi
 # as the program asks it, in the help; the English page and the README say it.
 question=$(grep -o '"確認せずに結合しますか。"' "$source_dir/core/checks/ChecksumSource.cpp")
 [ -n "$question" ] || fail "core/checks/ChecksumSource.cpp no longer asks \"確認せずに結合しますか。\""
-for text in 'を使えません（理由）。確認せずに結合しますか。' '古いチェックサムファイル「...」は新しい分割ファイルと一致しません。'; do
+for text in 'を使えません（理由）。確認せずに結合しますか。' '古いチェックサムファイル「...」は、新しく分割したファイルと一致しません。'; do
   grep -qF "$text" "$help" || fail "the help does not describe \"$text\""
 done
 grep -q "can't be used" "$source_dir/data/tavrin.1.in" || fail "the English page does not say what the join does with a checksum file that can't be used"
