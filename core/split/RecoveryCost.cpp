@@ -12,7 +12,7 @@ std::string RecoveryCostText(std::int64_t sourceSize, std::int64_t pieceSize, re
   const std::string size = DataSizeText(layout->RecoverySlices * layout->SliceSize);
   if (amount.Kind == recovery::TRecoveryAmount::TKind::Pieces && worth == amount.Value)
     return Say({"（約 {1}）", " (about {1})"}, {size});
-  return Say({"（{1} 個分、約 {2}）", " ({1} pieces' worth, about {2})"}, {CommaStr(worth), size});
+  return Say({"（{1} 個分、約 {2}）", " ({1} piece(s)' worth, about {2})"}, {CommaStr(worth), size});
 }
 
 }  // namespace tavrin
