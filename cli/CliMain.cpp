@@ -251,7 +251,7 @@ bool TakeOptions(std::vector<std::string>& args, TOptions& options, bool forSpli
       if (!amount) {
         std::fprintf(stderr, "tavrin-cli: %s%s\n",
                      Text("--recovery takes a count of pieces (1 or more) or a percentage (1% to 100%): ",
-                          "--recovery には分割ファイルの数 (1 以上) か割合 (1% から 100%) を指定してください: "),
+                          "--recovery には分割したファイルの数（1 以上）か割合（1% から 100%）を指定してください: "),
                      args.front().c_str());
         return false;
       }
@@ -272,7 +272,7 @@ int Split(std::vector<std::string> args) {
   if (pieceSize < 1) {
     std::fprintf(stderr, "tavrin-cli: %s%s\n",
                  Text("PIECE_SIZE must be a whole number of bytes, 1 or more (K, M, G, KB, MB, GB allowed): ",
-                      "分割サイズは 1 以上のバイト数で指定してください (K, M, G, KB, MB, GB も使えます): "),
+                      "分割サイズは 1 以上のバイト数で指定してください（K, M, G, KB, MB, GB も使えます）: "),
                  args[1].c_str());
     return ExitUsage;
   }
