@@ -62,7 +62,7 @@ void ReportSplit(TReport& report, const TCutThread& worker) {
 }
 
 void ReportJoin(TReport& report, const TPasteThread& worker) {
-  const std::vector<std::string>& rebuilt = worker.RebuiltNames();
+  const std::vector<std::string>& rebuilt = worker.RebuiltPieces();
   for (const std::string& path : worker.FFiles) {
     TReportPiece piece{path, std::nullopt, SizeOnDisk(path)};
     if (worker.FSucceeded) piece.State = "OK";
@@ -111,6 +111,8 @@ void ReportRepair(TReport& report, const TRepairThread& worker) {
     case O::NoRecovery: report.Outcome = "no recovery file"; break;
     case O::Unusable: report.Outcome = "recovery files unusable"; break;
     case O::Conflict: report.Outcome = "conflict"; break;
+    case O::Stopped: report.Outcome = "stopped"; break;
+    case O::Failed: break;  // "failed", from the exit code
   }
   if (!worker.FSucceeded) report.Outcome.clear();
 }

@@ -42,6 +42,7 @@
 #include "split/MailLimitText.h"
 #include "split/PiecePlan.h"
 #include "split/PieceSizeFor.h"
+#include "split/RecoveryCost.h"
 #include "recovery/RecoveryPlan.h"
 #include "ProgressDialog.h"
 #include "SizePresets.h"
@@ -58,6 +59,18 @@ const char* const kCaptionNotice = "注意";
 const char* const kNoSource = "指定なし";
 const char* const kSourcePrefix = "元ファイル : ";
 const char* const kCaptionConfirm = "確認";
+// The recovery items, in their order, with the amount each chooses.
+struct TRecoveryItem {
+  const char* Caption;
+  recovery::TRecoveryAmount Amount;
+};
+using TAmountKind = recovery::TRecoveryAmount::TKind;
+const TRecoveryItem kRecoveryItems[] = {{"作成しない(&N)", {}},
+                                        {"1 個分(&1)", {TAmountKind::Pieces, 1}},
+                                        {"2 個分(&2)", {TAmountKind::Pieces, 2}},
+                                        {"3 個分(&3)", {TAmountKind::Pieces, 3}},
+                                        {"5%(&5)", {TAmountKind::Percent, 5}},
+                                        {"10%(&T)", {TAmountKind::Percent, 10}}};
 const char* const kRecoveryTooManyQuestion =
     "分割したファイルの数が多すぎるため、修復用ファイルを作成できません（PAR2 で扱えるのは 32,768 "
     "スライスまでです）。\r\n修復用ファイルを作成せずに分割しますか。";
@@ -146,11 +159,10 @@ void TCutPage::BuildMenus() {
   auto* recoveryGroup = new QActionGroup(mnuCutRecovery);
   for (QAction** item : {&mnuRecoveryNone, &mnuRecovery1, &mnuRecovery2, &mnuRecovery3, &mnuRecovery5Percent,
                          &mnuRecovery10Percent}) {
-    static const char* const Captions[] = {"作成しない(&N)", "1 個分(&1)", "2 個分(&2)", "3 個分(&3)", "5%(&5)", "10%(&T)"};
     static const char* const Names[] = {"mnuRecoveryNone", "mnuRecovery1", "mnuRecovery2",
                                         "mnuRecovery3", "mnuRecovery5Percent", "mnuRecovery10Percent"};
     const auto index = static_cast<std::size_t>(recoveryGroup->actions().size());
-    *item = AddItem(mnuCutRecovery, Text(Captions[index]), Names[index]);
+    *item = AddItem(mnuCutRecovery, Text(kRecoveryItems[index].Caption), Names[index]);
     (*item)->setCheckable(true);
     recoveryGroup->addAction(*item);
   }
@@ -232,8 +244,7 @@ void TCutPage::TakeFiles(const std::vector<std::string>& paths) {
 void TCutPage::SetCutSource(const std::string& path) {
   // FileSizeOf gives 0 for an empty file, a folder and a vanished name alike.
   if (FileSizeOf(path) == 0) {
-    ShowMessageBox(Text("ファイルサイズが0バイトなので分割することができません。"),
-                   Text(kCaptionNotice), MB_ICONWARNING | MB_OK);
+    ShowMessageBox(QString::fromStdString(ZeroSizeSourceText()), Text(kCaptionNotice), MB_ICONWARNING | MB_OK);
     return;
   }
   FSourceFile = path;
@@ -250,6 +261,7 @@ int TCutPage::FirstNumber() const { return mnuCutFromOne->isChecked() ? FirstNum
 
 void TCutPage::UpdateCutList() {
   if (FSplitSize <= 0) return;
+  UpdateRecoveryCaptions();
   FCutModel->Clear();
   const std::int64_t count = PieceCount(FileSizeOf(FSourceFile), FSplitSize);
   if (count > MaxPreviewPieces) {
@@ -391,13 +403,19 @@ void TCutPage::SetCutCommandsEnabled(bool enabled) {
 }
 
 recovery::TRecoveryAmount TCutPage::ChosenRecovery() const {
-  using TKind = recovery::TRecoveryAmount::TKind;
-  if (mnuRecovery1->isChecked()) return {TKind::Pieces, 1};
-  if (mnuRecovery2->isChecked()) return {TKind::Pieces, 2};
-  if (mnuRecovery3->isChecked()) return {TKind::Pieces, 3};
-  if (mnuRecovery5Percent->isChecked()) return {TKind::Percent, 5};
-  if (mnuRecovery10Percent->isChecked()) return {TKind::Percent, 10};
+  const QList<QAction*> items = mnuCutRecovery->actions();
+  for (qsizetype i = 0; i < items.size() && i < qsizetype(std::size(kRecoveryItems)); ++i)
+    if (items[i]->isChecked()) return kRecoveryItems[i].Amount;
   return {};
+}
+
+void TCutPage::UpdateRecoveryCaptions() {
+  const std::int64_t size = FSourceFile.empty() ? 0 : FileSizeOf(FSourceFile);
+  const QList<QAction*> items = mnuCutRecovery->actions();
+  for (qsizetype i = 0; i < items.size() && i < qsizetype(std::size(kRecoveryItems)); ++i) {
+    const TRecoveryItem& item = kRecoveryItems[i];
+    items[i]->setText(Text(item.Caption) + QString::fromStdString(RecoveryCostText(size, FSplitSize, item.Amount)));
+  }
 }
 
 void TCutPage::btnCutClick() {
@@ -456,18 +474,25 @@ void TCutPage::CutThreadTerminate(TThread* sender) {
   const auto* worker = static_cast<const TCutThread*>(sender);
   EndJob(FCutJob, [this, worker] {
     if (worker->FSucceeded) {
-      // What was written where, and old checksum files that no longer fit the
-      // new pieces, before the batch file question.
-      std::string lines = PiecesWrittenLine(static_cast<std::int64_t>(worker->FPieces.size()), worker->FDestFolder);
+      // What was written where, what became of the recovery files, and old
+      // checksum files that no longer fit the new pieces, before the batch
+      // file question.
       const TSplitOutcome& outcome = worker->FOutcome;
-      for (const std::string& line : {ChecksumFilesLine(outcome.ChecksumFiles),
+      std::string lines = PiecesWrittenLine(static_cast<std::int64_t>(worker->FPieces.size()), worker->FDestFolder);
+      for (const std::string& line : {ChecksumFilesLine(outcome.ChecksumFiles), RecoveryFilesLine(outcome),
                                       OldPiecesRemovedLine(static_cast<std::int64_t>(worker->FOldPiecesRemoved.size()))})
         if (!line.empty()) lines += "\r\n" + line;
       if (!outcome.StaleChecksumFiles.empty()) lines += "\r\n" + StaleChecksumFilesText(outcome.StaleChecksumFiles);
+      // A stop in the recovery stage has a box of its own: the pieces are
+      // whole, but the set lacks the recovery files the user asked for.
+      const bool recoveryStopped = outcome.Recovery == TRecoveryEnd::Stopped;
+      const QString headline =
+          recoveryStopped ? QString::fromStdString(RecoveryStoppedHeadline()) : Text("ファイルの分割か完了しました。");
       const int answer = ShowMessageBox(
-          Text("ファイルの分割か完了しました。\r\n") + QString::fromStdString(lines) +
+          headline + Text("\r\n") + QString::fromStdString(lines) +
               Text("\r\n分割したファイルを結合するためにバッチファイルを作成しますか。"),
-          Text(kCaptionConfirm), MB_ICONINFORMATION | MB_YESNO);
+          Text(recoveryStopped ? kCaptionNotice : kCaptionConfirm),
+          (recoveryStopped ? MB_ICONWARNING : MB_ICONINFORMATION) | MB_YESNO);
       if (answer == IDYES) {
         try {
           MakeBatchFile(worker->FDestFolder, worker->FPieces, outcome.PieceSha256, worker->FSourceFile);
@@ -478,6 +503,7 @@ void TCutPage::CutThreadTerminate(TThread* sender) {
       }
       FSourceFile.clear();
       FCutModel->Clear();
+      UpdateRecoveryCaptions();
       UpdateStatusBar();
     } else {
       // A failure the worker had no message for (the source could not be
@@ -538,7 +564,7 @@ QString TCutPage::SaveJoinScript(const std::string& batchPath, const std::vector
   }
   if (os::IdOf(path) && os::IdOf(path) == os::IdOf(sourceFile)) {
     ShowError(Text("シェルスクリプト「") + FromNative(path) +
-              Text("」は分割したファイルと同じ名前のため、作成しませんでした。分割したファイルはそのまま残っています。"));
+              Text("」は分割するファイルと同じ名前のため、作成しませんでした。元のファイルはそのまま残っています。"));
     return {};
   }
   // Another file of that name is the user's: asked, as the save dialog asked

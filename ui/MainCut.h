@@ -125,5 +125,8 @@ private:
   int FirstNumber() const;  // of the pieces, from mnuCutFromOne
   // With "N 個に分割", FSplitSize for the source's size now.
   void FollowSourceSize();
+  // The recovery items say what each amount means for the plan shown:
+  // pieces' worth and size (RecoveryCost.h); plain without a source.
+  void UpdateRecoveryCaptions();
   tavrin::TJobPage FCutJob;
 };

@@ -98,7 +98,7 @@ std::string VerifyReportText(const std::vector<std::string>& damaged, const std:
 std::string CrcMismatchText(const std::string& crcName);
 
 // The end box's second line after a checked join of a complete set.
-std::string Sha256CheckedLine(std::int64_t pieces);  // "SHA-256 で 12 個のファイルを確認しました。"
+std::string Sha256CheckedLine(std::int64_t pieces);  // "SHA-256 で 12 個の分割したファイルを確認しました。"
 std::string Crc32CheckedLine();
 
 // The verify command's report when every piece is intact.

@@ -31,8 +31,10 @@ struct TRecoveryAssessment {
   // enough to rebuild it (and not only a singular choice of them).
   bool Rebuildable = false;
   std::size_t MoreNeeded = 0;      // when not Rebuildable
-  // Whether a slice is a whole piece (so "slices" can be said as "pieces").
-  bool SlicesArePieces = false;
+  // The slices of a whole piece when every piece has that many but one,
+  // which has fewer (a set split by size, as Tavrin's are): the recovery
+  // data can then be told in pieces' worth. 0 for a set of uneven pieces.
+  std::size_t SlicesPerPiece = 0;
 };
 
 // Assesses the set whose pieces are `stem`.NNN. `ports` as for CheckSet.
@@ -47,20 +49,24 @@ std::optional<TRecoveryAssessment> AssessRecovery(const std::string& stem, const
 std::vector<std::string> ConflictsWithSha256(const TRecoveryAssessment& assessment, const std::string& stem);
 std::string ConflictText(const std::vector<std::string>& names, const std::string& stem);
 
-// "あと 2 個分の修復用データが必要です。" where a slice is a whole piece,
-// counted in slices otherwise.
+// In the unit the user chose the recovery data in, pieces' worth:
+//   "あと 2 個分の修復用データが必要です。"               (a slice is a whole piece)
+//   "あと 1 個分の修復用データが必要です（スライス 3 個）。" (a piece is several slices)
+//   "あと 3 個の修復用スライスが必要です。"               (pieces of uneven slices)
 std::string MoreRecoveryNeededText(const TRecoveryAssessment& assessment);
 // "修復用ファイルで「X」を復元しました。" for up to ten names, and the
 // count of the rest.
 std::string RebuiltText(const std::vector<std::string>& names);
 // The progress line while the join or the repair rebuilds pieces.
-inline constexpr const char* RebuildingText = "修復用ファイルで失われたデータを復元しています。";
+std::string RebuildingText();
 // Rebuilt data of `name` failed its checksums: a file changed meanwhile.
 std::string RebuildMismatchText(const std::string& name);
 // The recovery files of an Unusable assessment, each with its reason, for
 // the question and the report about files that can't be used.
 std::vector<TUnusableFile> UnusableRecoveryFiles(const TRecoveryAssessment& assessment);
-// A verify report's line for a damaged set with recovery files.
+// A verify report's line for a damaged set with recovery files, its spare
+// recovery data told as MoreRecoveryNeededText tells what is lacking:
+// "修復用ファイルで修復できます（予備 1 個分）。"
 std::string RepairableText(const TRecoveryAssessment& assessment);
 
 }  // namespace tavrin

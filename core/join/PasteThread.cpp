@@ -26,13 +26,15 @@ namespace tavrin {
 
 namespace {
 
-const char* const JoiningText = " を結合しています。";
-const char* const SavingText = " に保存しています。";
+const TText JoiningText{"{1} を結合しています。", "Joining {1}"};
+const TText SavingText{"{1} に保存しています。", "Saving to {1}"};
 // The folder comes from TMPDIR here (else /tmp), so that is the variable to check.
-const char* const NoTempFolderText =
-    "一時ファイル作成フォルダを確認できませんでした。\n"
-    "環境変数に'TMPDIR'が存在していることを確認してください。";
-const char* const TempNotWritableText = "一時ファイル作成フォルダ（環境変数 TMPDIR）にファイルを作成できませんでした。";
+const TText NoTempFolderText{"一時ファイル作成フォルダを確認できませんでした。\n"
+                             "環境変数に'TMPDIR'が存在していることを確認してください。",
+                             "The folder for temporary files could not be found.\n"
+                             "Check that the environment variable TMPDIR names a folder."};
+const TText TempNotWritableText{"一時ファイル作成フォルダ（環境変数 TMPDIR）にファイルを作成できませんでした。",
+                                "Could not create a file in the folder for temporary files (TMPDIR)."};
 
 }  // namespace
 
@@ -43,7 +45,7 @@ struct TPasteThread::TCheck {
   TCrcFile Crc;                       // with STEM.crc
   bool Complete = true;               // the list is the whole set, in order
   std::vector<std::string> Damaged;   // after Copy: the rows whose SHA-256 differs (names)
-  std::string Note;                   // with STEM.crc: the .sha256 that could not be used (UnusableLines)
+  std::vector<TUnusableFile> Unused;  // with STEM.crc: the .sha256 that could not be used
   bool Active() const { return Source.Kind != TChecksumSource::TKind::None; }
 };
 
@@ -67,7 +69,7 @@ TPasteThread::TRebuildEnd TPasteThread::RebuildLostPieces(const std::set<std::st
   recovery::TCheckPorts ports;
   ports.Stopped = [this] { return Terminated(); };
   TProgressMeter progress(Window(), FDialog, 0, FProgressInterval);
-  UpdateMessage(progress, RebuildingText);
+  UpdateMessage(progress, RebuildingText());
   progress.Flush();
   // With a STEM.sha256 beside the set, the pieces on disk are taken as whole
   // here and not read: the join checks each against its line as it copies
@@ -123,7 +125,7 @@ TPasteThread::TRebuildEnd TPasteThread::RebuildLostPieces(const std::set<std::st
 
 void TPasteThread::AskIncompleteSet() {
   THiddenView hidden(*FDialog);
-  FAnswer = FDialog->MessageBox(FMessage, "確認", MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2);
+  FAnswer = FDialog->MessageBox(FMessage, Say(ConfirmCaption), MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2);
 }
 
 bool TPasteThread::AskJoinAnyway(const std::string& question) {
@@ -150,7 +152,7 @@ bool TPasteThread::PrepareCheck(TCheck& check, const std::vector<TUnusableFile>&
     return AskJoinAnyway(UnusableChecksumQuestion(loaded.Unusable));
   }
   // The .crc is used in place of a .sha256 that can't be: the end box says so.
-  check.Note = UnusableLines(loaded.Unusable);
+  check.Unused = loaded.Unusable;
   const bool byCrc = check.Source.Kind == TChecksumSource::TKind::Crc;
   if (byCrc) check.Crc = loaded.Crc;
   const TListCheck list = byCrc ? CheckListAgainstRun(FFiles, exists) : CheckListAgainstSha256(FFiles, loaded.Sha256, exists);
@@ -178,7 +180,7 @@ bool TPasteThread::Copy(os::TReplaceFile& joined, TCheck& check, TProgressMeter&
     os::TCopyBuffer buffer;
     os::TCopyWay way = FCopyWay;
     for (const std::string& path : FFiles) {
-      UpdateMessage(progress, FileNamePart(path) + JoiningText);
+      UpdateMessage(progress, Say(JoiningText, {FileNamePart(path)}));
       os::TReadFile source = OpenSource(path);
       os::CopyWhole(source, joined.Data(), buffer, way, added);
       if (Terminated()) return false;
@@ -195,7 +197,7 @@ bool TPasteThread::Copy(os::TReplaceFile& joined, TCheck& check, TProgressMeter&
   std::size_t compared = 0;  // rows whose sum has been compared so far
   os::TCopyWay way = FCopyWay;
   for (std::size_t row = 0; row < FFiles.size(); ++row) {
-    UpdateMessage(progress, FileNamePart(FFiles[row]) + JoiningText);
+    UpdateMessage(progress, Say(JoiningText, {FileNamePart(FFiles[row])}));
     // Once a piece is known damaged the rest are only hashed, so that the
     // user learns every damaged piece at once.
     while (bySha256 && !anyDamage && compared < row) {
@@ -222,7 +224,9 @@ bool TPasteThread::Copy(os::TReplaceFile& joined, TCheck& check, TProgressMeter&
       return false;
     }
     FCheckedLine = Crc32CheckedLine();
-    if (!check.Note.empty()) FCheckedLine += "\r\n" + check.Note;
+    if (!check.Unused.empty()) FCheckedLine += "\r\n" + UnusableLines(check.Unused);
+    FChecked = TChecked::ByCrc;
+    FUnusedChecksumFiles = check.Unused;
     return true;
   }
   for (std::size_t row = 0; row < FFiles.size(); ++row) {
@@ -232,7 +236,10 @@ bool TPasteThread::Copy(os::TReplaceFile& joined, TCheck& check, TProgressMeter&
   }
   check.Damaged = damaged;
   if (!damaged.empty()) return false;
-  if (check.Complete) FCheckedLine = Sha256CheckedLine(static_cast<std::int64_t>(FFiles.size()));
+  if (check.Complete) {
+    FCheckedLine = Sha256CheckedLine(static_cast<std::int64_t>(FFiles.size()));
+    FChecked = TChecked::BySha256;
+  }
   return true;
 }
 
@@ -245,7 +252,7 @@ TPasteThread::TWhere TPasteThread::TemporaryFolder(const std::string& target) {
   if (!temp) {
     // Named: a TMPDIR with a typing error is found at once.
     const std::string folder = os::TempFolderPath();
-    TellError(folder.empty() ? std::string(NoTempFolderText) : NoTempFolderText + ("\n" + folder));
+    TellError(folder.empty() ? Say(NoTempFolderText) : Say(NoTempFolderText) + "\n" + folder);
     return {};
   }
   std::string targetFolder = FolderPart(target);
@@ -286,9 +293,15 @@ std::vector<std::string> TPasteThread::JoinOnce(const TWhere& where,
   if (!PrepareCheck(check, unusableRecovery)) return {};
   os::TReplaceFile joined = BeginJoined(where);
 
+  // Every row counts, a rebuilt piece at its rebuilt size: the copy counts
+  // its bytes too, and the bar never passes its end.
   std::int64_t total = 0;
-  for (const std::string& path : FFiles)
-    total += FRebuilt.count(FileNamePart(path)) ? 0 : std::max<std::int64_t>(0, FileSizeOf(path));
+  for (const std::string& path : FFiles) {
+    const auto rebuilt = FRebuilt.find(FileNamePart(path));
+    total += rebuilt != FRebuilt.end() && FolderPart(path) == FRebuiltFolder
+                 ? os::io::ReadBack(rebuilt->second).Size()
+                 : std::max<std::int64_t>(0, FileSizeOf(path));
+  }
   TProgressMeter progress(Window(), FDialog, total, FProgressInterval);
   bool copied = false;
   try {
@@ -298,7 +311,7 @@ std::vector<std::string> TPasteThread::JoinOnce(const TWhere& where,
   }
   if (!copied) return Terminated() ? std::vector<std::string>() : check.Damaged;
   // Shown at once: replacing an existing target waits for the disk.
-  UpdateMessage(progress, FileNamePart(FTargetFile) + SavingText);
+  UpdateMessage(progress, Say(SavingText, {FileNamePart(FTargetFile)}));
   progress.Flush();
   // A stop asked for during the check or this line still leaves the target.
   if (Terminated()) return {};
@@ -311,6 +324,8 @@ std::vector<std::string> TPasteThread::JoinOnce(const TWhere& where,
 void TPasteThread::Execute() {
   FSucceeded = false;
   FCheckedLine.clear();
+  FChecked = TChecked::Unchecked;
+  FUnusedChecksumFiles.clear();
   FMarkedRows.clear();
   FRebuilt.clear();
   FRebuiltNames.clear();

@@ -32,12 +32,19 @@ public:
   // that could not be used, which the .crc stood in for), then the pieces
   // rebuilt from the recovery files; empty when there is neither.
   std::string FCheckedLine;
+  // The same as values, for the console's summary line: how the pieces
+  // were checked, the checksum files that could not be used (with STEM.crc
+  // standing in for STEM.sha256), and the pieces rebuilt from the recovery
+  // files (names, in the set's order).
+  enum class TChecked { Unchecked, BySha256, ByCrc };
+  TChecked FChecked = TChecked::Unchecked;
+  std::vector<TUnusableFile> FUnusedChecksumFiles;
   // Result: after a join refused for damaged pieces, or for rows no longer
   // on disk, those rows (for the list to mark).
   std::vector<TMarkedRow> FMarkedRows;
   // Result: the names of the pieces rebuilt from the recovery files into
   // the joined data (the pieces on disk are not touched).
-  const std::vector<std::string>& RebuiltNames() const { return FRebuiltNames; }
+  const std::vector<std::string>& RebuiltPieces() const { return FRebuiltNames; }
   // The question's text goes in FMessage, its answer comes back in FAnswer.
   int FAnswer = 0;
 

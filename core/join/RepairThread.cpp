@@ -11,6 +11,7 @@
 #include "checks/ChecksumSource.h"
 #include "platform/SmallFiles.h"
 #include "sets/MyData.h"
+#include "text/Language.h"
 #include "sets/NumberedSet.h"
 #include "text/PathScan.h"
 #include "checks/RecoveryAssess.h"
@@ -20,17 +21,30 @@ namespace tavrin {
 
 namespace {
 
-const char* const CheckingText = " を確認しています。";
-const char* const WritingText = " を復元しています。";
+const TText CheckingText{"{1} を確認しています。", "Checking {1}"};
+const TText WritingText{"{1} を復元しています。", "Rebuilding {1}"};
 
 }  // namespace
 
 TRepairThread::TRepairThread(IWindowThread& window) : TWorkerThread(window) {}
 
+std::string RepairEndedEarlyText(bool stopped, const std::vector<std::string>& rebuilt) {
+  std::string text = stopped ? Say({"ファイルの修復を中止しました。", "The repair was stopped."})
+                             : Say({"ファイルの修復を最後まで行えませんでした。", "The repair could not be finished."});
+  if (rebuilt.empty())
+    return text + "\r\n" + Say({"分割したファイルは元のままです。", "The pieces are as they were."});
+  return text + "\r\n" + RebuiltText(rebuilt) + "\r\n" +
+         Say({"ほかの分割したファイルは元のままです。", "The other pieces are as they were."});
+}
+
 void TRepairThread::Execute() {
   FSucceeded = false;
   FRebuilt.clear();
+  FFolder.clear();
   FMoreNeeded = 0;
+  // Until the end says otherwise, the run failed (a failure it had no
+  // answer for leaves it so).
+  FOutcome = TOutcome::Failed;
   const std::string stem = CommonSetOrigin(FFiles).Stem;
   std::int64_t total = 0;
   for (const std::string& path : FFiles) total += std::max<std::int64_t>(0, FileSizeOf(path));
@@ -38,19 +52,25 @@ void TRepairThread::Execute() {
   recovery::TCheckPorts ports;
   ports.Progress = [&progress](std::int64_t bytes) { progress.Add(bytes); };
   ports.Stopped = [this] { return Terminated(); };
-  ports.Checking = [this, &progress](const std::string& name) { UpdateMessage(progress, name + CheckingText); };
+  ports.Checking = [this, &progress](const std::string& name) { UpdateMessage(progress, Say(CheckingText, {name})); };
   const std::optional<TRecoveryAssessment> assessment = stem.empty() ? TRecoveryAssessment() : AssessRecovery(stem, ports);
-  if (!assessment) return;
+  if (!assessment) {
+    FOutcome = TOutcome::Stopped;
+    return;
+  }
+  progress.Flush();
   if (assessment->Kind == TRecoveryAssessment::TKind::None) {
     FOutcome = TOutcome::NoRecovery;
-    FReport = "修復用ファイル(.par2)が見つからないため、修復できません。";
+    FReport = Say({"修復用ファイル（.par2）が見つからないため、修復できません。",
+                   "No recovery file (.par2) was found, so nothing can be repaired."});
     FSucceeded = true;
     return;
   }
   if (assessment->Kind == TRecoveryAssessment::TKind::Unusable) {
     FOutcome = TOutcome::Unusable;
-    FReport = "修復用ファイル「" + FileNamePart(assessment->Files.front()) +
-              "」などに、修復に必要なデータがそろっていないため、修復できません。";
+    FReport = Say({"修復用ファイル「{1}」などに、修復に必要なデータがそろっていないため、修復できません。",
+                   "The recovery files (\"{1}\" and others) lack what a repair needs: nothing can be repaired."},
+                  {FileNamePart(assessment->Files.front())});
     FSucceeded = true;
     return;
   }
@@ -89,20 +109,31 @@ void TRepairThread::Execute() {
   if (sums.Text)
     for (const TSha256Entry& entry : ParseSha256File(*sums.Text).Entries) sha256[entry.Name] = entry.Hex;
 
-  UpdateMessage(progress, RebuildingText);
+  // The rebuild is a stage of its own, with its own bar.
+  FFolder = assessment->Folder;
+  TProgressMeter rebuilding(Window(), FDialog, recovery::RebuildBytes(set), FProgressInterval);
+  UpdateMessage(rebuilding, RebuildingText());
   recovery::TRebuiltSlicesPorts slicesPorts;
-  slicesPorts.Progress = ports.Progress;
+  slicesPorts.Progress = [&rebuilding](std::int64_t bytes) { rebuilding.Add(bytes); };
   slicesPorts.Stopped = ports.Stopped;
   recovery::TRebuiltSlices rebuilt;
   try {
     if (rebuilt.Build(set, check, assessment->Folder.empty() ? "." : assessment->Folder, slicesPorts) !=
-        recovery::TRebuiltSlices::TResult::Rebuilt)
-      return;  // stopped
+        recovery::TRebuiltSlices::TResult::Rebuilt) {
+      FOutcome = TOutcome::Stopped;
+      return;
+    }
     for (std::size_t f = 0; f < set.Files.size(); ++f) {
       const recovery::TFileCheck& file = check.Files[f];
       if (file.State == recovery::TFileState::Intact || file.State == recovery::TFileState::Outside) continue;
-      if (Terminated()) return;
-      UpdateMessage(progress, file.Name + WritingText);
+      if (Terminated()) {
+        FOutcome = TOutcome::Stopped;
+        return;
+      }
+      // Shown at once: the piece is written and synced before its name
+      // changes, a wait for the disk.
+      UpdateMessage(rebuilding, Say(WritingText, {file.Name}));
+      rebuilding.Flush();
       const auto expected = sha256.find(file.Name);
       recovery::WriteRepairedFile(set, check, rebuilt, f, expected == sha256.end() ? std::string() : expected->second);
       FRebuilt.push_back(file.Name);
@@ -113,7 +144,7 @@ void TRepairThread::Execute() {
     TellError(RebuildMismatchText(mismatch.Name));
     return;
   }
-  progress.Flush();
+  rebuilding.Flush();
   FOutcome = TOutcome::Whole;
   FReport = RebuiltText(FRebuilt);
   FSucceeded = true;

@@ -12,6 +12,11 @@
 
 namespace tavrin {
 
+// The end box of a repair that stopped (`stopped`) or failed before it was
+// done: which pieces it rebuilt before then, and that the rest are as they
+// were. "ファイルの修復を中止しました。" ...
+std::string RepairEndedEarlyText(bool stopped, const std::vector<std::string>& rebuilt);
+
 class TRepairThread : public TWorkerThread {
 public:
   explicit TRepairThread(IWindowThread& window);
@@ -25,9 +30,12 @@ public:
     NoRecovery,   // no recovery file beside the set
     Unusable,     // recovery files without a complete set of critical packets
     Conflict,     // the recovery files call damaged a piece that STEM.sha256 calls intact
+    Stopped,      // the user stopped it: the pieces in FRebuilt are whole, the others as they were
+    Failed,       // a failure ended it (told, or in FatalError()): the same
   };
   TOutcome FOutcome = TOutcome::NoRecovery;
-  std::vector<std::string> FRebuilt;  // names
+  std::vector<std::string> FRebuilt;  // names, each written whole before the end
+  std::string FFolder;                // the set's folder, with its separator (empty: the current one)
   std::size_t FMoreNeeded = 0;
   std::string FReport;  // for the end box
 

@@ -25,8 +25,8 @@ namespace tavrin {
 
 namespace {
 
-const char* const CheckingText = " を確認しています。";
-const char* const CantCheckText = "検証できません。";
+const TText CheckingText{"{1} を確認しています。", "Checking {1}"};
+const TText CantCheckText{"検証できません。", "Nothing can be checked."};
 
 }  // namespace
 
@@ -38,6 +38,7 @@ void TVerifyThread::Execute() {
   FPieces.clear();
   FBadLines.clear();
   FUnusableRecovery.clear();
+  FUnusedChecksumFiles.clear();
   const TLoadedChecksums loaded = LoadChecksums(FFiles, System());
   FHasChecksumFile = loaded.Source.Kind != TChecksumSource::TKind::None;
   FRepair = TRepair::NoRecovery;
@@ -56,7 +57,7 @@ void TVerifyThread::Execute() {
     }
     // Nothing to check is an answer too, and a file that can't be used is
     // named, never taken for none.
-    FReport = unusable.empty() ? NoChecksumFileText() : UnusableLines(unusable) + "\r\n" + CantCheckText;
+    FReport = unusable.empty() ? NoChecksumFileText() : UnusableLines(unusable) + "\r\n" + Say(CantCheckText);
     FSucceeded = true;
     return;
   }
@@ -66,6 +67,7 @@ void TVerifyThread::Execute() {
     CheckByCrc(loaded);
   if (Terminated()) return;
   // The .crc was used in place of a .sha256 that can't be: said too.
+  FUnusedChecksumFiles = loaded.Unusable;
   if (!loaded.Unusable.empty()) FReport = UnusableLines(loaded.Unusable) + "\r\n" + FReport;
   FSucceeded = true;
 }
@@ -127,7 +129,7 @@ void TVerifyThread::CheckBySha256(const TLoadedChecksums& loaded) {
   TChecksumPipeline stage(options);
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     const auto part = static_cast<std::int64_t>(i);
-    UpdateMessage(progress, FileNamePart(jobs[i].Path) + CheckingText);
+    UpdateMessage(progress, Say(CheckingText, {FileNamePart(jobs[i].Path)}));
     os::TReadFile piece = os::TReadFile::Open(jobs[i].Path);
     CopyHashed(piece, nullptr, std::nullopt, stage, part, [&progress](std::int64_t bytes) { progress.Add(bytes); });
     stage.EndPart(part);
@@ -184,7 +186,7 @@ void TVerifyThread::CheckByCrc(const TLoadedChecksums& loaded) {
   TChecksumPipeline stage(options);
   for (std::size_t i = 0; i < FFiles.size(); ++i) {
     const auto part = static_cast<std::int64_t>(i);
-    UpdateMessage(progress, FileNamePart(FFiles[i]) + CheckingText);
+    UpdateMessage(progress, Say(CheckingText, {FileNamePart(FFiles[i])}));
     os::TReadFile piece = os::TReadFile::Open(FFiles[i]);
     CopyHashed(piece, nullptr, std::nullopt, stage, part, [&progress](std::int64_t bytes) { progress.Add(bytes); });
     stage.EndPart(part);
@@ -211,7 +213,7 @@ bool TVerifyThread::AssessRepair(const std::string& stem, const std::vector<TPie
   for (const std::string& path : FFiles) total += std::max<std::int64_t>(0, FileSizeOf(path));
   TProgressMeter progress(Window(), FDialog, total, FProgressInterval);
   ports.Progress = [&progress](std::int64_t bytes) { progress.Add(bytes); };
-  ports.Checking = [this, &progress](const std::string& name) { UpdateMessage(progress, name + CheckingText); };
+  ports.Checking = [this, &progress](const std::string& name) { UpdateMessage(progress, Say(CheckingText, {name})); };
   const std::optional<TRecoveryAssessment> assessment = AssessRecovery(stem, ports);
   if (!assessment) return false;
   progress.Flush();

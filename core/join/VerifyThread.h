@@ -42,6 +42,9 @@ public:
   // Every given piece was checked and found intact, and the list is the
   // file's whole set.
   bool FAllIntact = false;
+  // With a checksum file used: those beside the set that could not be
+  // (a .sha256 the .crc stood in for), each with its reason.
+  std::vector<TUnusableFile> FUnusedChecksumFiles;
   // For the end box: every damaged, missing or unchecked piece and each line
   // that can't be read, or that all are intact, or why nothing was checked.
   std::string FReport;

@@ -33,6 +33,12 @@ struct TRebuiltSlicesPorts {
   std::int64_t KeptInMemory = MaxKeptInMemory;
 };
 
+// The bytes Build reads (and reports through Progress) for `set`: each
+// slice once, the recovery slices it uses standing in for the lost ones.
+inline std::int64_t RebuildBytes(const TParSet& set) {
+  return set.SliceSize * static_cast<std::int64_t>(set.InputSlices);
+}
+
 // The lost slices of a set, rebuilt.
 class TRebuiltSlices {
 public:

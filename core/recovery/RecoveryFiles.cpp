@@ -60,7 +60,7 @@ public:
 
 private:
   void Ask(const std::string& name, std::int64_t size) {
-    if (FRequest.BeforeFile && !FRequest.BeforeFile(name, size)) throw TRecoveryStopped();
+    if (FRequest.BeforeFile) FRequest.BeforeFile(name, size);
   }
 
   void Open() {

@@ -39,9 +39,9 @@ struct TRecoveryRequest {
   bool Durable = false;            // on a removable disk: each file reaches the disk before its name
   std::function<bool()> Stopped;  // asked between blocks: true stops the stage
   std::function<void(std::int64_t)> Read;  // progress: source bytes read (pass after pass)
-  // Asked before each file with its name and size; false stops the stage
-  // (nothing then written). A removable disk's caller asks for room here.
-  std::function<bool(const std::string& name, std::int64_t size)> BeforeFile;
+  // Called before each file with its name and size; what it throws stops
+  // the stage (nothing then written). The caller asks for room here.
+  std::function<void(const std::string& name, std::int64_t size)> BeforeFile;
 };
 
 struct TRecoveryResult {
@@ -49,7 +49,8 @@ struct TRecoveryResult {
 };
 
 // Throws os::TFileError (reading the source, writing a file), TSourceChanged,
-// TRecoveryStopped; nothing is left under a name then.
+// TRecoveryStopped (the stop flag), or what BeforeFile throws; nothing is
+// left under a name then.
 TRecoveryResult WriteRecoveryFiles(const TRecoveryRequest& request, const os::TSystem& system = os::RealSystem());
 
 // The set's pieces (names, ranges; heads read from the source) for a split

@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 #include "platform/SmallFiles.h"
 #include "sets/NumberedSet.h"
+#include "text/Language.h"
 #include "text/PathScan.h"
 
 #include <optional>
@@ -60,7 +61,9 @@ std::optional<std::string> BatchName(const std::string& name) {
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
 std::string RefusedNameMessage(const std::string& name) {
-  return "ファイル名「" + name + "」はバッチファイルに書き込めないため、バッチファイルを作成できません。";
+  return Say({"ファイル名「{1}」はバッチファイルに書き込めないため、バッチファイルを作成できません。",
+              "The name \"{1}\" can't be written into a batch file, so no batch file can be made."},
+             {name});
 }
 
 }  // namespace
@@ -107,12 +110,12 @@ std::string ProposedBatchName(const std::string& sourcePath) {
 }
 
 std::string SaveFailureText(const std::string& kind, const std::string& path, const os::TFileError& error) {
-  return kind + "「" + path + "」を作成できませんでした。\n" + error.what();
+  return Say({"{1}「{2}」を作成できませんでした。\n", "Could not write the {1} \"{2}\".\n"}, {kind, path}) + error.what();
 }
 
 std::string SaveBatchFile(const std::string& path, const std::string& text) {
   const std::optional<os::TFileError> error = os::SaveTextFile(path, text + CrLf);
-  return error ? SaveFailureText("バッチファイル", path, *error) : std::string();
+  return error ? SaveFailureText(Say({"バッチファイル", "batch file"}), path, *error) : std::string();
 }
 
 }  // namespace tavrin

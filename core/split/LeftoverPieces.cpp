@@ -2,6 +2,7 @@
 
 #include "sets/MyData.h"
 #include "sets/NumberedSet.h"
+#include "text/Language.h"
 #include "split/PiecePlan.h"
 
 namespace tavrin {
@@ -37,12 +38,13 @@ std::string LeftoverPiecesQuestion(const std::vector<std::string>& names) {
     const bool runGoesOn = i < names.size() && ParseNumberedPiece(names[i - 1], previous) &&
                            ParseNumberedPiece(names[i], next) && next.Number == previous.Number + 1;
     if (runGoesOn) continue;
-    if (!which.empty()) which += "、";
-    which += i - 1 == start ? names[start] : names[start] + " ～ " + names[i - 1];
+    if (!which.empty()) which += Say({"、", ", "});
+    which += i - 1 == start ? names[start] : Say({"{1} ～ {2}", "{1} to {2}"}, {names[start], names[i - 1]});
     start = i;
   }
-  return "分割先のフォルダに、以前の分割で作られた " + which + " の古い分割ファイルが " +
-         CommaStr(static_cast<std::int64_t>(names.size())) + " 個残っています。削除しますか。";
+  return Say({"分割先のフォルダに、以前の分割で作られた {1} の古い分割したファイルが {2} 個残っています。削除しますか。",
+              "The destination folder still holds {2} piece(s) of an earlier split, {1}. Remove them?"},
+             {which, CommaStr(static_cast<std::int64_t>(names.size()))});
 }
 
 }  // namespace tavrin

@@ -25,7 +25,7 @@ std::vector<std::string> LeftoverPieces(const os::TSystem& system, const std::st
                                         int firstNumber = 0);
 
 // The question that names them (default No): "分割先のフォルダに、以前の分割で作られた
-// data.004 ～ data.013 の古い分割ファイルが 10 個残っています。削除しますか。"
+// data.004 ～ data.013 の古い分割したファイルが 10 個残っています。削除しますか。"
 // A lone name.000 before the rest is named apart: "data.000、data.004 ～ data.013".
 std::string LeftoverPiecesQuestion(const std::vector<std::string>& names);
 

@@ -33,7 +33,7 @@ std::string RefusedNameMessage(const std::string& name) {
 std::string RepairHint(const std::string& par2Name) {
   return "hint() {\n"
          "  [ -f " + Quoted(par2Name) + " ] || return 0\n"
-         "  printf '%s\\n' '壊れた断片は par2 で作り直せます:' >&2\n"
+         "  printf '%s\\n' '分割したファイルは par2 で作り直せます:' >&2\n"
          "  printf '  par2 repair %s\\n' " + Quoted(par2Name) + " >&2\n"
          "  printf '%s\\n' '（Tavrin の結合でも作り直せます）' >&2\n"
          "}\n";

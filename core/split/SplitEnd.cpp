@@ -12,6 +12,7 @@
 #include "platform/Failure.h"
 #include "platform/Os.h"
 #include "platform/SmallFiles.h"
+#include "sets/MyData.h"
 #include "recovery/RecoveryFiles.h"
 #include "recovery/RecoveryPass.h"
 #include "sets/NumberedSet.h"
@@ -29,17 +30,25 @@ namespace tavrin {
 
 namespace {
 
-const char* const ChecksumFileText = "チェックサムファイル";
-const char* const RecoveryFileText = "修復用ファイル";
-const char* const RecoveryStageText = "修復用ファイルを作成しています。";
-const char* const CantMakeRecoveryText = "修復用ファイルを作成できませんでした。";
-const char* const RecoveryTooManyText =
+const TText ChecksumFileText{"チェックサムファイル", "checksum file"};
+const TText RecoveryFileText{"修復用ファイル", "recovery file"};
+const TText RecoveryStageText{"修復用ファイルを作成しています。", "Making the recovery files"};
+const TText CantMakeRecoveryText{"修復用ファイルを作成できませんでした。", "Could not make the recovery files."};
+const TText RecoveryTooManyText{
     "分割したファイルの数が多すぎるため、修復用ファイルを作成しませんでした（PAR2 で扱えるのは 32,768 "
-    "スライスまでです）。分割したファイルはそのまま残っています。";
-const char* const RecoverySourceChangedText =
-    "分割するファイルが分割の途中で変更されたため、修復用ファイルを作成しませんでした。分割したファイルはそのまま残っています。";
-const char* const NamedAsSourceText =
-    "」は分割したファイルと同じ名前のため、作成しませんでした。分割したファイルはそのまま残っています。";
+    "スライスまでです）。分割したファイルはそのまま残っています。",
+    "There are too many pieces for recovery files (PAR2 takes at most 32,768 slices): none were made. "
+    "The pieces are all there."};
+const TText RecoverySourceChangedText{
+    "分割するファイルが分割の途中で変更されたため、修復用ファイルを作成しませんでした。分割したファイルはそのまま残っています。",
+    "The file being split changed during the split: no recovery files were made. The pieces are all there."};
+const TText NamedAsSourceText{
+    "{1}「{2}」は分割するファイルと同じ名前のため、作成しませんでした。元のファイルはそのまま残っています。",
+    "The {1} \"{2}\" has the name of the file being split and was not made. That file is as it was."};
+const TText CantAskRoomText{"空き容量を確認できませんでした", "Could not find out the free space"};
+
+// The room check could not ask the folder; the worker has told the user.
+struct TRoomUnknown {};
 
 // The recovery layout of the run; for pieces sized to a mail limit, every
 // recovery file fits one mail too.
@@ -97,7 +106,7 @@ TSplitOutcome TSplitEnd::Finish(const std::vector<std::string>& pieces, const st
 // written.
 bool TSplitEnd::WriteChecksumFile(const std::string& path, const std::string& text) {
   if (os::IdOf(path) == FRun.SourceId) {
-    FCalls.TellError(ChecksumFileText + ("「" + path) + NamedAsSourceText);
+    FCalls.TellError(Say(NamedAsSourceText, {Say(ChecksumFileText), path}));
     return false;
   }
   if (FSystem.KindOf(path) == os::TKind::File && !FOldSet.CoveredByPiecesYes(path)) {
@@ -109,7 +118,7 @@ bool TSplitEnd::WriteChecksumFile(const std::string& path, const std::string& te
   // On a removable disk, on the disk before the end box says the split is done.
   const std::optional<os::TFileError> error = os::SaveTextFile(path, text, FSystem, FRun.Removable);
   if (!error) return true;
-  FCalls.TellError(SaveFailureText(ChecksumFileText, path, *error));
+  FCalls.TellError(SaveFailureText(Say(ChecksumFileText), path, *error));
   return false;
 }
 
@@ -135,33 +144,34 @@ void TSplitEnd::WriteChecksumFiles(const std::vector<std::string>& pieces, const
   }
 }
 
-// Room for one recovery file on the last disk; a box names the file and the
-// reason when there is none.
-bool TSplitEnd::RecoveryFileFits(const std::string& name, std::int64_t size) {
+// Room for one recovery file on the last disk; when there is none, the
+// stage stops with the file named (TFileError) or, when the folder could
+// not be asked, after the worker's box (TRoomUnknown).
+void TSplitEnd::RecoveryFileFits(const std::string& name, std::int64_t size) {
   switch (FCalls.Room(FRun.Folder, size)) {
     case TRoom::Fits:
-      return true;
+      return;
     case TRoom::Short:
-      FCalls.TellError(os::FailureText(CantMakeRecoveryText, FRun.Folder + name, os::Failure(os::TReason::NoRoom)));
-      return false;
+      throw os::TFileError(CantMakeRecoveryText, FRun.Folder + name, os::Failure(os::TReason::NoRoom));
     case TRoom::CantAsk:
-      break;  // told already
+      break;
   }
-  return false;
+  throw TRoomUnknown();
 }
 
 // STEM.par2 and the recovery files beside the pieces, from the source read
-// again. A stop, a failure or no room leaves none of them (RecoveryFailed);
-// the pieces and checksum files stay.
+// again. A stop, a failure or no room leaves none of them, and the outcome
+// says which; the pieces and checksum files stay.
 void TSplitEnd::WriteRecoveryFiles(TSplitOutcome& outcome) {
-  outcome.RecoveryFailed = true;
   const auto layout = RecoveryLayoutOf(FRun);
   if (!layout) return;
   if (!recovery::FitsPar2(*layout)) {
-    FCalls.TellError(RecoveryTooManyText);
+    outcome.Recovery = TRecoveryEnd::TooManySlices;
+    FCalls.TellError(Say(RecoveryTooManyText));
     return;
   }
   if (!recovery::FitsFileLimit(*layout)) {
+    outcome.Recovery = TRecoveryEnd::OverMailLimit;
     FCalls.TellError(RecoveryOverMailLimitText(FRun.MailLimit));
     return;
   }
@@ -170,20 +180,23 @@ void TSplitEnd::WriteRecoveryFiles(TSplitOutcome& outcome) {
   const std::string indexName = recovery::IndexFileName(FStem);
   const std::string indexPath = FRun.Folder + indexName;
   if (os::IdOf(indexPath) == FRun.SourceId) {
-    FCalls.TellError(RecoveryFileText + ("「" + indexPath) + NamedAsSourceText);
+    outcome.Recovery = TRecoveryEnd::NamedAsSource;
+    outcome.RecoveryProblem.Path = indexPath;
+    FCalls.TellError(Say(NamedAsSourceText, {Say(RecoveryFileText), indexPath}));
     return;
   }
   if (FSystem.KindOf(indexPath) == os::TKind::File && !FOldSet.CoveredByPiecesYes(indexPath)) {
     if (!FCalls.MayOverwrite(indexName)) {
       FOldSet.Declined(indexPath);
-      outcome.RecoveryFailed = false;  // the user's choice, not a failure
+      outcome.Recovery = TRecoveryEnd::Declined;  // the user's choice, not a failure
+      outcome.RecoveryProblem.Path = indexPath;
       return;
     }
   }
   // The source is read once for each pass's share of the recovery slices.
   const std::int64_t slicesPerPass = std::max<std::int64_t>(1, recovery::kRecoveryMemory / layout->SliceSize);
   const std::int64_t passes = (layout->RecoverySlices + slicesPerPass - 1) / slicesPerPass;
-  TProgressMeter progress = FCalls.Progress(RecoveryStageText, FRun.Size * passes);
+  TProgressMeter progress = FCalls.Progress(Say(RecoveryStageText), FRun.Size * passes);
   try {
     recovery::TRecoveryRequest request;
     request.SourcePath = FRun.SourceFile;
@@ -196,14 +209,22 @@ void TSplitEnd::WriteRecoveryFiles(TSplitOutcome& outcome) {
     request.Durable = FRun.Removable;
     request.Stopped = FCalls.Stopped;
     request.Read = [&progress](std::int64_t bytes) { progress.Add(bytes); };
-    request.BeforeFile = [this](const std::string& name, std::int64_t bytes) { return RecoveryFileFits(name, bytes); };
+    request.BeforeFile = [this](const std::string& name, std::int64_t bytes) { RecoveryFileFits(name, bytes); };
     outcome.RecoveryFiles = recovery::WriteRecoveryFiles(request, FSystem).Files;
     FOldSet.Written(indexPath);
-    outcome.RecoveryFailed = false;
+    outcome.Recovery = TRecoveryEnd::Written;
+    for (const std::string& path : outcome.RecoveryFiles) outcome.RecoveryBytes += FileSizeOf(path);
   } catch (const recovery::TRecoveryStopped&) {
+    outcome.Recovery = TRecoveryEnd::Stopped;
   } catch (const recovery::TSourceChanged&) {
-    FCalls.TellError(RecoverySourceChangedText);
+    outcome.Recovery = TRecoveryEnd::SourceChanged;
+    FCalls.TellError(Say(RecoverySourceChangedText));
+  } catch (const TRoomUnknown&) {
+    outcome.Recovery = TRecoveryEnd::Failed;
+    outcome.RecoveryProblem = {FRun.Folder, {os::TReason::Other, Say(CantAskRoomText)}};
   } catch (const os::TFileError& e) {
+    outcome.Recovery = e.Reason() == os::TReason::NoRoom ? TRecoveryEnd::NoRoom : TRecoveryEnd::Failed;
+    outcome.RecoveryProblem = {e.Path(), e.Why()};
     FCalls.TellError(os::FailureText(CantMakeRecoveryText, e.Path(), e.Why()));
   }
   progress.Flush();
@@ -212,7 +233,7 @@ void TSplitEnd::WriteRecoveryFiles(TSplitOutcome& outcome) {
 // When the old index went with the old set (its Yes covered it), so do its
 // recovery files: they would rebuild the new pieces into the old ones.
 void TSplitEnd::RemoveOldRecoveryFiles(const TSplitOutcome& outcome) {
-  if (!MakesRecoveryFiles() || !outcome.RecoveryFiles.empty()) return;
+  if (!MakesRecoveryFiles() || outcome.Recovery == TRecoveryEnd::Written) return;
   if (os::EntryExists(FRun.Folder + recovery::IndexFileName(FStem))) return;
   try {
     recovery::RemoveRecoveryFilesOf(FRun.Folder, FStem, {}, FRun.SourceId);

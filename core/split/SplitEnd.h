@@ -77,7 +77,7 @@ private:
   bool WriteChecksumFile(const std::string& path, const std::string& text);
   void WriteChecksumFiles(const std::vector<std::string>& pieces, const TChecksums& sums, TSplitOutcome& outcome);
   void WriteRecoveryFiles(TSplitOutcome& outcome);
-  bool RecoveryFileFits(const std::string& name, std::int64_t size);
+  void RecoveryFileFits(const std::string& name, std::int64_t size);
   void RemoveOldRecoveryFiles(const TSplitOutcome& outcome);
   bool RecoveryAsked() const { return FRun.Recovery.Kind != recovery::TRecoveryAmount::TKind::None; }
   // A source of no bytes makes no pieces, and so no recovery files.

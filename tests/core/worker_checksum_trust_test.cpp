@@ -31,6 +31,7 @@
 #include "sets/NumberedSet.h"
 #include "text/PathScan.h"
 #include "support/Scratch.h"
+#include "support/Shell.h"
 #include "support/ScriptedView.h"
 #include "support/WorkerRuns.h"
 
@@ -115,7 +116,7 @@ protected:
     const std::string bench = test::ProgramOfTheBuild("tavrin-bench", TAVRIN_BENCH);
     const std::string out = Scratch / "bench.out", err = Scratch / "bench.err";
     const std::string user = asUser && IsRoot() ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : "";
-    const int status = std::system(("cd '" + Scratch.Path() + "' && " + user + bench + " " + args + " >'" + out +
+    const int status = std::system(("cd '" + Scratch.Path() + "' && " + user + test::InJapanese(bench) + " " + args + " >'" + out +
                                     "' 2>'" + err + "'").c_str());
     TBenchRun run;
     run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -475,7 +476,7 @@ TEST_F(CheckTruth, ASplitWithoutChecksumsSettlesTheOldFiles) {
     EXPECT_EQ(std::filesystem::exists(Crc()), row.Left.size() == 2);
     EXPECT_THAT(Runs.View.Answers, IsEmpty());
   }
-  EXPECT_EQ(StaleChecksumFilesText({Sha256()}), "古いチェックサムファイル「data.sha256」は新しい分割ファイルと一致しません。");
+  EXPECT_EQ(StaleChecksumFilesText({Sha256()}), "古いチェックサムファイル「data.sha256」は、新しく分割したファイルと一致しません。");
 }
 
 // With the item on, the pieces' Yes covers the set's own files; a file under

@@ -225,7 +225,7 @@ TEST_F(WorkerCut, ReadOnlyExistingPieceIsNotTouched) {
   EXPECT_FALSE(worker->FSucceeded);
   EXPECT_EQ(worker->FPieces, std::vector<std::string>{"data.000"});
   // The box names the piece and the system's reason.
-  const std::string reason = test::SystemText(::geteuid() == 0 ? EPERM : EACCES);
+  const std::string reason = test::ShownReason(::geteuid() == 0 ? EPERM : EACCES);
   EXPECT_THAT(View.Log, ElementsAre(Saving("data.000"), Saving("data.001"), "Hide", OverwriteBox("data.001"), "Show",
                                     "Hide", ErrorBox(CantOverwrite + "\n" + Dest + "/data.001: " + reason), "Show"));
   EXPECT_EQ(ReadFile(Dest + "/data.001"), "older file");

@@ -172,7 +172,7 @@ private slots:
     QTest::newRow("no display") << QStringList{"a.bin"} << QStringList{} << 1 << ""
                                 << "tavrin: no display (DISPLAY or WAYLAND_DISPLAY is not set)\n";
     QTest::newRow("no display, Japanese") << QStringList{} << QStringList{"LANG=ja_JP.UTF-8"} << 1 << ""
-                                          << "tavrin: ディスプレイがありません (DISPLAY も WAYLAND_DISPLAY も設定されていません)\n";
+                                          << "tavrin: ディスプレイがありません（DISPLAY も WAYLAND_DISPLAY も設定されていません）\n";
   }
 
   // A platform asked for, or any display, lets Qt decide.

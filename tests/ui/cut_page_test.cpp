@@ -76,6 +76,27 @@ private slots:
     FDir.reset();
   }
 
+  // The recovery items say what each amount means for the plan shown:
+  // pieces' worth (a percentage is whole pieces, rounded up) and size. No
+  // source, no plan: the items' own words.
+  void recoveryItemsSayWhatTheyCost() {
+    TfrmMain& w = *FWindow;
+    const auto captions = [&w] {
+      QStringList texts;
+      for (QAction* item : w.tabCut->mnuCutRecovery->actions()) texts << item->text();
+      return texts;
+    };
+    const QStringList plain = {"作成しない(&N)", "1 個分(&1)", "2 個分(&2)", "3 個分(&3)", "5%(&5)", "10%(&T)"};
+    QCOMPARE(captions(), plain);
+    w.tabCut->SetCutSource(ToNative(FDir->MakeSample("data.bin", 3000000)));  // three floppy pieces
+    QCOMPARE(captions(), QStringList({"作成しない(&N)", "1 個分(&1)（約 1 MB）", "2 個分(&2)（約 3 MB）",
+                                      "3 個分(&3)（約 4 MB）", "5%(&5)（1 個分、約 1 MB）", "10%(&T)（1 個分、約 1 MB）"}));
+    Item(w, "mnu125")->trigger();  // the plan changes with the size
+    QCOMPARE(captions()[3], QString("3 個分(&3)（約 4 MB）"));
+    w.tabCut->SetCutSource(ToNative(FDir->MakeSample("small.bin", 2000000)));  // two pieces
+    QCOMPARE(captions()[3], QString("3 個分(&3)（2 個分、約 2 MB）"));
+  }
+
   void previewFollowsSourceAndSize() {
     TfrmMain& w = *FWindow;
     const QString source = Sample("data.bin", 3000000);
