@@ -277,11 +277,30 @@ int Join(std::vector<std::string> args) {
   return RunWorker(window, view, worker) ? ExitDone : ExitFailed;
 }
 
-// verify's and repair's last line for a damaged set with recovery files.
-void PrintRepairLine(TVerifyThread::TRepair repair, std::size_t moreNeeded) {
-  if (repair == TVerifyThread::TRepair::Repairable) std::printf("repairable\n");
-  if (repair == TVerifyThread::TRepair::NotRepairable)
-    std::printf("not repairable: %zu more recovery slice%s needed\n", moreNeeded, moreNeeded == 1 ? "" : "s");
+// verify's and repair's last line for a damaged set with recovery files:
+// what a repair does (verify says it before, from the same judgement).
+void PrintRepairLine(const TRepairVerdict& verdict, std::size_t moreNeeded, bool byCount, std::size_t lost) {
+  using K = TRepairVerdict::TKind;
+  const std::string first = verdict.Names.empty() ? std::string() : verdict.Names.front();
+  switch (verdict.Kind) {
+    case K::NoRecovery: break;
+    case K::Repairable:
+      if (byCount)
+        std::printf("repairable by count (%zu lost slices, solved when repairing)\n", lost);
+      else
+        std::printf("repairable\n");
+      break;
+    case K::NotEnough:
+      std::printf("not repairable: %zu more recovery slice%s needed\n", moreNeeded, moreNeeded == 1 ? "" : "s");
+      break;
+    case K::Conflict:
+      std::printf("not repairable: the recovery files and the .sha256 disagree on %s\n", first.c_str());
+      break;
+    case K::Link: std::printf("not repairable: %s is a symbolic link\n", first.c_str()); break;
+    case K::Tied: std::printf("not repairable: two sets of recovery files match the pieces\n"); break;
+    case K::Unusable: std::printf("not repairable: the recovery files can't be used\n"); break;
+    case K::Whole: std::printf("not repairable: the recovery files find nothing damaged\n"); break;
+  }
 }
 
 int Verify(std::vector<std::string> pieces) {
@@ -307,7 +326,8 @@ int Verify(std::vector<std::string> pieces) {
     std::printf("%s: %s\n", piece.Name.c_str(), state);
   }
   for (const int line : worker.FBadLines) std::printf("line %d: UNREADABLE\n", line);
-  PrintRepairLine(worker.FRepair, worker.FMoreNeeded);
+  if (worker.FRepair == TVerifyThread::TRepair::Repairable || worker.FRepair == TVerifyThread::TRepair::NotRepairable)
+    PrintRepairLine(worker.FVerdict, worker.FMoreNeeded, worker.FByCount, worker.FLostSlices);
   if (!worker.FAllIntact) std::fprintf(stderr, "tavrin-cli: %s\n", worker.FReport.c_str());
   return worker.FAllIntact ? ExitDone : ExitFailed;
 }
@@ -322,11 +342,15 @@ int Repair(std::vector<std::string> pieces) {
   using O = TRepairThread::TOutcome;
   switch (worker.FOutcome) {
     case O::NoRecovery:
-    case O::Unusable: std::fprintf(stderr, "tavrin-cli: %s\n", worker.FReport.c_str()); return ExitUsage;
-    case O::Conflict: std::fprintf(stderr, "tavrin-cli: %s\n", worker.FReport.c_str()); return ExitFailed;
+    case O::Unusable:
+      std::fprintf(stderr, "tavrin-cli: %s\n", worker.FReport.c_str());
+      PrintRepairLine(worker.FVerdict, worker.FMoreNeeded, false, 0);
+      return ExitUsage;
+    case O::Conflict:
+    case O::Link:
     case O::NotEnough:
       std::fprintf(stderr, "tavrin-cli: %s\n", worker.FReport.c_str());
-      PrintRepairLine(TVerifyThread::TRepair::NotRepairable, worker.FMoreNeeded);
+      PrintRepairLine(worker.FVerdict, worker.FMoreNeeded, false, 0);
       return ExitFailed;
     case O::Whole: break;
   }

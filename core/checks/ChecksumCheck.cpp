@@ -23,7 +23,12 @@ std::string ProblemLine(const TListProblem& problem) {
   using K = TListProblem::TKind;
   switch (problem.Kind) {
     case K::Missing:
+      if (problem.Rebuildable)
+        return Quoted(problem.Name) + (*problem.Rebuildable ? "が見つかりません（修復用ファイルで復元できます）。"
+                                                             : "が見つかりません（修復用ファイルでは復元できません）。");
+      return Quoted(problem.Name) + "が見つかりません。";
     case K::NotOnDisk: return Quoted(problem.Name) + "が見つかりません。";
+    case K::Damaged: return Quoted(problem.Name) + "が一覧になく、壊れています。";
     case K::NotInList: return Quoted(problem.Name) + "が一覧にありません。";
     case K::NotInFile: return Quoted(problem.Name) + "はチェックサムファイルに記載されていません。";
     case K::Duplicated: return Quoted(problem.Name) + "が一覧に重複しています。";
@@ -149,7 +154,9 @@ TListCheck CheckListAgainstRun(const std::vector<std::string>& paths, const TExi
 }
 
 std::string ListProblemsText(const std::string& checksumName, const std::vector<TListProblem>& problems) {
-  std::string text = "チェックサムファイル" + Quoted(FileNamePart(checksumName)) + "と結合するファイルが一致しません。";
+  // The recovery files describe a set that has no checksum file.
+  const char* const kind = checksumName.ends_with(".par2") ? "修復用ファイル" : "チェックサムファイル";
+  std::string text = kind + Quoted(FileNamePart(checksumName)) + "と結合するファイルが一致しません。";
   for (std::size_t i = 0; i < problems.size() && i < MaxNamed; ++i) text += CrLf + ProblemLine(problems[i]);
   if (problems.size() > MaxNamed)
     text += CrLf + ("ほか " + CommaStr(static_cast<std::int64_t>(problems.size() - MaxNamed)) + " 件の問題があります。");
@@ -158,6 +165,16 @@ std::string ListProblemsText(const std::string& checksumName, const std::vector<
 
 std::string ListProblemsQuestion(const std::string& checksumName, const std::vector<TListProblem>& problems) {
   return ListProblemsText(checksumName, problems) + CrLf + "このまま結合しますか。";
+}
+
+std::string LeftOutQuestion(const std::string& setFileName, const std::vector<TListProblem>& problems) {
+  return ListProblemsText(setFileName, problems) + CrLf +
+         "「はい」を選ぶと、一覧のファイルだけを一覧の順に結合します（復元も追加もしません）。" + CrLf +
+         "このまま結合しますか。";
+}
+
+std::string NotWholeSetLine() {
+  return "一覧にない分割ファイルがあるため、結合したファイルは元のファイルの一部だけです。";
 }
 
 std::string DamageReportText(const std::vector<std::string>& damaged, const std::vector<std::string>& missing) {

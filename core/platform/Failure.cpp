@@ -24,6 +24,8 @@ TFailure Failure(TReason reason) {
       return {reason, "読み込み中にファイルの大きさが変わりました。"};
     case TReason::TooLarge:
       return {reason, "大きすぎます。"};
+    case TReason::Link:
+      return {reason, "シンボリックリンクです（リンク先には書き込みません）。"};
     case TReason::NoRoom:
     case TReason::ReadOnly:
     case TReason::Denied:

@@ -22,7 +22,7 @@ enum class TFileState {
   Intact,
   Damaged,  // on disk, but some slice or its length differs
   Missing,  // not on disk (or not a file that can be read)
-  Outside,  // its name is no plain name: never looked for
+  Outside,  // its name is no piece of the set: never looked for
 };
 
 struct TFileCheck {
