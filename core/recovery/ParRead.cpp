@@ -130,7 +130,16 @@ private:
       if (from >= to) continue;
       candidate.Md5.Update(bytes + (from - chunkStart), static_cast<std::size_t>(to - from));
       candidate.HashedTo = to;
+      JudgeIfHashed(candidate);
     }
+  }
+
+  // A candidate hashed to its end is judged at once: only those still
+  // being hashed count against MaxOpen.
+  static void JudgeIfHashed(TCandidate& candidate) {
+    if (candidate.Judged || candidate.HashedTo < candidate.End) return;
+    candidate.Judged = true;
+    candidate.Whole = candidate.Md5.Final() == candidate.Head.PacketMd5;
   }
 
   // Looks for magics in the window from `scanFrom` and opens a candidate for
@@ -150,6 +159,7 @@ private:
       scanFrom = at + 1;
       if (at < FAcceptedEnd) continue;  // data of a whole packet
       Open(window, windowStart, at, windowEnd);
+      JudgeAndTake();
     }
   }
 
@@ -177,6 +187,7 @@ private:
     const std::int64_t to = std::min(candidate.End, windowEnd);
     if (from < to) candidate.Md5.Update(window.data() + (from - windowStart), static_cast<std::size_t>(to - from));
     candidate.HashedTo = std::max(from, to);
+    JudgeIfHashed(candidate);
     FQueue.push_back(std::move(candidate));
     GiveUpPastBounds();
   }
@@ -193,15 +204,9 @@ private:
     }
   }
 
-  // Judges the candidates hashed to their end, then takes, in the order of
-  // their starts, each judged one: a whole packet, and every candidate
-  // inside it dropped as its data.
+  // Takes, in the order of their starts, each judged candidate: a whole
+  // packet, and every candidate inside it dropped as its data.
   void JudgeAndTake() {
-    for (TCandidate& candidate : FQueue) {
-      if (candidate.Judged || candidate.HashedTo < candidate.End) continue;
-      candidate.Judged = true;
-      candidate.Whole = candidate.Md5.Final() == candidate.Head.PacketMd5;
-    }
     if (FQueue.size() > MaxWaiting && !FQueue.front().Judged) FQueue.front().Judged = true;
     while (!FQueue.empty() && FQueue.front().Judged) {
       TCandidate candidate = std::move(FQueue.front());

@@ -10,6 +10,7 @@
 #include "checks/ChecksumSource.h"
 #include "hashing/Hashes.h"
 #include "platform/Failure.h"
+#include "platform/Listing.h"
 #include "platform/Os.h"
 #include "platform/SmallFiles.h"
 #include "recovery/RecoveryFiles.h"
@@ -18,6 +19,7 @@
 #include "split/BatchText.h"
 #include "split/OldSetFiles.h"
 #include "split/PiecePlan.h"
+#include "split/ShellScript.h"
 #include "text/PathScan.h"
 
 #include <algorithm>
@@ -41,24 +43,25 @@ const char* const NamedAsSourceText =
 
 // The files an earlier split of the same source left in the destination,
 // each with the test of whether it describes pieces of this set: the
-// checksum files, and with recovery files asked for, the index.
-TOldSetFiles OldSetOf(const TSplitRun& run, const std::string& stem, bool withIndex, const os::TSystem& system) {
+// checksum files, the recovery index and its recovery files, and the join
+// script. (The batch file is the user's: FinishBatchFile.)
+TOldSetFiles OldSetOf(const TSplitRun& run, const std::string& stem, const os::TSystem& system) {
   const TChecksumFileNames names = ChecksumNamesForSource(run.SourceFile);
   const std::string firstPiece = run.Folder + PieceName(run.SourceFile, 0);
   const auto exists = [&system](const std::string& path) { return system.KindOf(path) == os::TKind::File; };
   const auto rows = static_cast<std::int64_t>(NumberedSet(firstPiece, exists).size());
   const auto namesThisSet = [stem, rows](const std::string& path) { return ChecksumFileNamesSet(path, stem, rows); };
+  const auto par2NamesThisSet = [stem](const std::string& path) { return recovery::Par2FileNamesPiecesOf(path, stem); };
   std::vector<TOldSetFiles::TFile> files{{run.Folder + names.Sha256, namesThisSet},
-                                         {run.Folder + names.Crc, namesThisSet}};
-  if (withIndex) {
-    files.push_back({run.Folder + recovery::IndexFileName(stem), [stem](const std::string& path) {
-                       // An index holds 20 bytes a slice: at most some 700 KB.
-                       const std::optional<std::string> text = os::ReadSmallFile(path, std::int64_t{16} << 20).Text;
-                       if (!text) return false;
-                       return recovery::Par2FileNamesPiecesOf(
-                           {reinterpret_cast<const unsigned char*>(text->data()), text->size()}, stem);
-                     }});
-  }
+                                         {run.Folder + names.Crc, namesThisSet},
+                                         {run.Folder + recovery::IndexFileName(stem), par2NamesThisSet}};
+  for (const std::string& name : os::NamesIn(run.Folder))
+    if (recovery::IsRecoveryFileOf(name, stem)) files.push_back({run.Folder + name, par2NamesThisSet});
+  files.push_back({run.Folder + stem + ".sh", [stem](const std::string& path) {
+                     // A script holds some 100 bytes a piece: 16 MiB is far more than one needs.
+                     const std::optional<std::string> text = os::ReadSmallFile(path, std::int64_t{16} << 20).Text;
+                     return text && ScriptJoinsPiecesOf(*text, stem);
+                   }});
   return TOldSetFiles(std::move(files), run.SourceId);
 }
 
@@ -66,7 +69,7 @@ TOldSetFiles OldSetOf(const TSplitRun& run, const std::string& stem, bool withIn
 
 TSplitEnd::TSplitEnd(TSplitRun run, const os::TSystem& system, TSplitEndCalls calls)
     : FRun(std::move(run)), FSystem(system), FCalls(std::move(calls)), FStem(SetStemOf(FRun.SourceFile)) {
-  FOldSet = OldSetOf(FRun, FStem, RecoveryAsked(), FSystem);
+  FOldSet = OldSetOf(FRun, FStem, FSystem);
   if (!MakesRecoveryFiles()) return;
   std::vector<std::string> names;
   for (std::int64_t i = 0; i < PieceCount(FRun.Size, FRun.PieceSize); ++i) names.push_back(PieceName(FRun.SourceFile, i));
@@ -79,7 +82,7 @@ TSplitOutcome TSplitEnd::Finish(const std::vector<std::string>& pieces, const st
   if (MakesRecoveryFiles()) WriteRecoveryFiles(outcome);
   outcome.StaleChecksumFiles =
       FOldSet.Finish(FSystem, [this](const os::TFileError& e) { FCalls.TellError(e.what()); });
-  RemoveOldRecoveryFiles(outcome);
+  if (const std::optional<std::string> batch = StaleBatchFile(pieces)) outcome.StaleChecksumFiles.push_back(*batch);
   return outcome;
 }
 
@@ -126,6 +129,26 @@ void TSplitEnd::WriteChecksumFiles(const std::vector<std::string>& pieces, const
   }
 }
 
+// A recovery file's name beside the pieces: never the source's (through a
+// link), and an old file there is replaced when the pieces' Yes covered the
+// old set, else only after the overwrite question. False stops the stage
+// (a No leaves the user's file, and no recovery file is written).
+bool TSplitEnd::MayWriteRecoveryFile(const std::string& name, TSplitOutcome& outcome) {
+  const std::string path = FRun.Folder + name;
+  if (os::IdOf(path) == FRun.SourceId) {
+    FCalls.TellError(RecoveryFileText + ("「" + path) + NamedAsSourceText);
+    return false;
+  }
+  if (FAgreed.count(name)) return true;
+  if (FSystem.KindOf(path) != os::TKind::File || FOldSet.CoveredByPiecesYes(path) || FCalls.MayOverwrite(name)) {
+    FAgreed.insert(name);
+    return true;
+  }
+  FOldSet.Declined(path);
+  outcome.RecoveryDeclined = true;
+  return false;
+}
+
 // Room for one recovery file on the last disk; a box names the file and the
 // reason when there is none.
 bool TSplitEnd::RecoveryFileFits(const std::string& name, std::int64_t size) {
@@ -152,20 +175,11 @@ void TSplitEnd::WriteRecoveryFiles(TSplitOutcome& outcome) {
     FCalls.TellError(RecoveryTooManyText);
     return;
   }
-  // STEM.par2 of an older set: replaced when the pieces' Yes covered the
-  // old set, else asked about like a piece; never the source itself.
-  const std::string indexName = recovery::IndexFileName(FStem);
-  const std::string indexPath = FRun.Folder + indexName;
-  if (os::IdOf(indexPath) == FRun.SourceId) {
-    FCalls.TellError(RecoveryFileText + ("「" + indexPath) + NamedAsSourceText);
+  // STEM.par2 is asked about before the source is read again; each
+  // recovery file before it is written.
+  if (!MayWriteRecoveryFile(recovery::IndexFileName(FStem), outcome)) {
+    if (outcome.RecoveryDeclined) outcome.RecoveryFailed = false;  // the user's choice, not a failure
     return;
-  }
-  if (FSystem.KindOf(indexPath) == os::TKind::File && !FOldSet.CoveredByPiecesYes(indexPath)) {
-    if (!FCalls.MayOverwrite(indexName)) {
-      FOldSet.Declined(indexPath);
-      outcome.RecoveryFailed = false;  // the user's choice, not a failure
-      return;
-    }
   }
   // The source is read once for each pass's share of the recovery slices.
   const std::int64_t slicesPerPass = std::max<std::int64_t>(1, recovery::kRecoveryMemory / layout->SliceSize);
@@ -183,11 +197,15 @@ void TSplitEnd::WriteRecoveryFiles(TSplitOutcome& outcome) {
     request.Durable = FRun.Removable;
     request.Stopped = FCalls.Stopped;
     request.Read = [&progress](std::int64_t bytes) { progress.Add(bytes); };
-    request.BeforeFile = [this](const std::string& name, std::int64_t bytes) { return RecoveryFileFits(name, bytes); };
+    request.BeforeFile = [this, &outcome](const std::string& name, std::int64_t bytes) {
+      return MayWriteRecoveryFile(name, outcome) && RecoveryFileFits(name, bytes);
+    };
     outcome.RecoveryFiles = recovery::WriteRecoveryFiles(request, FSystem).Files;
-    FOldSet.Written(indexPath);
+    for (const std::string& path : outcome.RecoveryFiles) FOldSet.Written(path);
     outcome.RecoveryFailed = false;
   } catch (const recovery::TRecoveryStopped&) {
+    // A No to an old file's overwrite question is the user's choice, not a failure.
+    if (outcome.RecoveryDeclined) outcome.RecoveryFailed = false;
   } catch (const recovery::TSourceChanged&) {
     FCalls.TellError(RecoverySourceChangedText);
   } catch (const os::TFileError& e) {
@@ -196,16 +214,15 @@ void TSplitEnd::WriteRecoveryFiles(TSplitOutcome& outcome) {
   progress.Flush();
 }
 
-// When the old index went with the old set (its Yes covered it), so do its
-// recovery files: they would rebuild the new pieces into the old ones.
-void TSplitEnd::RemoveOldRecoveryFiles(const TSplitOutcome& outcome) {
-  if (!MakesRecoveryFiles() || !outcome.RecoveryFiles.empty()) return;
-  if (os::EntryExists(FRun.Folder + recovery::IndexFileName(FStem))) return;
-  try {
-    recovery::RemoveRecoveryFilesOf(FRun.Folder, FStem, {}, FRun.SourceId);
-  } catch (const os::TFileError& e) {
-    FCalls.TellError(e.what());
-  }
+// An old STEM.bat beside the pieces was saved by the user: it stays, and
+// is named when it no longer joins the new pieces.
+std::optional<std::string> TSplitEnd::StaleBatchFile(const std::vector<std::string>& pieces) const {
+  const std::string path = FRun.Folder + FStem + ".bat";
+  if (FSystem.KindOf(path) != os::TKind::File) return std::nullopt;
+  // A batch file holds some 20 bytes a piece.
+  const std::optional<std::string> text = os::ReadSmallFile(path, std::int64_t{16} << 20).Text;
+  if (text && BatchJoinsPieces(*text, pieces)) return std::nullopt;
+  return path;
 }
 
 }  // namespace tavrin

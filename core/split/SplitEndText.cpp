@@ -35,7 +35,12 @@ std::string StaleChecksumFilesText(const std::vector<std::string>& paths) {
   std::string text;
   for (const std::string& path : paths) {
     if (!text.empty()) text += "\r\n";
-    text += "古いチェックサムファイル「" + FileNamePart(path) + "」は新しい分割ファイルと一致しません。";
+    // The set's files of every kind an older split left.
+    const char* kind = "チェックサムファイル";
+    if (path.ends_with(".par2")) kind = "修復用ファイル";
+    else if (path.ends_with(".sh")) kind = "シェルスクリプト";
+    else if (path.ends_with(".bat")) kind = "バッチファイル";
+    text += std::string("古い") + kind + "「" + FileNamePart(path) + "」は新しい分割ファイルと一致しません。";
   }
   return text;
 }

@@ -15,9 +15,10 @@ std::string PiecesWrittenLine(std::int64_t count, const std::string& folder);
 // files' paths; empty when there are none.
 std::string ChecksumFilesLine(const std::vector<std::string>& paths);
 
-// For each old checksum file the split left that no longer fits the new
-// pieces: "古いチェックサムファイル「X」は新しい分割ファイルと一致しません。",
-// joined by CR LF.
+// For each old file of the set (checksum file, recovery file, script,
+// batch file) the split left that no longer fits the new pieces:
+// "古いチェックサムファイル「X」は新しい分割ファイルと一致しません。" (修復用ファイル,
+// シェルスクリプト, バッチファイル), joined by CR LF.
 std::string StaleChecksumFilesText(const std::vector<std::string>& paths);
 
 // "古い分割ファイルを 3 個削除しました。"; empty for none.

@@ -16,7 +16,11 @@ struct TSplitOutcome {
   // Recovery files were asked for and not written: the stage was stopped,
   // failed, or there was no room (the user has been told why).
   bool RecoveryFailed = false;
-  // Old checksum files left beside the pieces that no longer fit them (for
+  // The user said No to writing over an old file under a recovery file's
+  // name: no recovery file was written, by choice.
+  bool RecoveryDeclined = false;
+  // Old files of the set left beside the pieces that no longer fit them:
+  // checksum files, recovery files, the join script and the batch file (for
   // the end box, StaleChecksumFilesText).
   std::vector<std::string> StaleChecksumFiles;
 };
