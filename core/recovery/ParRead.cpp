@@ -98,15 +98,12 @@ public:
       const auto want = static_cast<std::size_t>(std::min<std::int64_t>(FSize - next, static_cast<std::int64_t>(chunk.size())));
       const std::size_t got = os::FillAt(file, next, chunk.data(), want);
       if (got == 0) break;  // the file shrank: what is left can't be whole
-      const std::int64_t chunkStart = next;
       next += static_cast<std::int64_t>(got);
-      HashChunk(chunkStart, chunk.data(), got);
       // Only the bytes from scanFrom on are kept: a header not yet whole.
       window.erase(0, static_cast<std::size_t>(scanFrom - windowStart));
       windowStart = scanFrom;
       window.append(chunk.data(), got);
-      scanFrom = FindPackets(window, windowStart, scanFrom, next);
-      JudgeAndTake();
+      scanFrom = ScanWindow(window, windowStart, scanFrom, next);
     }
     // What could not be hashed to its end (the file shrank) is not whole.
     for (TCandidate& candidate : FQueue) {
@@ -121,15 +118,17 @@ private:
   std::deque<TCandidate> FQueue;  // by their start: open and judged ones
   std::int64_t FAcceptedEnd = 0;  // the end of the last whole packet taken
 
-  void HashChunk(std::int64_t chunkStart, const char* bytes, std::size_t size) {
-    const std::int64_t chunkEnd = chunkStart + static_cast<std::int64_t>(size);
+  // Hashes the window's bytes [from, to) into every open candidate that
+  // covers them (each from where it stands).
+  void HashOpen(const std::string& window, std::int64_t windowStart, std::int64_t from, std::int64_t to) {
     for (TCandidate& candidate : FQueue) {
       if (candidate.Judged) continue;
-      const std::int64_t from = std::max(candidate.HashedTo, chunkStart);
-      const std::int64_t to = std::min(candidate.End, chunkEnd);
-      if (from >= to) continue;
-      candidate.Md5.Update(bytes + (from - chunkStart), static_cast<std::size_t>(to - from));
-      candidate.HashedTo = to;
+      const std::int64_t begin = std::max(candidate.HashedTo, from);
+      const std::int64_t end = std::min(candidate.End, to);
+      if (begin < end) {
+        candidate.Md5.Update(window.data() + (begin - windowStart), static_cast<std::size_t>(end - begin));
+        candidate.HashedTo = end;
+      }
       JudgeIfHashed(candidate);
     }
   }
@@ -142,28 +141,35 @@ private:
     candidate.Whole = candidate.Md5.Final() == candidate.Head.PacketMd5;
   }
 
-  // Looks for magics in the window from `scanFrom` and opens a candidate for
-  // each header that makes sense. Returns where the next look starts.
-  std::int64_t FindPackets(const std::string& window, std::int64_t windowStart, std::int64_t scanFrom,
-                           std::int64_t windowEnd) {
+  // Goes through the window from `scanFrom` in step with the hashing: the
+  // open candidates are hashed up to each magic found, a candidate is
+  // opened there, and so on to the window's end, so that a byte is hashed
+  // only by the candidates open when the pass reaches it. Returns where the
+  // next look for a magic starts.
+  std::int64_t ScanWindow(const std::string& window, std::int64_t windowStart, std::int64_t scanFrom,
+                          std::int64_t windowEnd) {
     const std::string_view view(window);
+    std::int64_t hashed = windowStart;  // the open candidates stand here or past it
     while (true) {
       const std::size_t found = view.find(Magic, static_cast<std::size_t>(scanFrom - windowStart));
-      if (found == std::string_view::npos)
-        return std::max(scanFrom, windowEnd - static_cast<std::int64_t>(Magic.size() - 1));  // a magic across the end
-      const std::int64_t at = windowStart + static_cast<std::int64_t>(found);
-      if (at + static_cast<std::int64_t>(kPacketHeaderSize) > windowEnd) {
-        if (windowEnd < FSize) return at;  // the header is not all read yet
-        return windowEnd;                  // a header cut off by the file's end
+      std::int64_t at = found == std::string_view::npos ? windowEnd : windowStart + static_cast<std::int64_t>(found);
+      const bool whole = found != std::string_view::npos && at + static_cast<std::int64_t>(kPacketHeaderSize) <= windowEnd;
+      HashOpen(window, windowStart, hashed, whole ? at : windowEnd);
+      JudgeAndTake();
+      if (!whole) {
+        if (found == std::string_view::npos)
+          return std::max(scanFrom, windowEnd - static_cast<std::int64_t>(Magic.size() - 1));  // a magic across the end
+        return windowEnd < FSize ? at : windowEnd;  // a header not all read yet, or cut off by the file's end
       }
+      hashed = at;
       scanFrom = at + 1;
       if (at < FAcceptedEnd) continue;  // data of a whole packet
-      Open(window, windowStart, at, windowEnd);
+      Open(window, windowStart, at);
       JudgeAndTake();
     }
   }
 
-  void Open(const std::string& window, std::int64_t windowStart, std::int64_t at, std::int64_t windowEnd) {
+  void Open(const std::string& window, std::int64_t windowStart, std::int64_t at) {
     const auto* header = reinterpret_cast<const unsigned char*>(window.data() + (at - windowStart));
     const std::optional<TPacketHeader> head = ReadPacketHeader({header, kPacketHeaderSize});
     // The length is held against the file before anything is hashed.
@@ -182,11 +188,7 @@ private:
     candidate.End = at + length;
     candidate.Head = *head;
     candidate.Md5.Update(header + HashedFrom, kPacketHeaderSize - HashedFrom);
-    // The rest of the window: bytes the chunks before this one brought.
-    const std::int64_t from = at + static_cast<std::int64_t>(kPacketHeaderSize);
-    const std::int64_t to = std::min(candidate.End, windowEnd);
-    if (from < to) candidate.Md5.Update(window.data() + (from - windowStart), static_cast<std::size_t>(to - from));
-    candidate.HashedTo = std::max(from, to);
+    candidate.HashedTo = at + static_cast<std::int64_t>(kPacketHeaderSize);
     JudgeIfHashed(candidate);
     FQueue.push_back(std::move(candidate));
     GiveUpPastBounds();

@@ -15,6 +15,7 @@ set(TAVRIN_POSIX_ONLY_TESTS
   checksum_tools_test.cpp        # sha256sum, sh and cat run on what the program wrote
   recovery_read_test.cpp         # par2 and split make the sets it reads
   recovery_rebuilt_slices_test.cpp # par2 and split make the sets it rebuilds and repairs
+  recovery_writer_test.cpp       # par2 checks the tests' own PAR2 writer
   worker_checksum_trust_test.cpp # setpriv, symlinks, /proc, a child process ended by a signal
   worker_checksum_test.cpp       # sha256sum and gzip run on what the split wrote (scripts/wine-tests.sh checks the files under Wine)
   worker_hash_written_test.cpp   # files changed in place while open, utimensat, FIEMAP, an XFS image
