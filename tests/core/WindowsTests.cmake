@@ -25,6 +25,7 @@ set(TAVRIN_POSIX_ONLY_TESTS
   worker_recovery_test.cpp       # par2 run on what the split wrote (scripts/wine-tests.sh checks the files under Wine)
   worker_repair_test.cpp         # par2, split and sha256sum round trips through tavrin-bench
   worker_whole_set_test.cpp      # par2, symlinks and sha256sum around tavrin-bench
+  worker_old_set_test.cpp        # par2 run on what a re-split left, links to the source
   worker_cli_test.cpp            # tavrin-cli run as a child process, through a pseudo-terminal
 )
 list(TRANSFORM TAVRIN_POSIX_ONLY_TESTS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
