@@ -4,8 +4,9 @@
 # -c1 with one slice a piece), and against the checksummed split plus one
 # MD5 pass over the file on one thread (md5sum), on one big file, warm page
 # cache, in one run (bench/interleave.py takes the commands in turn). Then
-# the multiply-accumulate kernels beside memcpy (kernel-bench) and the peak
-# memory of a split of a large file into 100 MiB pieces with 10%.
+# the multiply-accumulate kernels beside memcpy and the MD5 lanes beside
+# libgcrypt's MD5 (kernel-bench), and the peak memory of a split of a large
+# file into 100 MiB pieces with 10%.
 #
 #   bench/recovery_compare.sh [BUILD_DIR]    (default build dir: build)
 #   BENCH_DIR, BENCH_RUNS (default 3), BENCH_MIB (default 1024) as compare.sh;
@@ -52,7 +53,7 @@ print(f"split with recovery files (1 piece)  tavrin {t:.3f}  split+sha256sum+par
 print(f"checksummed split {r['sums']:.3f} + md5sum {r['md5']:.3f}, +20% = {bound:.3f}: tavrin "
       f"{'within' if t <= bound else 'PAST'} it ({t / (r['sums'] + r['md5']):.2f} times the sum)")
 PY
-echo "== multiply-accumulate per core beside memcpy (kernel-bench)"
+echo "== multiply-accumulate and MD5 per core beside memcpy and libgcrypt (kernel-bench)"
 "$build/bin/kernel-bench"
 if [ "$memory_gib" -gt 0 ]; then
   echo "== peak memory: ${memory_gib} GiB in 100 MiB pieces with 10%"

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/CpuFeatures.h"
 #include "recovery/Galois16.h"
 #include "recovery/MulAddKernels.h"
 
@@ -53,11 +54,15 @@ using TKernelFunction = void (*)(std::uint8_t*, const std::uint8_t*, std::size_t
 
 bool CpuHas(TMulAddKernel kernel) {
 #if defined(TAVRIN_MULADD_X86)
-  // __builtin_cpu_supports also checks that the system saves the AVX state.
+  // Each feature counts only where the system keeps its registers.
+  const os::TCpuFeatures& cpu = os::CpuFeatures();
   switch (kernel) {
     case TMulAddKernel::Portable: return true;
-    case TMulAddKernel::Ssse3: return __builtin_cpu_supports("ssse3");
-    case TMulAddKernel::Avx2: return __builtin_cpu_supports("avx2");
+    case TMulAddKernel::Ssse3: return cpu.Ssse3;
+    case TMulAddKernel::Avx2: return cpu.Avx2;
+    case TMulAddKernel::Avx512: return cpu.Avx512;
+    case TMulAddKernel::Gfni256: return cpu.Gfni && cpu.Avx2;
+    case TMulAddKernel::Gfni512: return cpu.Gfni && cpu.Avx512;
   }
   return false;
 #else
@@ -70,14 +75,19 @@ TKernelFunction FunctionOf(TMulAddKernel kernel) {
 #if defined(TAVRIN_MULADD_X86)
     case TMulAddKernel::Ssse3: return detail::MulAddSsse3;
     case TMulAddKernel::Avx2: return detail::MulAddAvx2;
+    case TMulAddKernel::Avx512: return detail::MulAddAvx512;
+    case TMulAddKernel::Gfni256: return detail::MulAddGfni256;
+    case TMulAddKernel::Gfni512: return detail::MulAddGfni512;
 #endif
     default: return detail::MulAddPortable;
   }
 }
 
+// Fastest first, as kernel-bench measures them on one core.
 TMulAddKernel Choose() {
-  if (CpuHas(TMulAddKernel::Avx2)) return TMulAddKernel::Avx2;
-  if (CpuHas(TMulAddKernel::Ssse3)) return TMulAddKernel::Ssse3;
+  for (TMulAddKernel kernel : {TMulAddKernel::Gfni512, TMulAddKernel::Gfni256, TMulAddKernel::Avx512,
+                               TMulAddKernel::Avx2, TMulAddKernel::Ssse3})
+    if (CpuHas(kernel)) return kernel;
   return TMulAddKernel::Portable;
 }
 
@@ -95,6 +105,9 @@ std::string_view KernelName(TMulAddKernel kernel) {
     case TMulAddKernel::Portable: return "portable";
     case TMulAddKernel::Ssse3: return "ssse3";
     case TMulAddKernel::Avx2: return "avx2";
+    case TMulAddKernel::Avx512: return "avx512";
+    case TMulAddKernel::Gfni256: return "gfni256";
+    case TMulAddKernel::Gfni512: return "gfni512";
   }
   return "?";
 }

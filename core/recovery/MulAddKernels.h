@@ -20,9 +20,13 @@ TNibbleTables MakeNibbleTables(std::uint16_t factor);
 void MulAddPortable(std::uint8_t* dst, const std::uint8_t* src, std::size_t size, std::uint16_t factor);
 #if defined(__x86_64__) || defined(__i386__)
 #define TAVRIN_MULADD_X86 1
-// Each handles the whole range (its tail through the portable kernel).
+// Each handles the whole range (its tail through a narrower kernel, at last
+// the portable one).
 void MulAddSsse3(std::uint8_t* dst, const std::uint8_t* src, std::size_t size, std::uint16_t factor);
 void MulAddAvx2(std::uint8_t* dst, const std::uint8_t* src, std::size_t size, std::uint16_t factor);
+void MulAddAvx512(std::uint8_t* dst, const std::uint8_t* src, std::size_t size, std::uint16_t factor);
+void MulAddGfni256(std::uint8_t* dst, const std::uint8_t* src, std::size_t size, std::uint16_t factor);
+void MulAddGfni512(std::uint8_t* dst, const std::uint8_t* src, std::size_t size, std::uint16_t factor);
 #endif
 
 }  // namespace tavrin::recovery::detail

@@ -80,19 +80,21 @@ TEST(Galois16, InputSliceConstantsArePowersOfTwoWithExponentsCoprimeTo65535) {
 class MulAddKernels : public testing::TestWithParam<TMulAddKernel> {};
 
 // Every start alignment 0..63 (of both buffers) and every even length up
-// to a few SIMD steps past the widest, so each kernel's main loop, its hand
-// over to the narrower kernel and the portable tail are all crossed.
+// to a few SIMD steps past the widest (128 bytes a step), so each kernel's
+// main loop, its hand over to the narrower kernel and the portable tail are
+// all crossed.
 TEST_P(MulAddKernels, AgreeWithTheReferenceForEveryAlignmentAndLength) {
   const TMulAddKernel kernel = GetParam();
   if (!KernelAvailable(kernel)) GTEST_SKIP() << KernelName(kernel) << " is not available on this processor";
   std::mt19937 random(static_cast<unsigned>(kernel) + 1);
-  const std::size_t span = 64 + 300;
+  const std::size_t longest = 400;
+  const std::size_t span = 64 + longest;
   std::vector<std::uint8_t> source(span + 64);
   for (auto& byte : source) byte = static_cast<std::uint8_t>(random());
   const TGf16 factors[] = {0, 1, 2, 0x8000, 0xFFFF, 0x100B, static_cast<TGf16>(random())};
   for (TGf16 factor : factors) {
     for (std::size_t offset = 0; offset < 64; ++offset) {
-      for (std::size_t size = 0; size <= 300; size += 2) {
+      for (std::size_t size = 0; size <= longest; size += 2) {
         std::vector<std::uint8_t> expected(source.size());
         for (auto& byte : expected) byte = static_cast<std::uint8_t>(random());
         std::vector<std::uint8_t> actual = expected;
@@ -113,8 +115,7 @@ TEST_P(MulAddKernels, AgreeWithTheReferenceForEveryAlignmentAndLength) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EachKernel, MulAddKernels,
-                         testing::Values(TMulAddKernel::Portable, TMulAddKernel::Ssse3, TMulAddKernel::Avx2),
+INSTANTIATE_TEST_SUITE_P(EachKernel, MulAddKernels, testing::ValuesIn(kMulAddKernels),
                          [](const auto& kernel) { return std::string(KernelName(kernel.param)); });
 
 TEST(MulAdd, TheChosenKernelAgreesWithThePortableOneOnALargeBuffer) {
