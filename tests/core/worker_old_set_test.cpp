@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "MyThread.h"
+#include "recovery/RecoveryFiles.h"
 #include "split/BatchText.h"
 #include "split/LeftoverPieces.h"
 #include "split/OwnSet.h"
@@ -174,7 +175,9 @@ TEST_F(OldSet, TheOldScriptGoesTheOldBatchFileIsNamed) {
 }
 
 // The source is never removed, whatever name a link gives it in the
-// destination: a link named like a recovery file of the set stays.
+// destination: a link named like a recovery file of the set stays, even
+// when the source's bytes are such a file (a recovery file of the old
+// set, split again).
 TEST_F(OldSet, TheSourceIsSparedWhenALinkNamesItLikeAVolume) {
   for (const bool hard : {false, true}) {
     SCOPED_TRACE(hard ? "hard link" : "symbolic link");
@@ -182,14 +185,15 @@ TEST_F(OldSet, TheSourceIsSparedWhenALinkNamesItLikeAVolume) {
     std::filesystem::create_directory(Dest);
     auto first = Split(MakeBytes(4 * PieceSize, 9), PieceSize, 1);
     ASSERT_TRUE(first->FSucceeded);
-    const std::string bytes = MakeBytes(4 * PieceSize, 10);
+    const std::string bytes = ReadFile(Dest + "/data.vol0+1.par2");
+    ASSERT_TRUE(recovery::Par2FileNamesPiecesOf(Dest + "/data.vol0+1.par2", "data"));
     WriteFile(Source, bytes);
     const std::string link = Dest + "/data.vol7+1.par2";
     if (hard)
       std::filesystem::create_hard_link(Source, link);
     else
       std::filesystem::create_symlink(Source, link);
-    auto again = Split(bytes, PieceSize, 0, {IDYESTOALL});
+    auto again = Split(bytes, PieceSize, 0, {IDYESTOALL, IDYES});
     ASSERT_TRUE(again->FSucceeded);
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(link)));
     EXPECT_TRUE(ReadFile(Source) == bytes);
