@@ -5,7 +5,7 @@
 #include <string>
 
 #include "recovery/Galois16.h"
-#include "recovery/MulAdd.h"
+#include "recovery/ShortMulAdd.h"
 
 namespace tavrin::recovery {
 
@@ -41,12 +41,12 @@ bool Rebuild(const TRebuildInput& input, const TRebuildPorts& ports) {
       const std::size_t used = std::min(size, data + (data & 1));
       const TGf16 constant = InputSliceConstant(input.Present[i]);
       for (std::size_t j = 0; j < k; ++j) factors[j] = GfPower(constant, input.Solution.Exponents[j]);
-      for (std::size_t j = 0; j < k; ++j) MulAdd(sums[j].data(), buffer.data(), used, factors[j]);
+      for (std::size_t j = 0; j < k; ++j) MulAddAnyLength(sums[j].data(), buffer.data(), used, factors[j]);
     }
     for (std::size_t l = 0; l < k; ++l) {
       if (stopped()) return false;
       std::memset(lost[l].data(), 0, size);
-      for (std::size_t j = 0; j < k; ++j) MulAdd(lost[l].data(), sums[j].data(), size, input.Solution.Inverse[l][j]);
+      for (std::size_t j = 0; j < k; ++j) MulAddAnyLength(lost[l].data(), sums[j].data(), size, input.Solution.Inverse[l][j]);
       ports.Take(l, offset, std::string_view(lost[l].data(), size));
     }
   }

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "recovery/Galois16.h"
-#include "recovery/MulAdd.h"
+#include "recovery/ShortMulAdd.h"
 
 namespace tavrin::recovery {
 
@@ -19,21 +19,21 @@ using TRow = std::vector<TGf16>;
 // row ^= factor * other, the whole row at once.
 void AddScaled(TRow& row, const TRow& other, TGf16 factor) {
   if (factor == 0) return;
-  MulAdd(row.data(), other.data(), row.size() * sizeof(TGf16), factor);
+  MulAddAnyLength(row.data(), other.data(), row.size() * sizeof(TGf16), factor);
 }
 
 // row = factor * row, through a zeroed row.
 void Scale(TRow& row, TGf16 factor, TRow& spare) {
   spare.assign(row.size(), 0);
-  MulAdd(spare.data(), row.data(), row.size() * sizeof(TGf16), factor);
+  MulAddAnyLength(spare.data(), row.data(), row.size() * sizeof(TGf16), factor);
   row.swap(spare);
 }
 
-// A row of the basis: reduced, with its pivot, and the combination of the
-// taken rows it is.
+// A row of the basis: its k values, reduced, then the combination of the
+// taken rows it is (k more), in one row so that each step is one
+// multiply-add; and its pivot.
 struct TBasisRow {
   TRow Values;
-  TRow Combination;
   std::size_t Pivot = 0;
 };
 
@@ -66,27 +66,16 @@ TSolveResult Solve(const std::vector<std::uint32_t>& lost, const std::vector<std
       return result;
     }
     TBasisRow row;
-    row.Values.resize(k);
+    row.Values.assign(2 * k, 0);
     for (std::size_t l = 0; l < k; ++l) row.Values[l] = GfPower(constants[l], exponent);
-    row.Combination.assign(k, 0);
-    row.Combination[basis.size()] = 1;
-    for (const TBasisRow& other : basis) {
-      const TGf16 factor = row.Values[other.Pivot];
-      AddScaled(row.Values, other.Values, factor);
-      AddScaled(row.Combination, other.Combination, factor);
-    }
+    row.Values[k + basis.size()] = 1;
+    for (const TBasisRow& other : basis) AddScaled(row.Values, other.Values, row.Values[other.Pivot]);
     std::size_t pivot = 0;
     while (pivot < k && row.Values[pivot] == 0) ++pivot;
     if (pivot == k) continue;  // dependent
-    const TGf16 inverse = GfInverse(row.Values[pivot]);
-    Scale(row.Values, inverse, spare);
-    Scale(row.Combination, inverse, spare);
+    Scale(row.Values, GfInverse(row.Values[pivot]), spare);
     row.Pivot = pivot;
-    for (TBasisRow& other : basis) {
-      const TGf16 factor = other.Values[pivot];
-      AddScaled(other.Values, row.Values, factor);
-      AddScaled(other.Combination, row.Combination, factor);
-    }
+    for (TBasisRow& other : basis) AddScaled(other.Values, row.Values, other.Values[pivot]);
     basis.push_back(std::move(row));
     result.Solution.Exponents.push_back(exponent);
     if (basis.size() == k) break;
@@ -96,7 +85,7 @@ TSolveResult Solve(const std::vector<std::uint32_t>& lost, const std::vector<std
     return result;
   }
   result.Solution.Inverse.assign(k, TRow());
-  for (TBasisRow& row : basis) result.Solution.Inverse[row.Pivot] = std::move(row.Combination);
+  for (TBasisRow& row : basis) result.Solution.Inverse[row.Pivot].assign(row.Values.begin() + static_cast<std::ptrdiff_t>(k), row.Values.end());
   result.Kind = TSolveResult::TKind::Solved;
   return result;
 }

@@ -36,11 +36,11 @@ std::string StaleChecksumFilesText(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
     if (!text.empty()) text += "\r\n";
     // The set's files of every kind an older split left.
-    const char* kind = "チェックサムファイル";
-    if (path.ends_with(".par2")) kind = "修復用ファイル";
-    else if (path.ends_with(".sh")) kind = "シェルスクリプト";
-    else if (path.ends_with(".bat")) kind = "バッチファイル";
-    text += std::string("古い") + kind + "「" + FileNamePart(path) + "」は新しい分割ファイルと一致しません。";
+    const char* old = "古いチェックサムファイル「";
+    if (path.ends_with(".par2")) old = "古い修復用ファイル「";
+    else if (path.ends_with(".sh")) old = "古いシェルスクリプト「";
+    else if (path.ends_with(".bat")) old = "古いバッチファイル「";
+    text += old + FileNamePart(path) + "」は新しい分割ファイルと一致しません。";
   }
   return text;
 }
