@@ -86,13 +86,15 @@ TParSet ReadParSet(const std::vector<std::string>& paths, const std::string& ste
   THeads heads(FolderPart(stem));
   for (TParSet& set : scan.Sets) MarkNames(set, FileNamePart(stem));
 
-  // The usable sets that match the most pieces.
+  // The usable sets that match the most pieces (with one alone, no piece
+  // need be read).
   std::vector<std::size_t> best;
   std::size_t most = 0;
+  const auto usable = std::count_if(scan.Sets.begin(), scan.Sets.end(), [](const TParSet& set) { return set.Complete() && !set.Flaw; });
   for (std::size_t s = 0; s < scan.Sets.size(); ++s) {
     const TParSet& set = scan.Sets[s];
     if (!set.Complete() || set.Flaw) continue;
-    const std::size_t matches = Matches(set, heads);
+    const std::size_t matches = usable > 1 ? Matches(set, heads) : 0;
     if (best.empty() || matches > most) {
       best = {s};
       most = matches;
