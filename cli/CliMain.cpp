@@ -18,12 +18,14 @@
 // file doesn't name) or "NAME: NOT IN LIST" (a piece it names that was not
 // given) for each piece, and "line N: UNREADABLE" for each line of the file
 // that can't be read; where recovery files (STEM.par2, STEM.vol*.par2) are
-// beside a damaged set, a last line says "repairable" or "not repairable: N
-// more recovery slices needed", and with no other checksum file they are the
-// checksum source. repair rebuilds the damaged and missing pieces of the set
-// from its recovery files, printing "NAME: REBUILT" for each (exit 0 when
-// every piece is whole afterwards, 1 when the recovery data doesn't suffice
-// or disagrees with STEM.sha256, 2 without a usable recovery file). par2's
+// beside a damaged set, a last line says what repair would do: "repairable"
+// (past 512 lost slices "repairable by count (...)") or "not repairable:"
+// and why, and with no other checksum file they are the checksum source.
+// repair rebuilds the damaged and missing pieces of the set from its
+// recovery files, printing "NAME: REBUILT" for each (exit 0 when every
+// piece is whole afterwards, 1 when the recovery data doesn't suffice,
+// disagrees with STEM.sha256 or a piece is a symbolic link, 2 without a
+// usable recovery file), and otherwise verify's last line. par2's
 // own exit codes differ. batch writes the bytes of the join batch file for these pieces to
 // standard output. The exit codes are those of ExitCodes.h.
 
