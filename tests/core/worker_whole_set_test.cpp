@@ -496,6 +496,28 @@ TEST_F(WholeSet, ASingularChoiceSaysOneMore) {
 
 // ---- Row 4: costs ------------------------------------------------------------------------
 
+// par2cmdline's set with slices far larger than its pieces (1 MiB over
+// pieces of 3,000 bytes) keeps working: the pieces are checked by their own
+// MD5, and a recovery slice of that size rebuilds a lost one.
+TEST_F(WholeSet, LargeSlicesOfPar2cmdlineStillWork) {
+  std::vector<std::string> bytes;
+  for (int i = 0; i < 3; ++i) {
+    bytes.push_back(MakeBytes(3000, 90 + static_cast<unsigned>(i)));
+    WriteFile(Dest + "/big.00" + std::to_string(i), bytes.back());
+  }
+  ASSERT_EQ(test::RunQuietIn(Dest, "par2 create -s1048576 -c1 big.par2 big.000 big.001 big.002"), 0);
+  TBenchRun run = Bench("verify big.000 big.001 big.002");
+  EXPECT_EQ(run.Status, 0) << run.Out << run.Err;
+  std::filesystem::remove(Dest + "/big.001");
+  run = Bench("join ../joined big.000 big.002");
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_TRUE(ReadFile(Target) == bytes[0] + bytes[1] + bytes[2]);
+  run = Bench("repair big.000 big.002");
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_TRUE(ReadFile(Dest + "/big.001") == bytes[1]);
+  EXPECT_EQ(test::RunQuietIn(Dest, "par2 verify big.par2"), 0);
+}
+
 // More lost slices than verify solves at once: it answers from the counts
 // and says so; repair solves them and rebuilds the piece.
 TEST_F(WholeSet, VerifyJudgesManyLostSlicesByCount) {
