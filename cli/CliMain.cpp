@@ -3,6 +3,8 @@
 // benchmarks, which time it against split and cat).
 //
 //   tavrin-cli split [--no-checksums] [--no-overwrite] [--remove-old-pieces] [--recovery N|P%] SOURCE PIECE_SIZE FOLDER
+//   tavrin-cli split [OPTION]... --parts N | --mail LIMIT SOURCE FOLDER   (and --first 1: from NAME.001)
+//   tavrin-cli --json split|join|verify|repair ...   (one JSON document on stdout, JsonReport.h)
 //   tavrin-cli join [--no-overwrite] TARGET PIECE...
 //   tavrin-cli verify PIECE...
 //   tavrin-cli batch SOURCE PIECE...
@@ -44,6 +46,7 @@
 #include "ConsolePorts.h"
 #include "workers/QueuedWindowThread.h"
 #include "ExitCodes.h"
+#include "JsonReport.h"
 #include "hashing/HashedCopy.h"
 #include "hashing/Hashes.h"
 #include "MyThread.h"
@@ -53,6 +56,9 @@
 #include "platform/Files.h"
 #include "platform/Os.h"
 #include "recovery/RecoveryPlan.h"
+#include "split/MailLimitText.h"
+#include "split/PieceSizeFor.h"
+#include "sets/MyData.h"
 
 namespace tavrin::cli {
 
@@ -62,6 +68,8 @@ int Usage() {
   std::fputs(Text("usage: ", "使い方: "), stderr);
   std::fputs(
       "tavrin-cli split [--no-checksums] [--no-overwrite] [--remove-old-pieces] [--recovery N|P%] SOURCE PIECE_SIZE FOLDER\n"
+      "       tavrin-cli split [OPTION]... [--first 0|1] --parts N|--mail LIMIT SOURCE FOLDER\n"
+      "       tavrin-cli --json split|join|verify|repair ...\n"
       "       tavrin-cli join [--no-overwrite] TARGET PIECE...\n"
       "       tavrin-cli verify PIECE...\n"
       "       tavrin-cli batch SOURCE PIECE...\n"
@@ -86,6 +94,10 @@ int Help() {
            "                         new last piece\n"
            "    --recovery N|P%      also write NAME.par2 and PAR2 recovery files that\n"
            "                         rebuild N lost pieces, or P% of the pieces\n"
+           "    --parts N            N pieces (2 to 32767) in place of PIECE_SIZE\n"
+           "    --mail LIMIT         pieces (and recovery files) that each fit a mail of\n"
+           "                         LIMIT bytes once base64-encoded, in place of PIECE_SIZE\n"
+           "    --first 0|1          number the pieces from NAME.000 (0) or NAME.001 (1)\n"
            "  join TARGET PIECE...  join the pieces in the order given into TARGET, after\n"
            "                 checking them against their set's checksum file\n"
            "    --no-overwrite       refuse when TARGET exists\n"
@@ -94,6 +106,8 @@ int Help() {
            "  batch SOURCE PIECE...  print the join batch file for these pieces\n"
            "  repair PIECE...  rebuild the set's damaged and missing pieces from its\n"
            "                 recovery files (STEM.par2, STEM.vol*.par2); NAME: REBUILT\n"
+           "  --json         (before the command) print one JSON document on standard\n"
+           "                 output for split, join, verify and repair\n"
            "  --help         show this help\n"
            "  --version      show the version\n"
            "\n"
@@ -117,6 +131,10 @@ int Help() {
            "                         分割ファイルを削除します\n"
            "    --recovery N|P%      N 個 (または P%) の分割ファイルを作り直せる\n"
            "                         名前.par2 と PAR2 の修復用ファイルも作成します\n"
+           "    --parts N            分割サイズの代わりに N 個 (2 から 32767) に分割します\n"
+           "    --mail LIMIT         分割サイズの代わりに、base64 で送っても LIMIT バイトの\n"
+           "                         メールに収まるサイズに分割します (修復用ファイルも)\n"
+           "    --first 0|1          番号を 名前.000 (0) または 名前.001 (1) から始めます\n"
            "  join 結合先 分割ファイル...  分割ファイルをチェックサムファイルで確認してから、\n"
            "                 指定した順に結合先へ結合します\n"
            "    --no-overwrite       結合先が既に存在するときは結合しません\n"
@@ -125,6 +143,8 @@ int Help() {
            "  batch 元ファイル 分割ファイル...  結合用バッチファイルの内容を表示します\n"
            "  repair 分割ファイル...  修復用ファイル (STEM.par2、STEM.vol*.par2) で、壊れた\n"
            "                 分割ファイルと見つからない分割ファイルを復元します\n"
+           "  --json         (コマンドの前に) split、join、verify、repair の結果を JSON で\n"
+           "                 標準出力に表示します\n"
            "  --help         このヘルプを表示します\n"
            "  --version      バージョンを表示します\n"
            "\n"
@@ -199,6 +219,9 @@ struct TOptions {
   bool Checksums = true;
   recovery::TRecoveryAmount Recovery;
   TAnswers Answers;
+  std::int64_t Parts = 0;      // --parts: pieces wanted, 0 for none
+  std::int64_t MailLimit = 0;  // --mail: bytes, 0 for none
+  int FirstNumber = FirstNumberZero;
 };
 bool TakeOptions(std::vector<std::string>& args, TOptions& options, bool forSplit) {
   while (!args.empty() && args.front().rfind("--", 0) == 0) {
@@ -222,6 +245,36 @@ bool TakeOptions(std::vector<std::string>& args, TOptions& options, bool forSpli
       }
       options.Recovery = *amount;
       args.erase(args.begin());
+    } else if (forSplit && option == "--parts" && !args.empty()) {
+      std::int64_t parts = 0;
+      const std::string& text = args.front();
+      const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parts);
+      if (error != std::errc() || end != text.data() + text.size() || parts < MinPieceCount || parts > MaxPieceCount) {
+        std::fprintf(stderr, "tavrin-cli: %s%s\n",
+                     Text("--parts takes a count from 2 to 32767: ", "--parts には 2 から 32767 までの数を指定してください: "),
+                     text.c_str());
+        return false;
+      }
+      options.Parts = parts;
+      args.erase(args.begin());
+    } else if (forSplit && option == "--mail" && !args.empty()) {
+      options.MailLimit = ParsePieceSize(args.front());
+      if (MailPieceSize(options.MailLimit) < 1) {
+        std::fprintf(stderr, "tavrin-cli: %s%s\n",
+                     Text("--mail takes a limit of more than 64 KiB (K, M, G, KB, MB, GB allowed): ",
+                          "--mail には 64KiB より大きい制限を指定してください (K, M, G, KB, MB, GB も使えます): "),
+                     args.front().c_str());
+        return false;
+      }
+      args.erase(args.begin());
+    } else if (forSplit && option == "--first" && !args.empty()) {
+      if (args.front() != "0" && args.front() != "1") {
+        std::fprintf(stderr, "tavrin-cli: %s%s\n",
+                     Text("--first takes 0 or 1: ", "--first には 0 か 1 を指定してください: "), args.front().c_str());
+        return false;
+      }
+      options.FirstNumber = args.front() == "1" ? FirstNumberOne : FirstNumberZero;
+      args.erase(args.begin());
     } else {
       std::fprintf(stderr, "tavrin-cli: %s%s\n", Text("unknown option: ", "不明なオプションです: "), option.c_str());
       return false;
@@ -230,10 +283,44 @@ bool TakeOptions(std::vector<std::string>& args, TOptions& options, bool forSpli
   return true;
 }
 
-int Split(std::vector<std::string> args) {
+// The piece size of --parts (for the source's size now) or --mail.
+std::int64_t SizedPiece(const std::string& source, const TOptions& options) {
+  if (options.Parts > 0) return PieceSizeForCount(FileSizeOf(source), options.Parts);
+  return MailPieceSize(options.MailLimit);
+}
+
+// Before the first piece is written: recovery files that PAR2 can't number
+// or that can't fit the mail limit are refused, and nothing is split (the
+// window's question, answered with its default No).
+bool RecoveryFitsBeforeSplit(const std::string& source, std::int64_t pieceSize, const TOptions& options) {
+  const std::int64_t maxFile = options.MailLimit > 0 ? pieceSize : 0;
+  const auto layout = recovery::PlanRecovery(FileSizeOf(source), pieceSize, options.Recovery, maxFile);
+  if (!layout) return true;
+  if (!recovery::FitsPar2(*layout)) {
+    std::fprintf(stderr, "tavrin-cli: %s\n",
+                 Text("too many pieces for recovery files (PAR2 numbers at most 32,768 slices); nothing was split",
+                      "分割したファイルの数が多すぎるため、修復用ファイルを作成できません（PAR2 で扱えるのは "
+                      "32,768 スライスまでです）。分割しませんでした。"));
+    return false;
+  }
+  if (!recovery::FitsFileLimit(*layout)) {
+    std::fprintf(stderr, "tavrin-cli: %s%s\n",
+                 Text("the recovery files can't fit a mail of ", "修復用ファイルがメールの制限に収まりません。分割しませんでした: "),
+                 MailLimitName(options.MailLimit).c_str());
+    return false;
+  }
+  return true;
+}
+
+int Split(std::vector<std::string> args, TReport* report) {
   TOptions options;
-  if (!TakeOptions(args, options, true) || args.size() != 3) return Usage();
-  const std::int64_t pieceSize = ParsePieceSize(args[1]);
+  if (!TakeOptions(args, options, true)) return Usage();
+  // --parts and --mail stand in for PIECE_SIZE: SOURCE FOLDER alone.
+  const bool sized = options.Parts > 0 || options.MailLimit > 0;
+  if ((options.Parts > 0 && options.MailLimit > 0) || args.size() != (sized ? 2u : 3u)) return Usage();
+  if (sized) args.insert(args.begin() + 1, std::string());
+  const std::int64_t pieceSize = sized ? SizedPiece(args[0], options) : ParsePieceSize(args[1]);
+  if (sized && !RecoveryFitsBeforeSplit(args[0], pieceSize, options)) return ExitFailed;
   if (pieceSize < 1) {
     std::fprintf(stderr, "tavrin-cli: %s%s\n",
                  Text("PIECE_SIZE must be a whole number of bytes, 1 or more (K, M, G, KB, MB, GB allowed): ",
@@ -250,7 +337,10 @@ int Split(std::vector<std::string> args) {
   worker.FRemovable = os::IsRemovable(args[2]);
   worker.FChecksums = options.Checksums;
   worker.FRecovery = options.Recovery;
+  worker.FFirstNumber = options.FirstNumber;
+  worker.FMailLimit = options.MailLimit;
   const bool succeeded = RunWorker(window, view, worker);
+  if (report) ReportSplit(*report, worker);
   const TSplitOutcome& outcome = worker.FOutcome;
   if (!outcome.StaleChecksumFiles.empty())
     std::fprintf(stderr, "tavrin-cli: %s\n", StaleChecksumFilesText(outcome.StaleChecksumFiles).c_str());
@@ -261,7 +351,7 @@ int Split(std::vector<std::string> args) {
   return ExitDone;
 }
 
-int Join(std::vector<std::string> args) {
+int Join(std::vector<std::string> args, TReport* report) {
   TOptions options;
   if (!TakeOptions(args, options, false) || args.size() < 2) return Usage();
   if (!options.Answers.Overwrite && os::EntryExists(args[0])) {
@@ -276,7 +366,9 @@ int Join(std::vector<std::string> args) {
   TPasteThread worker(window);
   worker.FTargetFile = args[0];
   worker.FFiles = {args.begin() + 1, args.end()};
-  return RunWorker(window, view, worker) ? ExitDone : ExitFailed;
+  const bool joined = RunWorker(window, view, worker);
+  if (report) ReportJoin(*report, worker);
+  return joined ? ExitDone : ExitFailed;
 }
 
 // verify's and repair's last line for a damaged set with recovery files:
@@ -305,18 +397,21 @@ void PrintRepairLine(const TRepairVerdict& verdict, std::size_t moreNeeded, bool
   }
 }
 
-int Verify(std::vector<std::string> pieces) {
+int Verify(std::vector<std::string> pieces, TReport* report) {
   if (pieces.empty()) return Usage();
   TConsoleView view({}, ErrorIsTerminal());
   TQueuedWindowThread window;
   TVerifyThread worker(window);
   worker.FFiles = std::move(pieces);
-  if (!RunWorker(window, view, worker)) return ExitFailed;
+  const bool ran = RunWorker(window, view, worker);
+  if (report) ReportVerify(*report, worker);
+  if (!ran) return ExitFailed;
   if (!worker.FHasChecksumFile) {
     std::fprintf(stderr, "tavrin-cli: %s\n", worker.FReport.c_str());
     return ExitUsage;
   }
   for (const TVerifyThread::TPiece& piece : worker.FPieces) {
+    if (report) break;  // the JSON document says it all on stdout
     const char* state = "OK";
     switch (piece.State) {
       case TVerifyThread::TState::Intact: break;
@@ -327,36 +422,41 @@ int Verify(std::vector<std::string> pieces) {
     }
     std::printf("%s: %s\n", piece.Name.c_str(), state);
   }
-  for (const int line : worker.FBadLines) std::printf("line %d: UNREADABLE\n", line);
-  if (worker.FRepair == TVerifyThread::TRepair::Repairable || worker.FRepair == TVerifyThread::TRepair::NotRepairable)
-    PrintRepairLine(worker.FVerdict, worker.FMoreNeeded, worker.FByCount, worker.FLostSlices);
+  if (!report) {
+    for (const int line : worker.FBadLines) std::printf("line %d: UNREADABLE\n", line);
+    if (worker.FRepair == TVerifyThread::TRepair::Repairable || worker.FRepair == TVerifyThread::TRepair::NotRepairable)
+      PrintRepairLine(worker.FVerdict, worker.FMoreNeeded, worker.FByCount, worker.FLostSlices);
+  }
   if (!worker.FAllIntact) std::fprintf(stderr, "tavrin-cli: %s\n", worker.FReport.c_str());
   return worker.FAllIntact ? ExitDone : ExitFailed;
 }
 
-int Repair(std::vector<std::string> pieces) {
+int Repair(std::vector<std::string> pieces, TReport* report) {
   if (pieces.empty()) return Usage();
   TConsoleView view({}, ErrorIsTerminal());
   TQueuedWindowThread window;
   TRepairThread worker(window);
   worker.FFiles = std::move(pieces);
-  if (!RunWorker(window, view, worker)) return ExitFailed;
+  const bool ran = RunWorker(window, view, worker);
+  if (report) ReportRepair(*report, worker);
+  if (!ran) return ExitFailed;
   using O = TRepairThread::TOutcome;
   switch (worker.FOutcome) {
     case O::NoRecovery:
     case O::Unusable:
       std::fprintf(stderr, "tavrin-cli: %s\n", worker.FReport.c_str());
-      PrintRepairLine(worker.FVerdict, worker.FMoreNeeded, false, 0);
+      if (!report) PrintRepairLine(worker.FVerdict, worker.FMoreNeeded, false, 0);
       return ExitUsage;
     case O::Conflict:
     case O::Link:
     case O::NotEnough:
       std::fprintf(stderr, "tavrin-cli: %s\n", worker.FReport.c_str());
-      PrintRepairLine(worker.FVerdict, worker.FMoreNeeded, false, 0);
+      if (!report) PrintRepairLine(worker.FVerdict, worker.FMoreNeeded, false, 0);
       return ExitFailed;
     case O::Whole: break;
   }
-  for (const std::string& name : worker.FRebuilt) std::printf("%s: REBUILT\n", name.c_str());
+  if (!report)
+    for (const std::string& name : worker.FRebuilt) std::printf("%s: REBUILT\n", name.c_str());
   return ExitDone;
 }
 
@@ -399,20 +499,44 @@ int Hash(const std::vector<std::string>& args) {
   }
 }
 
+// Runs a command for --json and prints its report as the only text on
+// standard output.
+int Reported(const std::string& command, const std::vector<std::string>& args) {
+  TReport report;
+  report.Command = command;
+  int code = ExitUsage;
+  if (command == "split") code = Split(args, &report);
+  if (command == "join") code = Join(args, &report);
+  if (command == "verify") code = Verify(args, &report);
+  if (command == "repair") code = Repair(args, &report);
+  report.ExitCode = code;
+  const std::string text = JsonReportText(report);
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+    std::perror("tavrin-cli: standard output");
+    return ExitFailed;
+  }
+  return code;
+}
+
 }  // namespace
 
-int CliMain(const std::vector<std::string>& args) {
+int CliMain(const std::vector<std::string>& allArgs) {
   // As the program: a kill leaves no temporary file of a piece or a join.
   StartProgram();
+  // --json before the command: the report replaces the lines on stdout.
+  const bool json = !allArgs.empty() && allArgs[0] == "--json";
+  const std::vector<std::string> args(allArgs.begin() + (json ? 1 : 0), allArgs.end());
   if (args.empty()) return Usage();
   const std::string& command = args[0];
   const std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (json && (command == "split" || command == "join" || command == "verify" || command == "repair"))
+    return Reported(command, rest);
   if (command == "--help" || command == "-h") return Help();
   if (command == "--version") return Version();
-  if (command == "split") return Split(rest);
-  if (command == "join") return Join(rest);
-  if (command == "verify") return Verify(rest);
-  if (command == "repair") return Repair(rest);
+  if (command == "split") return Split(rest, nullptr);
+  if (command == "join") return Join(rest, nullptr);
+  if (command == "verify") return Verify(rest, nullptr);
+  if (command == "repair") return Repair(rest, nullptr);
   if (command == "batch") return Batch(rest);
   if (command == "hash") return Hash(rest);
   std::fprintf(stderr, "tavrin-cli: %s%s\n", Text("unknown command: ", "不明なコマンドです: "), command.c_str());

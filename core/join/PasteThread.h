@@ -37,6 +37,9 @@ public:
   // Result: after a join refused for damaged pieces, or for rows no longer
   // on disk, those rows (for the list to mark).
   std::vector<TMarkedRow> FMarkedRows;
+  // Result: the names of the pieces rebuilt from the recovery files into
+  // the joined data (the pieces on disk are not touched).
+  const std::vector<std::string>& RebuiltNames() const { return FRebuiltNames; }
   // The question's text goes in FMessage, its answer comes back in FAnswer.
   int FAnswer = 0;
 

@@ -90,7 +90,8 @@ bool TCutThread::MayOverwrite(const std::string& name) {
 // piece that can't be removed is named, and the rest stay).
 void TCutThread::OfferToRemoveOldPieces(const std::string& folder) {
   const auto count = static_cast<std::int64_t>(FPieces.size());
-  const std::vector<std::string> names = LeftoverPieces(System(), folder, FSourceFile, count, FSourceId);
+  const std::vector<std::string> names =
+      LeftoverPieces(System(), folder, FSourceFile, count, FSourceId, FFirstNumber);
   if (names.empty()) return;
   if (AskToRemoveOldPieces(LeftoverPiecesQuestion(names)) != IDYES) return;
   for (const std::string& name : names) {
@@ -286,7 +287,7 @@ void TCutThread::Execute() {
   const std::string folder = WithTrailingSeparator(FDestFolder);
   // Refused before anything is read or written.
   if (SplitsOverItsOwnSet(FSourceFile, folder)) {
-    TellError(OverItsOwnSetText(FSourceFile));
+    TellError(OverItsOwnSetText(FSourceFile, FFirstNumber));
     return;
   }
 
@@ -302,6 +303,8 @@ void TCutThread::Execute() {
                          .SourceId = FSourceId,
                          .Size = size,
                          .PieceSize = FPieceSize,
+                         .FirstNumber = FFirstNumber,
+                         .MailLimit = FMailLimit,
                          .Folder = folder,
                          .Removable = FRemovable,
                          .Recovery = FRecovery},
@@ -309,7 +312,7 @@ void TCutThread::Execute() {
 
   std::int64_t position = 0;
   for (std::int64_t index = 0; position < size && !Terminated(); ++index) {
-    const std::string name = PieceName(FSourceFile, index);
+    const std::string name = PieceName(FSourceFile, index, FFirstNumber);
     const std::string piecePath = folder + name;
     UpdateMessage(progress, name + SavingText);
 

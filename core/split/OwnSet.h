@@ -12,7 +12,8 @@ namespace tavrin {
 // however spelled) would write over the source's own set.
 bool SplitsOverItsOwnSet(const std::string& source, const std::string& folder);
 
-// The error box that refuses it, naming the source and the first piece.
-std::string OverItsOwnSetText(const std::string& source);
+// The error box that refuses it, naming the source and the first piece
+// (numbered from `firstNumber`, PiecePlan.h).
+std::string OverItsOwnSetText(const std::string& source, int firstNumber);
 
 }  // namespace tavrin

@@ -19,6 +19,8 @@
 #include "split/BatchText.h"
 #include "split/OldSetFiles.h"
 #include "split/PiecePlan.h"
+#include "split/MailLimitText.h"
+#include "split/PieceSizeFor.h"
 #include "split/ShellScript.h"
 #include "text/PathScan.h"
 
@@ -41,13 +43,20 @@ const char* const RecoverySourceChangedText =
 const char* const NamedAsSourceText =
     "」は分割したファイルと同じ名前のため、作成しませんでした。分割したファイルはそのまま残っています。";
 
+// The recovery layout of the run; for pieces sized to a mail limit, every
+// recovery file fits one mail too.
+std::optional<recovery::TRecoveryLayout> RecoveryLayoutOf(const TSplitRun& run) {
+  const std::int64_t maxFile = run.MailLimit > 0 ? MailPieceSize(run.MailLimit) : 0;
+  return recovery::PlanRecovery(run.Size, run.PieceSize, run.Recovery, maxFile);
+}
+
 // The files an earlier split of the same source left in the destination,
 // each with the test of whether it describes pieces of this set: the
 // checksum files, the recovery index and its recovery files, and the join
 // script. (The batch file is the user's: FinishBatchFile.)
 TOldSetFiles OldSetOf(const TSplitRun& run, const std::string& stem, const os::TSystem& system) {
   const TChecksumFileNames names = ChecksumNamesForSource(run.SourceFile);
-  const std::string firstPiece = run.Folder + PieceName(run.SourceFile, 0);
+  const std::string firstPiece = run.Folder + PieceName(run.SourceFile, 0, run.FirstNumber);
   const auto exists = [&system](const std::string& path) { return system.KindOf(path) == os::TKind::File; };
   const auto rows = static_cast<std::int64_t>(NumberedSet(firstPiece, exists).size());
   const auto namesThisSet = [stem, rows](const std::string& path) { return ChecksumFileNamesSet(path, stem, rows); };
@@ -72,7 +81,7 @@ TSplitEnd::TSplitEnd(TSplitRun run, const os::TSystem& system, TSplitEndCalls ca
   FOldSet = OldSetOf(FRun, FStem, FSystem);
   if (!MakesRecoveryFiles()) return;
   std::vector<std::string> names;
-  for (std::int64_t i = 0; i < PieceCount(FRun.Size, FRun.PieceSize); ++i) names.push_back(PieceName(FRun.SourceFile, i));
+  for (std::int64_t i = 0; i < PieceCount(FRun.Size, FRun.PieceSize); ++i) names.push_back(PieceName(FRun.SourceFile, i, FRun.FirstNumber));
   FRecoveryPieces = recovery::PiecesOfSplit(FRun.SourceFile, FRun.Size, FRun.PieceSize, names);
 }
 
@@ -169,10 +178,14 @@ bool TSplitEnd::RecoveryFileFits(const std::string& name, std::int64_t size) {
 // the pieces and checksum files stay.
 void TSplitEnd::WriteRecoveryFiles(TSplitOutcome& outcome) {
   outcome.RecoveryFailed = true;
-  const auto layout = recovery::PlanRecovery(FRun.Size, FRun.PieceSize, FRun.Recovery);
+  const auto layout = RecoveryLayoutOf(FRun);
   if (!layout) return;
   if (!recovery::FitsPar2(*layout)) {
     FCalls.TellError(RecoveryTooManyText);
+    return;
+  }
+  if (!recovery::FitsFileLimit(*layout)) {
+    FCalls.TellError(RecoveryOverMailLimitText(FRun.MailLimit));
     return;
   }
   // STEM.par2 is asked about before the source is read again; each

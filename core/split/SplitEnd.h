@@ -52,6 +52,8 @@ struct TSplitRun {
   os::TFileId SourceId;  // as the split opened it: never written, never removed
   std::int64_t Size = 0;  // of the source
   std::int64_t PieceSize = 0;
+  int FirstNumber = 0;  // of the first piece (PiecePlan.h)
+  std::int64_t MailLimit = 0;  // the pieces fit a mail of this many bytes; so must the recovery files
   std::string Folder;  // the destination, with its trailing separator
   bool Removable = false;  // each file is on the disk before the end box
   recovery::TRecoveryAmount Recovery;

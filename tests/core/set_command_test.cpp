@@ -98,6 +98,12 @@ TEST(SplitEndText, LinesOfTheEndBoxes) {
   EXPECT_EQ(LeftoverPiecesQuestion({"data.004"}),
             "分割先のフォルダに、以前の分割で作られた data.004 の古い分割ファイルが 1 個残っています。削除しますか。");
   EXPECT_EQ(LeftoverPiecesQuestion({}), "");
+  // After a split from .001: the old set's .000 is named apart from the run.
+  EXPECT_EQ(LeftoverPiecesQuestion({"data.000", "data.004", "data.005"}),
+            "分割先のフォルダに、以前の分割で作られた data.000、data.004 ～ data.005 の古い分割ファイルが 3 "
+            "個残っています。削除しますか。");
+  EXPECT_EQ(LeftoverPiecesQuestion({"data.000"}),
+            "分割先のフォルダに、以前の分割で作られた data.000 の古い分割ファイルが 1 個残っています。削除しますか。");
 }
 
 }  // namespace

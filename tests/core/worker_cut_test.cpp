@@ -308,7 +308,7 @@ TEST_F(WorkerCut, SourceUnderAPieceNameIsNeverOverwritten) {
     EXPECT_THAT(worker->FPieces, IsEmpty());
     if (c.Way == TWay::SameFolder) {
       // A piece split into its own folder is refused before anything else.
-      EXPECT_THAT(View.Log, ElementsAre("Hide", ErrorBox(OverItsOwnSetText(source)), "Show"));
+      EXPECT_THAT(View.Log, ElementsAre("Hide", ErrorBox(OverItsOwnSetText(source, FirstNumberZero)), "Show"));
     } else {
       EXPECT_THAT(View.Log, ElementsAre(Saving("data.000"), "Hide", OverwriteBox("data.000"), "Show", "Hide",
                                         ErrorBox(CantOverwrite + "\n" + WithTrailingSeparator(Dest) + "data.000: 分割するファイルそのものです。"),

@@ -241,7 +241,7 @@ TEST_F(OldSet, APieceSplitIntoItsOwnFolderIsRefused) {
     auto worker = Runs.NewSplit(piece, 1000, Scratch / "out/./");
     ASSERT_TRUE(Runs.Run(*worker));
     EXPECT_FALSE(worker->FSucceeded);
-    EXPECT_THAT(Runs.View.Log, ElementsAre("Hide", test::ErrorBox(OverItsOwnSetText(piece)), "Show"));
+    EXPECT_THAT(Runs.View.Log, ElementsAre("Hide", test::ErrorBox(OverItsOwnSetText(piece, FirstNumberZero)), "Show"));
     EXPECT_EQ(FolderEntries(Dest), before);
     for (std::size_t i = 0; i < before.size(); ++i) EXPECT_TRUE(ReadFile(Dest + "/" + before[i]) == bytes[i]);
 

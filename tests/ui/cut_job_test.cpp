@@ -11,6 +11,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -27,6 +28,7 @@
 #include "support/ReportsInStep.h"
 #include "support/Scratch.h"
 #include "split/OwnSet.h"
+#include "split/PiecePlan.h"
 
 using namespace tavrin;
 using tavrin::test::TDialogScript;
@@ -186,6 +188,47 @@ private slots:
     QCOMPARE(w.tabCut->lvCut->model()->rowCount(), 0);
     QCOMPARE(w.tabCut->FSplitSize, 1457664);
     QCOMPARE(LockSet(w), kUnlocked);
+  }
+
+  // Pieces from .001 through the page: the batch file, the script, the
+  // checksum and recovery files all name .001 onward, and the tools that
+  // read them (sh, sha256sum -c, par2 verify) agree. An old .000 of a split
+  // from 0 is named with the old pieces and removed on Yes.
+  void numberedFromOneRoundTrip() {
+    TfrmMain& w = *FWindow;
+    QVERIFY(WriteSample(FDest + "/data.000", 100));
+    const QString source = Sample("data.bin", 3000000);
+    Item(w, "mnuCutFromOne")->trigger();
+    Item(w, "mnuRecovery1")->trigger();
+    w.tabCut->SetCutSource(Native(source));
+    FScript->SaveFiles = {FDest + "/data.bat"};
+    FScript->Boxes.Answer = [](const TShownBox&) { return int(IDYES); };
+    w.tabCut->btnCut->click();
+    WAIT_FOR_END();
+    QStringList texts;
+    for (const TShownBox& box : FScript->Boxes.Shown) texts << box.Text;
+    QVERIFY2(texts.contains(QString("分割先のフォルダに、以前の分割で作られた data.000 の古い分割ファイルが 1 "
+                                    "個残っています。削除しますか。")),
+             qPrintable(texts.join("\n")));
+    QCOMPARE(DestFiles(), QStringList({"data.001", "data.002", "data.003", "data.bat", "data.crc", "data.par2",
+                                       "data.sh", "data.sha256", "data.vol0+1.par2"}));
+    QCOMPARE(ReadAll(FDest + "/data.bat"),
+             QByteArray("copy /b \"data.001\"+\"data.002\"+\"data.003\" \"data.bin\"\r\n"));
+    const QByteArray sums = ReadAll(FDest + "/data.sha256");
+    QVERIFY(sums.contains("  data.001\n") && sums.contains("  data.003\n") && !sums.contains("data.000"));
+
+    const auto run = [this](const QString& program, const QStringList& args) {
+      QProcess process;
+      process.setWorkingDirectory(FDest);
+      process.start(program, args);
+      if (!process.waitForFinished(60000)) return -1;
+      return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    };
+    QCOMPARE(run("sha256sum", {"-c", "data.sha256"}), 0);
+    QCOMPARE(run("par2", {"verify", "-q", "data.par2"}), 0);
+    QVERIFY(QFile::remove(FDest + "/data.bin") || !QFile::exists(FDest + "/data.bin"));
+    QCOMPARE(run("sh", {"data.sh"}), 0);
+    QCOMPARE(ReadAll(FDest + "/data.bin"), ReadAll(source));
   }
 
   // The recovery submenu: its radio items, none chosen at start, and the
@@ -463,7 +506,7 @@ private slots:
     w.tabCut->btnCut->click();
     WAIT_FOR_END();
     QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(2));
-    QCOMPARE(FScript->Boxes.Shown[0].Text, QString::fromStdString(tavrin::OverItsOwnSetText(Native(piece))));
+    QCOMPARE(FScript->Boxes.Shown[0].Text, QString::fromStdString(tavrin::OverItsOwnSetText(Native(piece), tavrin::FirstNumberZero)));
     QCOMPARE(FScript->Boxes.Shown[0].Caption, QString("エラー"));
     QCOMPARE(FScript->Boxes.Shown[1].Text, QString(kNotSplit));
     QCOMPARE(DestFiles(), before);
