@@ -22,15 +22,16 @@
 // checksum file doesn't name) or "NAME: NOT IN LIST" (a piece it names that
 // was not given) for each piece, and "line N: UNREADABLE" for each line of
 // the file that can't be read; where recovery files (STEM.par2,
-// STEM.vol*.par2) are beside a damaged set, a last line says "repairable" or
-// "not repairable: N more recovery slices needed", and with no other
-// checksum file they are the checksum source. repair rebuilds the damaged
-// and missing pieces of the set from its recovery files, printing "NAME:
-// REBUILT" for each (exit 0 when every piece is whole afterwards, 1 when the
-// recovery data doesn't suffice or disagrees with STEM.sha256, 2 without a
-// usable recovery file). par2's own exit codes differ. batch writes the
-// bytes of the join batch file for these pieces to standard output. The
-// exit codes are those of ExitCodes.h.
+// STEM.vol*.par2) are beside a damaged set, a last line says what repair
+// would do: "repairable" (past 512 lost slices "repairable by count (...)")
+// or "not repairable:" and why, and with no other checksum file they are the
+// checksum source. repair rebuilds the damaged and missing pieces of the set
+// from its recovery files, printing "NAME: REBUILT" for each (exit 0 when
+// every piece is whole afterwards, 1 when the recovery data doesn't suffice,
+// disagrees with STEM.sha256 or a piece is a symbolic link, 2 without a
+// usable recovery file), and otherwise verify's last line. par2's own exit
+// codes differ. batch writes the bytes of the join batch file for these
+// pieces to standard output. The exit codes are those of ExitCodes.h.
 //
 // Texts follow the locale: Japanese under a Japanese one, English otherwise
 // (the core's texts too, Language.h); the words in capitals above and the
@@ -432,11 +433,30 @@ int Join(std::vector<std::string> args, TReport* report) {
   return ExitDone;
 }
 
-// verify's and repair's last line for a damaged set with recovery files.
-void PrintRepairLine(TVerifyThread::TRepair repair, std::size_t moreNeeded) {
-  if (repair == TVerifyThread::TRepair::Repairable) std::printf("repairable\n");
-  if (repair == TVerifyThread::TRepair::NotRepairable)
-    std::printf("not repairable: %zu more recovery slice%s needed\n", moreNeeded, moreNeeded == 1 ? "" : "s");
+// verify's and repair's last line for a damaged set with recovery files:
+// what a repair does (verify says it before, from the same judgement).
+void PrintRepairLine(const TRepairVerdict& verdict, std::size_t moreNeeded, bool byCount, std::size_t lost) {
+  using K = TRepairVerdict::TKind;
+  const std::string first = verdict.Names.empty() ? std::string() : verdict.Names.front();
+  switch (verdict.Kind) {
+    case K::NoRecovery: break;
+    case K::Repairable:
+      if (byCount)
+        std::printf("repairable by count (%zu lost slices, solved when repairing)\n", lost);
+      else
+        std::printf("repairable\n");
+      break;
+    case K::NotEnough:
+      std::printf("not repairable: %zu more recovery slice%s needed\n", moreNeeded, moreNeeded == 1 ? "" : "s");
+      break;
+    case K::Conflict:
+      std::printf("not repairable: the recovery files and the .sha256 disagree on %s\n", first.c_str());
+      break;
+    case K::Link: std::printf("not repairable: %s is a symbolic link\n", first.c_str()); break;
+    case K::Tied: std::printf("not repairable: two sets of recovery files match the pieces\n"); break;
+    case K::Unusable: std::printf("not repairable: the recovery files can't be used\n"); break;
+    case K::Whole: std::printf("not repairable: the recovery files find nothing damaged\n"); break;
+  }
 }
 
 int Verify(std::vector<std::string> pieces, TReport* report) {
@@ -466,7 +486,8 @@ int Verify(std::vector<std::string> pieces, TReport* report) {
   }
   if (!report) {
     for (const int line : worker.FBadLines) std::printf("line %d: UNREADABLE\n", line);
-    PrintRepairLine(worker.FRepair, worker.FMoreNeeded);
+    if (worker.FRepair == TVerifyThread::TRepair::Repairable || worker.FRepair == TVerifyThread::TRepair::NotRepairable)
+      PrintRepairLine(worker.FVerdict, worker.FMoreNeeded, worker.FByCount, worker.FLostSlices);
   }
   if (!worker.FAllIntact) {
     std::fprintf(stderr, "tavrin-cli: %s\n", worker.FReport.c_str());
@@ -489,11 +510,15 @@ int Repair(std::vector<std::string> pieces, TReport* report) {
   using O = TRepairThread::TOutcome;
   switch (worker.FOutcome) {
     case O::NoRecovery:
-    case O::Unusable: std::fprintf(stderr, "tavrin-cli: %s\n", worker.FReport.c_str()); return ExitUsage;
-    case O::Conflict: std::fprintf(stderr, "tavrin-cli: %s\n", worker.FReport.c_str()); return ExitFailed;
+    case O::Unusable:
+      std::fprintf(stderr, "tavrin-cli: %s\n", worker.FReport.c_str());
+      if (!report) PrintRepairLine(worker.FVerdict, worker.FMoreNeeded, false, 0);
+      return ExitUsage;
+    case O::Conflict:
+    case O::Link:
     case O::NotEnough:
       std::fprintf(stderr, "tavrin-cli: %s\n", worker.FReport.c_str());
-      if (!report) PrintRepairLine(TVerifyThread::TRepair::NotRepairable, worker.FMoreNeeded);
+      if (!report) PrintRepairLine(worker.FVerdict, worker.FMoreNeeded, false, 0);
       return ExitFailed;
     case O::Whole: break;
     case O::Stopped:

@@ -113,6 +113,7 @@ void ReportRepair(TReport& report, const TRepairThread& worker) {
     case O::Conflict: report.Outcome = "conflict"; break;
     case O::Stopped: report.Outcome = "stopped"; break;
     case O::Failed: break;  // "failed", from the exit code
+    case O::Link: report.Outcome = "symbolic link"; break;
   }
   if (!worker.FSucceeded) report.Outcome.clear();
 }

@@ -31,6 +31,16 @@ std::string ProblemLine(const TListProblem& problem) {
   const std::string name = Quoted(problem.Name);
   switch (problem.Kind) {
     case K::Missing:
+      if (problem.Rebuildable)
+        return *problem.Rebuildable
+                   ? Say({"{1}が見つかりません（修復用ファイルで復元できます）。",
+                          "{1} is missing (the recovery files can rebuild it)."},
+                         {name})
+                   : Say({"{1}が見つかりません（修復用ファイルでは復元できません）。",
+                          "{1} is missing (the recovery files can't rebuild it)."},
+                         {name});
+      return Say(MissingLine, {name});
+    case K::Damaged: return Say({"{1}が一覧になく、壊れています。", "{1} is not in the list, and damaged."}, {name});
     case K::NotOnDisk: return Say(MissingLine, {name});
     case K::NotInList: return Say({"{1}が一覧にありません。", "{1} is not in the list."}, {name});
     case K::NotInFile:
@@ -163,9 +173,11 @@ TListCheck CheckListAgainstRun(const std::vector<std::string>& paths, const TExi
 }
 
 std::string ListProblemsText(const std::string& checksumName, const std::vector<TListProblem>& problems) {
-  std::string text = Say({"チェックサムファイル{1}と結合するファイルが一致しません。",
-                          "The files to join do not match the checksum file {1}."},
-                         {Quoted(FileNamePart(checksumName))});
+  // The recovery files describe a set that has no checksum file.
+  const TText kind = checksumName.ends_with(".par2") ? TText{"修復用ファイル", "recovery file"}
+                                                      : TText{"チェックサムファイル", "checksum file"};
+  std::string text = Say({"{1}{2}と結合するファイルが一致しません。", "The files to join do not match the {1} {2}."},
+                         {Say(kind), Quoted(FileNamePart(checksumName))});
   for (std::size_t i = 0; i < problems.size() && i < MaxNamed; ++i) text += CrLf + ProblemLine(problems[i]);
   if (problems.size() > MaxNamed)
     text += CrLf + Say(MoreProblemsText, {CommaStr(static_cast<std::int64_t>(problems.size() - MaxNamed))});
@@ -174,6 +186,18 @@ std::string ListProblemsText(const std::string& checksumName, const std::vector<
 
 std::string ListProblemsQuestion(const std::string& checksumName, const std::vector<TListProblem>& problems) {
   return ListProblemsText(checksumName, problems) + CrLf + Say({"このまま結合しますか。", "Join them as they are?"});
+}
+
+std::string LeftOutQuestion(const std::string& setFileName, const std::vector<TListProblem>& problems) {
+  return ListProblemsText(setFileName, problems) + CrLf +
+         Say({"「はい」を選ぶと、一覧のファイルだけを一覧の順に結合します（復元も追加もしません）。",
+              "Yes joins only the files of the list, in its order (nothing is rebuilt or added)."}) +
+         CrLf + Say({"このまま結合しますか。", "Join them as they are?"});
+}
+
+std::string NotWholeSetLine() {
+  return Say({"一覧にない分割したファイルがあるため、結合したファイルは元のファイルの一部だけです。",
+              "Pieces of the set are not in the list: the joined file is only part of the original."});
 }
 
 std::string DamageReportText(const std::vector<std::string>& damaged, const std::vector<std::string>& missing) {

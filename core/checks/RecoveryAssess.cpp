@@ -8,20 +8,50 @@
 #include "hashing/Hashes.h"
 #include "sets/MyData.h"
 #include "platform/Files.h"
+#include "platform/Os.h"
 #include "platform/ReadAt.h"
 #include "platform/SmallFiles.h"
 #include "text/Language.h"
 #include "text/PathScan.h"
 #include "recovery/ParNames.h"
-#include "recovery/Solve.h"
+#include "recovery/SetChoice.h"
 
 namespace tavrin {
 
 namespace {
 
 constexpr std::size_t MaxNamed = 10;
+const char* const CrLf = "\r\n";
 
-std::string Quoted(const std::string& name) { return Say({"「{1}」", "\"{1}\""}, {name}); }
+std::string Quoted(const std::string& name) { return Say({"「{1}」", "\"{1}\""}, {FileNamePart(name)}); }
+
+// Why the set taken can't be used, for "…を使えません（理由）。".
+std::string UnusableReason(const TRecoveryAssessment& assessment) {
+  using K = recovery::TSetFlaw::TKind;
+  if (assessment.Kind == TRecoveryAssessment::TKind::Tied)
+    return Say({"同じ分割したファイルに合う別の組の修復用ファイルと区別できません",
+                "another set of recovery files fits the same pieces equally well"});
+  const recovery::TSetFlaw& flaw = assessment.Set.Flaw;
+  switch (flaw.Kind) {
+    case K::None: break;
+    case K::TooManyFiles:
+      return Say({"記載されたファイルが PAR2 で扱える数を超えています", "it names more files than PAR2 takes"});
+    case K::FileTwice: return Say({"同じファイルが二重に記載されています", "it describes one file twice"});
+    case K::DescriptionsDiffer:
+      return Say({"{1}の記載が食い違っています", "its descriptions of {1} differ"}, {Quoted(flaw.Name)});
+    case K::SliceSumsDiffer:
+      return Say({"{1}のチェックサムの記載が食い違っています", "its checksums of {1} differ"}, {Quoted(flaw.Name)});
+    case K::RecoveryDiffers:
+      return Say({"番号 {1} の修復用データが 2 つあり、食い違っています", "it holds two different recovery slices {1}"},
+                 {std::to_string(flaw.Exponent)});
+    case K::NameTwice:
+      return Say({"{1}という名前のファイルが 2 つ記載されています", "it describes two files named {1}"}, {Quoted(flaw.Name)});
+    case K::NotAPiece:
+      return Say({"分割したファイルではない{1}が記載されています", "it names {1}, which is no piece of the set"},
+                 {Quoted(flaw.Name)});
+  }
+  return Say({"PAR2 の組の情報がそろっていません", "the PAR2 set's description is incomplete"});
+}
 
 // Every piece has k slices but at most one, which has fewer: k. Else 0.
 std::size_t SlicesPerPieceOf(const recovery::TParSet& set) {
@@ -48,20 +78,34 @@ std::string RecoveryAmountText(std::size_t slices, std::size_t perPiece, bool up
 
 }  // namespace
 
+bool TRecoveryAssessment::AnyDamage() const {
+  return Kind == TKind::Checked && std::any_of(Check.Files.begin(), Check.Files.end(), [](const recovery::TFileCheck& f) {
+           return f.State != recovery::TFileState::Intact;
+         });
+}
+
 std::vector<TUnusableFile> UnusableRecoveryFiles(const TRecoveryAssessment& assessment) {
   std::vector<TUnusableFile> files;
-  if (assessment.Kind != TRecoveryAssessment::TKind::Unusable) return files;
-  for (const std::string& path : assessment.Files)
-    files.push_back({path, Say({"PAR2 の組の情報がそろっていません", "the PAR2 set's description is incomplete"})});
+  if (assessment.Kind != TRecoveryAssessment::TKind::Unusable && assessment.Kind != TRecoveryAssessment::TKind::Tied)
+    return files;
+  const std::string why = UnusableReason(assessment);
+  const std::vector<std::string>& named =
+      assessment.Kind == TRecoveryAssessment::TKind::Tied ? assessment.Set.Tied : assessment.Files;
+  for (const std::string& path : named) files.push_back({path, why});
   return files;
 }
 
-std::optional<TRecoveryAssessment> AssessRecovery(const std::string& stem, const recovery::TCheckPorts& ports) {
+std::optional<TRecoveryAssessment> AssessRecovery(const std::string& stem, const recovery::TCheckPorts& ports,
+                                                  std::size_t solveAtMost) {
   TRecoveryAssessment assessment;
   assessment.Files = recovery::ParFilesOfSet(stem);
   if (assessment.Files.empty()) return assessment;
-  assessment.Set = recovery::ReadParSet(assessment.Files);
-  if (!assessment.Set.Complete()) {
+  assessment.Set = recovery::ReadParSet(assessment.Files, stem);
+  if (!assessment.Set.Tied.empty()) {
+    assessment.Kind = TRecoveryAssessment::TKind::Tied;
+    return assessment;
+  }
+  if (!assessment.Set.Usable()) {
     assessment.Kind = TRecoveryAssessment::TKind::Unusable;
     return assessment;
   }
@@ -72,11 +116,21 @@ std::optional<TRecoveryAssessment> AssessRecovery(const std::string& stem, const
   assessment.Check = std::move(*check);
   assessment.SlicesPerPiece = SlicesPerPieceOf(assessment.Set);
   assessment.MoreNeeded = assessment.Check.MoreNeeded();
-  if (!assessment.Check.Lost.empty() && assessment.MoreNeeded == 0) {
+  if (assessment.AnyDamage() && assessment.MoreNeeded == 0) {
+    if (assessment.Check.Lost.size() > solveAtMost) {
+      // Enough by count; whether they solve is known only by solving.
+      assessment.Rebuildable = true;
+      assessment.ByCount = true;
+      return assessment;
+    }
     std::vector<std::uint16_t> exponents;
     for (const recovery::TRecoveryData& data : assessment.Set.Recovery) exponents.push_back(data.Exponent);
-    assessment.Rebuildable = recovery::SolveLost(assessment.Check.Lost, exponents).has_value();
+    recovery::TSolveResult solved = recovery::Solve(assessment.Check.Lost, exponents, ports.Stopped);
+    if (solved.Kind == recovery::TSolveResult::TKind::Stopped) return std::nullopt;
+    assessment.Rebuildable = solved.Kind == recovery::TSolveResult::TKind::Solved;
+    // A singular choice with no spare: one more slice would give another.
     if (!assessment.Rebuildable) assessment.MoreNeeded = 1;
+    else assessment.Solution = std::move(solved.Solution);
   }
   return assessment;
 }
@@ -120,6 +174,36 @@ std::string ConflictText(const std::vector<std::string>& names, const std::strin
                      "One of them may be out of date: nothing was rebuilt."});
 }
 
+TRepairVerdict JudgeRepair(const TRecoveryAssessment& assessment, const std::string& stem) {
+  using K = TRepairVerdict::TKind;
+  TRepairVerdict verdict;
+  switch (assessment.Kind) {
+    case TRecoveryAssessment::TKind::None: verdict.Kind = K::NoRecovery; return verdict;
+    case TRecoveryAssessment::TKind::Unusable: verdict.Kind = K::Unusable; return verdict;
+    case TRecoveryAssessment::TKind::Tied: verdict.Kind = K::Tied; return verdict;
+    case TRecoveryAssessment::TKind::Checked: break;
+  }
+  if (!assessment.AnyDamage()) {
+    verdict.Kind = K::Whole;
+    return verdict;
+  }
+  verdict.Names = ConflictsWithSha256(assessment, stem);
+  if (!verdict.Names.empty()) {
+    verdict.Kind = K::Conflict;
+    return verdict;
+  }
+  // A piece is rewritten only as a file of the set's folder, never through
+  // a link to somewhere else.
+  for (const recovery::TFileCheck& file : assessment.Check.Files)
+    if (file.State != recovery::TFileState::Intact && os::IsLink(file.Path)) verdict.Names.push_back(file.Name);
+  if (!verdict.Names.empty()) {
+    verdict.Kind = K::Link;
+    return verdict;
+  }
+  verdict.Kind = assessment.Rebuildable ? K::Repairable : K::NotEnough;
+  return verdict;
+}
+
 std::string MoreRecoveryNeededText(const TRecoveryAssessment& assessment) {
   return RecoveryAmountText(
       assessment.MoreNeeded, assessment.SlicesPerPiece, true,
@@ -154,16 +238,61 @@ std::string RebuildMismatchText(const std::string& name) {
              {Quoted(FileNamePart(name))});
 }
 
-std::string RepairableText(const TRecoveryAssessment& assessment) {
-  if (assessment.Rebuildable) {
-    const std::size_t spare = assessment.Set.Recovery.size() - assessment.Check.Lost.size();
-    return Say({"修復用ファイルで修復できます（{1}）。", "The recovery files can repair them ({1})."},
-               {RecoveryAmountText(spare, assessment.SlicesPerPiece, false, {"予備 {1} 個分", "spare: {1} piece(s)' worth"},
-                                   {"予備 {1} 個分、スライス {2} 個", "spare: {1} piece(s)' worth, {2} slice(s)"},
-                                   {"予備のスライス {1} 個", "spare: {1} slice(s)"})});
+std::string OtherSetsText(const TRecoveryAssessment& assessment) {
+  std::string text;
+  if (assessment.Kind != TRecoveryAssessment::TKind::Checked) return text;
+  const std::vector<std::string>& others = assessment.Set.OtherSets;
+  for (std::size_t i = 0; i < others.size() && i < MaxNamed; ++i) {
+    if (!text.empty()) text += CrLf;
+    text += Say({"修復用ファイル{1}は別の組の分割したファイルのものなので、使いませんでした。",
+                 "The recovery file {1} belongs to another set of pieces and was not used."},
+                {Quoted(others[i])});
   }
-  return Say({"修復用ファイルでは修復できません。", "The recovery files can't repair them. "}) +
-         MoreRecoveryNeededText(assessment);
+  if (others.size() > MaxNamed)
+    text += CrLf + Say({"ほか {1} 個の修復用ファイルも同様です。", "So do {1} more recovery file(s)."},
+                       {CommaStr(static_cast<std::int64_t>(others.size() - MaxNamed))});
+  return text;
+}
+
+std::string RepairVerdictText(const TRepairVerdict& verdict, const TRecoveryAssessment& assessment,
+                              const std::string& stem) {
+  using K = TRepairVerdict::TKind;
+  const TText cantRepair{"修復用ファイルでは修復できません。", "The recovery files can't repair them."};
+  switch (verdict.Kind) {
+    case K::NoRecovery:
+    case K::Whole:
+      return {};
+    case K::Unusable:
+    case K::Tied:
+      return UnusableLines(UnusableRecoveryFiles(assessment)) + CrLf + Say(cantRepair);
+    case K::Conflict:
+      return ConflictText(verdict.Names, stem);
+    case K::Link: {
+      std::string text;
+      for (std::size_t i = 0; i < verdict.Names.size() && i < MaxNamed; ++i)
+        text += Say({"{1}はシンボリックリンクのため、修復できません（リンク先には書き込みません）。",
+                     "{1} is a symbolic link and can't be repaired (nothing is written through a link)."},
+                    {Quoted(verdict.Names[i])}) +
+                CrLf;
+      return text + Say(cantRepair);
+    }
+    case K::NotEnough:
+      return Say(cantRepair) + Say({"", " "}) + MoreRecoveryNeededText(assessment);
+    case K::Repairable: {
+      const std::size_t lost = assessment.Check.Lost.size();
+      const std::size_t spare = assessment.Set.Recovery.size() - lost;
+      if (assessment.ByCount)
+        return Say({"修復用データの数は足りています（失われたスライス {1} 個は多いため、修復できるかどうかは修復するときに計算します）。",
+                    "There is enough recovery data by count ({1} lost slices are too many to solve now: the repair works "
+                    "out whether they can be rebuilt)."},
+                   {CommaStr(static_cast<std::int64_t>(lost))});
+      return Say({"修復用ファイルで修復できます（{1}）。", "The recovery files can repair them ({1})."},
+                 {RecoveryAmountText(spare, assessment.SlicesPerPiece, false, {"予備 {1} 個分", "spare: {1} piece(s)' worth"},
+                                     {"予備 {1} 個分、スライス {2} 個", "spare: {1} piece(s)' worth, {2} slice(s)"},
+                                     {"予備のスライス {1} 個", "spare: {1} slice(s)"})});
+    }
+  }
+  return {};
 }
 
 }  // namespace tavrin

@@ -16,10 +16,14 @@
 #include "sets/NumberedSet.h"
 #include "text/PathScan.h"
 #include "platform/FileIo.h"
+#include "platform/ReadAt.h"
 #include "recovery/ParNames.h"
 #include "recovery/RebuiltSlices.h"
+#include "recovery/SetChoice.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <set>
 
 namespace tavrin {
@@ -35,6 +39,25 @@ const TText NoTempFolderText{"一時ファイル作成フォルダを確認で�
                              "Check that the environment variable TMPDIR names a folder."};
 const TText TempNotWritableText{"一時ファイル作成フォルダ（環境変数 TMPDIR）にファイルを作成できませんでした。",
                                 "Could not create a file in the folder for temporary files (TMPDIR)."};
+const TText CheckingText{"{1} を確認しています。", "Checking {1}"};
+
+int CompareByNumber(const std::string& x, const std::string& y) {
+  return CompareNumbersByValue<char>(x, y, [](std::string_view p, std::string_view q) { return p.compare(q); });
+}
+
+// The SHA-256 of a whole file, in hex. Throws TFileError.
+std::string Sha256OfFile(const std::string& path) {
+  os::TReadFile file = os::TReadFile::Open(path);
+  std::string buffer(std::size_t{1} << 20, '\0');
+  TSha256 sha;
+  for (std::int64_t at = 0;;) {
+    const std::size_t got = os::FillAt(file, at, buffer.data(), buffer.size());
+    if (got == 0) break;
+    sha.Update(buffer.data(), got);
+    at += static_cast<std::int64_t>(got);
+  }
+  return Sha256Hex(sha.Final());
+}
 
 }  // namespace
 
@@ -49,7 +72,141 @@ struct TPasteThread::TCheck {
   bool Active() const { return Source.Kind != TChecksumSource::TKind::None; }
 };
 
+// The list held against its set before anything is rebuilt: the set's
+// members come from STEM.sha256, else from the numbered run on disk
+// (STEM.crc), else from the recovery files' own set.
+struct TPasteThread::TScope {
+  // The list is its set, in order, but for pieces missing on disk: those
+  // are rebuilt into their places. Otherwise (a piece of the set on disk
+  // left out, a row twice or out of order, a row the set lacks) the user is
+  // asked first, and Yes joins the list as it is.
+  bool Whole = true;
+  std::string SetFile;  // the checksum or recovery file the set is known by
+  std::vector<TListProblem> Problems;
+  TLoadedChecksums Loaded;
+  std::string Stem;
+  bool HasRecovery = false;  // STEM.par2 or STEM.vol*.par2 beside the set
+  // With the recovery files as the set's only description: every piece's
+  // state by its slices (DescribeLeftOut).
+  std::optional<TRecoveryAssessment> ByRecovery;
+};
+
 TPasteThread::TPasteThread(IWindowThread& window) : TWorkerThread(window) {}
+
+TPasteThread::TScope TPasteThread::ScopeOfList() {
+  TScope scope;
+  scope.Stem = CommonSetOrigin(FFiles).Stem;
+  if (scope.Stem.empty()) return scope;
+  scope.Loaded = LoadChecksums(FFiles, System());
+  const std::vector<std::string> parFiles = recovery::ParFilesOfSet(scope.Stem);
+  scope.HasRecovery = !parFiles.empty();
+  const auto exists = [this](const std::string& path) { return System().KindOf(path) == os::TKind::File; };
+  TListCheck list;
+  switch (scope.Loaded.Source.Kind) {
+    case TChecksumSource::TKind::Sha256:
+      list = CheckListAgainstSha256(FFiles, scope.Loaded.Sha256, exists);
+      break;
+    case TChecksumSource::TKind::Crc:
+      list = CheckListAgainstRun(FFiles, exists);
+      break;
+    case TChecksumSource::TKind::None: {
+      // A set a checksum file can't be used for (asked about as now) or
+      // that has none: its recovery files' set, when one can be used.
+      if (!scope.Loaded.Unusable.empty() || !scope.HasRecovery) return scope;
+      const recovery::TParSet set = recovery::ReadParSet(parFiles, scope.Stem);
+      if (!set.Usable()) return scope;
+      TSha256File members;
+      for (const recovery::TSourceFile& file : set.Files) members.Entries.push_back({file.Name, {}, 0});
+      std::sort(members.Entries.begin(), members.Entries.end(),
+                [](const TSha256Entry& a, const TSha256Entry& b) { return CompareByNumber(a.Name, b.Name) < 0; });
+      list = CheckListAgainstSha256(FFiles, members, exists);
+      scope.ByRecovery.emplace();  // filled by DescribeLeftOut
+      scope.SetFile = parFiles.front();
+      break;
+    }
+  }
+  if (scope.SetFile.empty()) scope.SetFile = scope.Loaded.Source.Path;
+  scope.Problems = std::move(list.Problems);
+  scope.Whole = std::all_of(scope.Problems.begin(), scope.Problems.end(),
+                            [](const TListProblem& p) { return p.Kind == TListProblem::TKind::Missing; });
+  return scope;
+}
+
+// The state of each piece the list leaves out: on disk, damaged (by its
+// SHA-256 line, or by its slices where the recovery files are the set's
+// only description), missing and whether the recovery files could rebuild
+// it. Nothing is rebuilt here.
+void TPasteThread::DescribeLeftOut(TScope& scope) {
+  using K = TListProblem::TKind;
+  const std::string folder = FolderPart(scope.Stem);
+  TProgressMeter progress(Window(), FDialog, 0, FProgressInterval);
+  std::map<std::string, bool> known;  // the left-out pieces judged by their SHA-256
+  if (scope.Loaded.Source.Kind == TChecksumSource::TKind::Sha256) {
+    std::map<std::string, std::string> lines;
+    for (const TSha256Entry& entry : scope.Loaded.Sha256.Entries) lines.emplace(entry.Name, entry.Hex);
+    for (TListProblem& problem : scope.Problems) {
+      if (problem.Kind != K::NotInList || Terminated()) continue;
+      UpdateMessage(progress, Say(CheckingText, {problem.Name}));
+      const bool intact = Sha256OfFile(folder + problem.Name) == lines[problem.Name];
+      known[problem.Name] = intact;
+      if (!intact) problem.Kind = K::Damaged;
+    }
+  }
+  if (!scope.HasRecovery || Terminated()) return;
+  // The recovery files' word: with a checksum file, the listed pieces are
+  // taken as it will find them (whole) and the left-out ones as their
+  // lines found them; alone, the slices judge every piece.
+  recovery::TCheckPorts ports;
+  ports.Stopped = [this] { return Terminated(); };
+  ports.Checking = [this, &progress](const std::string& name) { UpdateMessage(progress, Say(CheckingText, {name})); };
+  if (!scope.ByRecovery) {
+    std::set<std::string> listed;
+    for (const std::string& path : FFiles) listed.insert(FileNamePart(path));
+    ports.Known = [listed, known](const std::string& name) -> std::optional<bool> {
+      if (listed.count(name)) return true;
+      if (const auto found = known.find(name); found != known.end()) return found->second;
+      return std::nullopt;
+    };
+  }
+  std::optional<TRecoveryAssessment> assessment = AssessRecovery(scope.Stem, ports, recovery::MaxSolvedAtOnce);
+  if (!assessment) return;  // stopped
+  const bool checked = assessment->Kind == TRecoveryAssessment::TKind::Checked;
+  for (TListProblem& problem : scope.Problems) {
+    if (problem.Kind == K::Missing) problem.Rebuildable = checked && assessment->Rebuildable;
+    if (problem.Kind != K::NotInList || !checked) continue;
+    for (const recovery::TFileCheck& file : assessment->Check.Files)
+      if (file.Name == problem.Name && file.State == recovery::TFileState::Damaged) problem.Kind = K::Damaged;
+  }
+  if (scope.ByRecovery) scope.ByRecovery = std::move(assessment);
+}
+
+// A list that is not its whole set: one question names every left-out
+// piece with its state; Yes joins exactly the list's rows in their order,
+// nothing rebuilt or added, and a row found damaged is refused.
+void TPasteThread::JoinPart(const TWhere& where, TScope& scope) {
+  DescribeLeftOut(scope);
+  if (Terminated()) return;
+  if (!AskJoinAnyway(LeftOutQuestion(scope.SetFile, scope.Problems))) {
+    std::vector<std::string> gone;
+    for (const TListProblem& problem : scope.Problems)
+      if (problem.Kind == TListProblem::TKind::NotOnDisk) gone.push_back(problem.Name);
+    MarkRowsNamed(FFiles, gone, TRowMark::Missing, FMarkedRows);
+    return;
+  }
+  FPartial = true;
+  std::vector<std::string> damaged;
+  if (scope.ByRecovery && scope.ByRecovery->Kind == TRecoveryAssessment::TKind::Checked) {
+    // The slices have judged the listed pieces already.
+    std::set<std::string> listed;
+    for (const std::string& path : FFiles) listed.insert(FileNamePart(path));
+    for (const recovery::TFileCheck& file : scope.ByRecovery->Check.Files)
+      if (listed.count(file.Name) && file.State == recovery::TFileState::Damaged) damaged.push_back(file.Name);
+  }
+  if (damaged.empty()) damaged = JoinOnce(where, {});
+  if (damaged.empty()) return;  // joined, or ended with the user told
+  MarkRowsNamed(FFiles, damaged, TRowMark::Damaged, FMarkedRows);
+  TellError(DamageReportText(damaged, {}));
+}
 
 os::TReadFile TPasteThread::OpenSource(const std::string& path) {
   const auto rebuilt = FRebuilt.find(FileNamePart(path));
@@ -90,6 +247,7 @@ TPasteThread::TRebuildEnd TPasteThread::RebuildLostPieces(const std::set<std::st
   if (!rebuild) return TRebuildEnd::Ended;
   if (rebuild->Result == TJoinRebuild::TResult::NoRecovery) {
     unusableRecovery = UnusableRecoveryFiles(rebuild->Assessment);
+    FOtherSets = OtherSetsText(rebuild->Assessment);
     return TRebuildEnd::NoneRebuilt;
   }
   if (rebuild->Result == TJoinRebuild::TResult::Conflict) {
@@ -111,15 +269,20 @@ TPasteThread::TRebuildEnd TPasteThread::RebuildLostPieces(const std::set<std::st
   FRebuiltFolder = FolderPart(stem);
   for (auto& [name, data] : rebuild->Pieces) FRebuilt.insert_or_assign(name, std::move(data));
   FRebuiltNames = rebuild->Names;
+  FOtherSets = OtherSetsText(rebuild->Assessment);
   // A rebuilt piece that the list lacks (it was missing on disk) takes its
-  // place by its number.
+  // place by its number, before the first row numbered after it: the list
+  // is the set in order but for the missing pieces (ScopeOfList).
   std::set<std::string> listed;
   for (const std::string& path : FFiles) listed.insert(FileNamePart(path));
-  for (const std::string& name : rebuild->Names)
-    if (!listed.count(name)) FFiles.push_back(FRebuiltFolder + name);
-  std::stable_sort(FFiles.begin(), FFiles.end(), [](const std::string& x, const std::string& y) {
-    return CompareNumbersByValue<char>(x, y, [](std::string_view p, std::string_view q) { return p.compare(q); }) < 0;
-  });
+  for (const std::string& name : rebuild->Names) {
+    if (listed.count(name)) continue;
+    const std::string path = FRebuiltFolder + name;
+    const auto after = std::find_if(FFiles.begin(), FFiles.end(), [&](const std::string& row) {
+      return CompareByNumber(FileNamePart(row), name) > 0;
+    });
+    FFiles.insert(after, path);
+  }
   return TRebuildEnd::Rebuilt;
 }
 
@@ -159,6 +322,12 @@ bool TPasteThread::PrepareCheck(TCheck& check, const std::vector<TUnusableFile>&
   check.Expected = list.Expected;
   check.Complete = list.Complete();
   if (check.Complete) return true;
+  if (FPartial) {
+    // The user has said Yes to this list (JoinPart). The .crc is of the
+    // whole set: a part of it is joined unchecked.
+    if (byCrc) check.Source = {};
+    return true;
+  }
   const bool joinAnyway = AskJoinAnyway(ListProblemsQuestion(FileNamePart(check.Source.Path), list.Problems));
   // The .crc is of the whole set: a part of it is joined unchecked.
   if (byCrc) check.Source = {};
@@ -316,7 +485,12 @@ std::vector<std::string> TPasteThread::JoinOnce(const TWhere& where,
   // A stop asked for during the check or this line still leaves the target.
   if (Terminated()) return {};
   joined.Commit();
-  if (!FRebuiltNames.empty()) FCheckedLine += (FCheckedLine.empty() ? "" : "\r\n") + RebuiltText(FRebuiltNames);
+  const auto addLine = [this](const std::string& line) {
+    if (!line.empty()) FCheckedLine += (FCheckedLine.empty() ? "" : "\r\n") + line;
+  };
+  if (!FRebuiltNames.empty()) addLine(RebuiltText(FRebuiltNames));
+  addLine(FOtherSets);
+  if (FPartial) addLine(NotWholeSetLine());
   FSucceeded = true;
   return {};
 }
@@ -329,10 +503,20 @@ void TPasteThread::Execute() {
   FMarkedRows.clear();
   FRebuilt.clear();
   FRebuiltNames.clear();
+  FPartial = false;
+  FOtherSets.clear();
   // The temporary folder first: no question about the set when the join
   // can't happen anyway.
   const TWhere where = TemporaryFolder(os::FollowLink(FTargetFile));
   if (where.Folder.empty()) return;
+  // The list or the whole set, never a mix: a list that is not its set
+  // (but for pieces missing on disk) is asked about before anything is
+  // rebuilt, and joined as it is.
+  TScope scope = ScopeOfList();
+  if (!scope.Whole) {
+    JoinPart(where, scope);
+    return;
+  }
   // Pieces missing on disk are rebuilt before the check, so that the list
   // is whole and no question is asked about them.
   std::vector<TUnusableFile> unusableRecovery;

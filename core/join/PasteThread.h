@@ -30,7 +30,9 @@ public:
   // Result, after a join that succeeded: the end box's further lines. What a
   // checked join of the whole set checked (with STEM.crc, also the .sha256
   // that could not be used, which the .crc stood in for), then the pieces
-  // rebuilt from the recovery files; empty when there is neither.
+  // rebuilt from the recovery files and the recovery files of another set
+  // passed over, or that the file is not the whole set; empty when there
+  // is none of these.
   std::string FCheckedLine;
   // The same as values, for the console's summary line: how the pieces
   // were checked, the checksum files that could not be used (with STEM.crc
@@ -69,6 +71,15 @@ private:
   bool PrepareCheck(TCheck& check, const std::vector<TUnusableFile>& unusableRecovery);
   bool Copy(os::TReplaceFile& joined, TCheck& check, TProgressMeter& progress);
   std::vector<std::string> JoinOnce(const TWhere& where, const std::vector<TUnusableFile>& unusableRecovery);
+  // The list held against its set before anything is rebuilt (Execute).
+  struct TScope;
+  TScope ScopeOfList();
+  void DescribeLeftOut(TScope& scope);
+  void JoinPart(const TWhere& where, TScope& scope);
+  // A list that leaves out pieces of its set on disk, joined after the
+  // user's Yes: exactly its rows, nothing rebuilt or added.
+  bool FPartial = false;
+  std::string FOtherSets;  // recovery files of another set passed over (OtherSetsText)
   // The pieces rebuilt from the recovery files (JoinRebuild.h), read in
   // place of those on disk; opened by name otherwise.
   std::map<std::string, os::TNewFile> FRebuilt;

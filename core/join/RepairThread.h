@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "checks/RecoveryAssess.h"
 #include "workers/WorkerThread.h"
 
 namespace tavrin {
@@ -24,16 +25,19 @@ public:
   std::vector<std::string> FFiles;  // the pieces of the set (the join list)
 
   // Results, read by the end handler.
+  // As verify foretold it (JudgeRepair); nothing is written but for Whole.
   enum class TOutcome {
     Whole,        // every piece is whole now (FRebuilt says which were rebuilt)
-    NotEnough,    // too few recovery slices: FMoreNeeded more; nothing written
+    NotEnough,    // too few recovery slices: FMoreNeeded more
     NoRecovery,   // no recovery file beside the set
-    Unusable,     // recovery files without a complete set of critical packets
+    Unusable,     // no set of the recovery files can be used (or two match equally)
     Conflict,     // the recovery files call damaged a piece that STEM.sha256 calls intact
+    Link,         // a piece to rewrite is a symbolic link: never written through
     Stopped,      // the user stopped it: the pieces in FRebuilt are whole, the others as they were
     Failed,       // a failure ended it (told, or in FatalError()): the same
   };
   TOutcome FOutcome = TOutcome::NoRecovery;
+  TRepairVerdict FVerdict;  // the judgement the outcome follows
   std::vector<std::string> FRebuilt;  // names, each written whole before the end
   std::string FFolder;                // the set's folder, with its separator (empty: the current one)
   std::size_t FMoreNeeded = 0;
@@ -41,6 +45,11 @@ public:
 
 protected:
   void Execute() override;
+
+private:
+  // Rebuilds and writes every piece that is not intact. False when stopped
+  // or after telling the user why not.
+  bool RepairPieces(const TRecoveryAssessment& assessment, const std::string& stem);
 };
 
 }  // namespace tavrin

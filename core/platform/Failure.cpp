@@ -40,6 +40,8 @@ TText OwnText(TReason reason) {
       return {"読み込み中にファイルの大きさが変わりました。", "The file's size changed while it was read"};
     case TReason::TooLarge:
       return {"大きすぎます。", "Too large"};
+    case TReason::Link:
+      return {"シンボリックリンクです（リンク先には書き込みません）。", "A symbolic link (nothing is written through it)"};
     case TReason::Other:
       break;
   }

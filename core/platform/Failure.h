@@ -28,6 +28,7 @@ enum class TReason {
   ShortFile,    // a file ended before the bytes it was taken to hold
   Changed,      // a file's length changed while it was read
   TooLarge,     // a file larger than the program reads of its kind
+  Link,         // a symbolic link where the program writes a file of its own
   Other,        // anything else; the text says what
 };
 

@@ -8,8 +8,8 @@
 // made whole without a name and put under its name through the replace
 // object at the end, the index last: a failure or a stop before that leaves
 // none of them, and an older set's files stay until the new ones replace
-// them. Then the recovery files of an older set under the same stem that
-// the new set did not replace (another count) are removed.
+// them. The recovery files of an older set under the same stem that the
+// new set does not replace are the split end's (OldSetFiles.h).
 //
 // Runs on the worker's thread (and starts the pass's own threads).
 
@@ -59,15 +59,11 @@ TRecoveryResult WriteRecoveryFiles(const TRecoveryRequest& request, const os::TS
 std::vector<TSetPiece> PiecesOfSplit(const std::string& sourcePath, std::int64_t sourceSize, std::int64_t pieceSize,
                                      const std::vector<std::string>& names);
 
-// Removes the recovery files STEM.volA+B.par2 in `folder` whose names are
-// not in `keep` (never the file `source`): those of an older set. Throws
-// os::TFileError when one can't be removed.
-void RemoveRecoveryFilesOf(const std::string& folder, std::string_view stem, const std::vector<std::string>& keep,
-                           const os::TFileId& source);
-
-// Whether the bytes of a PAR2 file describe pieces of `stem` (every file
-// description names STEM.NNN, digits only): the index of an older split of
-// the same file, which the pieces' Yes covers.
-bool Par2FileNamesPiecesOf(std::span<const unsigned char> bytes, std::string_view stem);
+// Whether the PAR2 file at `path` describes pieces of `stem` (it has file
+// descriptions, and every one names STEM.NNN): the index or a recovery file
+// of an older split of the same file, which the pieces' Yes covers. Reads
+// the headers and the descriptions only, stepping over recovery data by its
+// stated length; a file that can't be read describes nothing.
+bool Par2FileNamesPiecesOf(const std::string& path, std::string_view stem);
 
 }  // namespace tavrin::recovery

@@ -105,6 +105,25 @@ TBatchText BuildBatchText(const std::vector<std::string>& pieces, const std::str
   return result;
 }
 
+bool BatchJoinsPieces(std::string_view text, const std::vector<std::string>& pieces) {
+  // The quoted names in order, the work files left out: the pieces, then
+  // the joined file (BuildBatchText's order in both its forms).
+  std::vector<std::string> names;
+  for (std::size_t at = text.find('"'); at != std::string_view::npos; at = text.find('"', at)) {
+    const std::size_t end = text.find('"', at + 1);
+    if (end == std::string_view::npos) return false;
+    const std::string name(text.substr(at + 1, end - at - 1));
+    if (name != "_tvwork1" && name != "_tvwork2") names.push_back(name);
+    at = end + 1;
+  }
+  if (names.size() != pieces.size() + 1) return false;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const auto piece = BatchName(FileNamePart(pieces[i]));
+    if (!piece || *piece != names[i]) return false;
+  }
+  return true;
+}
+
 std::string ProposedBatchName(const std::string& sourcePath) {
   return SetStemOf(sourcePath) + ".bat";
 }

@@ -13,6 +13,7 @@
 #include "hashing/HashedCopy.h"
 #include "sets/MyData.h"
 #include "split/LeftoverPieces.h"
+#include "split/OwnSet.h"
 #include "split/PiecePlan.h"
 #include "text/PathScan.h"
 #include "workers/HiddenView.h"
@@ -287,6 +288,11 @@ void TCutThread::Execute() {
   // Pieces of no bytes would never reach the end of the source.
   if (FPieceSize < 1) throw std::invalid_argument("piece size below 1 byte: " + std::to_string(FPieceSize));
   const std::string folder = WithTrailingSeparator(FDestFolder);
+  // Refused before anything is read or written.
+  if (SplitsOverItsOwnSet(FSourceFile, folder)) {
+    TellError(OverItsOwnSetText(FSourceFile, FFirstNumber));
+    return;
+  }
 
   // Opened once and read strictly forward; its size and identity are taken now.
   os::TReadFile source = os::TReadFile::Open(FSourceFile);

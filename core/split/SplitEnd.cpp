@@ -10,6 +10,7 @@
 #include "checks/ChecksumSource.h"
 #include "hashing/Hashes.h"
 #include "platform/Failure.h"
+#include "platform/Listing.h"
 #include "platform/Os.h"
 #include "platform/SmallFiles.h"
 #include "sets/MyData.h"
@@ -21,6 +22,7 @@
 #include "split/PiecePlan.h"
 #include "split/MailLimitText.h"
 #include "split/PieceSizeFor.h"
+#include "split/ShellScript.h"
 #include "text/PathScan.h"
 
 #include <algorithm>
@@ -50,6 +52,13 @@ const TText CantAskRoomText{"空き容量を確認できませんでした", "Co
 // The room check could not ask the folder; the worker has told the user.
 struct TRoomUnknown {};
 
+// A recovery file's name may not be written (the source's, or an old file
+// the user kept): the stage stops, and the outcome says which.
+struct TRecoveryRefused {
+  TRecoveryEnd End;
+  std::string Path;
+};
+
 // The recovery layout of the run; for pieces sized to a mail limit, every
 // recovery file fits one mail too.
 std::optional<recovery::TRecoveryLayout> RecoveryLayoutOf(const TSplitRun& run) {
@@ -59,24 +68,25 @@ std::optional<recovery::TRecoveryLayout> RecoveryLayoutOf(const TSplitRun& run) 
 
 // The files an earlier split of the same source left in the destination,
 // each with the test of whether it describes pieces of this set: the
-// checksum files, and with recovery files asked for, the index.
-TOldSetFiles OldSetOf(const TSplitRun& run, const std::string& stem, bool withIndex, const os::TSystem& system) {
+// checksum files, the recovery index and its recovery files, and the join
+// script. (The batch file is the user's: FinishBatchFile.)
+TOldSetFiles OldSetOf(const TSplitRun& run, const std::string& stem, const os::TSystem& system) {
   const TChecksumFileNames names = ChecksumNamesForSource(run.SourceFile);
   const std::string firstPiece = run.Folder + PieceName(run.SourceFile, 0, run.FirstNumber);
   const auto exists = [&system](const std::string& path) { return system.KindOf(path) == os::TKind::File; };
   const auto rows = static_cast<std::int64_t>(NumberedSet(firstPiece, exists).size());
   const auto namesThisSet = [stem, rows](const std::string& path) { return ChecksumFileNamesSet(path, stem, rows); };
+  const auto par2NamesThisSet = [stem](const std::string& path) { return recovery::Par2FileNamesPiecesOf(path, stem); };
   std::vector<TOldSetFiles::TFile> files{{run.Folder + names.Sha256, namesThisSet},
-                                         {run.Folder + names.Crc, namesThisSet}};
-  if (withIndex) {
-    files.push_back({run.Folder + recovery::IndexFileName(stem), [stem](const std::string& path) {
-                       // An index holds 20 bytes a slice: at most some 700 KB.
-                       const std::optional<std::string> text = os::ReadSmallFile(path, std::int64_t{16} << 20).Text;
-                       if (!text) return false;
-                       return recovery::Par2FileNamesPiecesOf(
-                           {reinterpret_cast<const unsigned char*>(text->data()), text->size()}, stem);
-                     }});
-  }
+                                         {run.Folder + names.Crc, namesThisSet},
+                                         {run.Folder + recovery::IndexFileName(stem), par2NamesThisSet}};
+  for (const std::string& name : os::NamesIn(run.Folder))
+    if (recovery::IsRecoveryFileOf(name, stem)) files.push_back({run.Folder + name, par2NamesThisSet});
+  files.push_back({run.Folder + stem + ".sh", [stem](const std::string& path) {
+                     // A script holds some 100 bytes a piece: 16 MiB is far more than one needs.
+                     const std::optional<std::string> text = os::ReadSmallFile(path, std::int64_t{16} << 20).Text;
+                     return text && ScriptJoinsPiecesOf(*text, stem);
+                   }});
   return TOldSetFiles(std::move(files), run.SourceId);
 }
 
@@ -84,7 +94,7 @@ TOldSetFiles OldSetOf(const TSplitRun& run, const std::string& stem, bool withIn
 
 TSplitEnd::TSplitEnd(TSplitRun run, const os::TSystem& system, TSplitEndCalls calls)
     : FRun(std::move(run)), FSystem(system), FCalls(std::move(calls)), FStem(SetStemOf(FRun.SourceFile)) {
-  FOldSet = OldSetOf(FRun, FStem, RecoveryAsked(), FSystem);
+  FOldSet = OldSetOf(FRun, FStem, FSystem);
   if (!MakesRecoveryFiles()) return;
   std::vector<std::string> names;
   for (std::int64_t i = 0; i < PieceCount(FRun.Size, FRun.PieceSize); ++i) names.push_back(PieceName(FRun.SourceFile, i, FRun.FirstNumber));
@@ -97,7 +107,7 @@ TSplitOutcome TSplitEnd::Finish(const std::vector<std::string>& pieces, const st
   if (MakesRecoveryFiles()) WriteRecoveryFiles(outcome);
   outcome.StaleChecksumFiles =
       FOldSet.Finish(FSystem, [this](const os::TFileError& e) { FCalls.TellError(e.what()); });
-  RemoveOldRecoveryFiles(outcome);
+  if (const std::optional<std::string> batch = StaleBatchFile(pieces)) outcome.StaleChecksumFiles.push_back(*batch);
   return outcome;
 }
 
@@ -144,6 +154,26 @@ void TSplitEnd::WriteChecksumFiles(const std::vector<std::string>& pieces, const
   }
 }
 
+// A recovery file's name beside the pieces: never the source's (through a
+// link), and an old file there is replaced when the pieces' Yes covered the
+// old set, else only after the overwrite question. Otherwise it throws
+// TRecoveryRefused, which stops the stage (a No leaves the user's file, and
+// no recovery file is written).
+void TSplitEnd::MayWriteRecoveryFile(const std::string& name) {
+  const std::string path = FRun.Folder + name;
+  if (os::IdOf(path) == FRun.SourceId) {
+    FCalls.TellError(Say(NamedAsSourceText, {Say(RecoveryFileText), path}));
+    throw TRecoveryRefused{TRecoveryEnd::NamedAsSource, path};
+  }
+  if (FAgreed.count(name)) return;
+  if (FSystem.KindOf(path) != os::TKind::File || FOldSet.CoveredByPiecesYes(path) || FCalls.MayOverwrite(name)) {
+    FAgreed.insert(name);
+    return;
+  }
+  FOldSet.Declined(path);
+  throw TRecoveryRefused{TRecoveryEnd::Declined, path};  // the user's choice, not a failure
+}
+
 // Room for one recovery file on the last disk; when there is none, the
 // stage stops with the file named (TFileError) or, when the folder could
 // not be asked, after the worker's box (TRoomUnknown).
@@ -175,23 +205,14 @@ void TSplitEnd::WriteRecoveryFiles(TSplitOutcome& outcome) {
     FCalls.TellError(RecoveryOverMailLimitText(FRun.MailLimit));
     return;
   }
-  // STEM.par2 of an older set: replaced when the pieces' Yes covered the
-  // old set, else asked about like a piece; never the source itself.
-  const std::string indexName = recovery::IndexFileName(FStem);
-  const std::string indexPath = FRun.Folder + indexName;
-  if (os::IdOf(indexPath) == FRun.SourceId) {
-    outcome.Recovery = TRecoveryEnd::NamedAsSource;
-    outcome.RecoveryProblem.Path = indexPath;
-    FCalls.TellError(Say(NamedAsSourceText, {Say(RecoveryFileText), indexPath}));
+  // STEM.par2 is asked about before the source is read again; each
+  // recovery file before it is written.
+  try {
+    MayWriteRecoveryFile(recovery::IndexFileName(FStem));
+  } catch (const TRecoveryRefused& refused) {
+    outcome.Recovery = refused.End;
+    outcome.RecoveryProblem.Path = refused.Path;
     return;
-  }
-  if (FSystem.KindOf(indexPath) == os::TKind::File && !FOldSet.CoveredByPiecesYes(indexPath)) {
-    if (!FCalls.MayOverwrite(indexName)) {
-      FOldSet.Declined(indexPath);
-      outcome.Recovery = TRecoveryEnd::Declined;  // the user's choice, not a failure
-      outcome.RecoveryProblem.Path = indexPath;
-      return;
-    }
   }
   // The source is read once for each pass's share of the recovery slices.
   const std::int64_t slicesPerPass = std::max<std::int64_t>(1, recovery::kRecoveryMemory / layout->SliceSize);
@@ -209,13 +230,19 @@ void TSplitEnd::WriteRecoveryFiles(TSplitOutcome& outcome) {
     request.Durable = FRun.Removable;
     request.Stopped = FCalls.Stopped;
     request.Read = [&progress](std::int64_t bytes) { progress.Add(bytes); };
-    request.BeforeFile = [this](const std::string& name, std::int64_t bytes) { RecoveryFileFits(name, bytes); };
+    request.BeforeFile = [this](const std::string& name, std::int64_t bytes) {
+      MayWriteRecoveryFile(name);
+      RecoveryFileFits(name, bytes);
+    };
     outcome.RecoveryFiles = recovery::WriteRecoveryFiles(request, FSystem).Files;
-    FOldSet.Written(indexPath);
+    for (const std::string& path : outcome.RecoveryFiles) FOldSet.Written(path);
     outcome.Recovery = TRecoveryEnd::Written;
     for (const std::string& path : outcome.RecoveryFiles) outcome.RecoveryBytes += FileSizeOf(path);
   } catch (const recovery::TRecoveryStopped&) {
     outcome.Recovery = TRecoveryEnd::Stopped;
+  } catch (const TRecoveryRefused& refused) {
+    outcome.Recovery = refused.End;
+    outcome.RecoveryProblem.Path = refused.Path;
   } catch (const recovery::TSourceChanged&) {
     outcome.Recovery = TRecoveryEnd::SourceChanged;
     FCalls.TellError(Say(RecoverySourceChangedText));
@@ -230,16 +257,15 @@ void TSplitEnd::WriteRecoveryFiles(TSplitOutcome& outcome) {
   progress.Flush();
 }
 
-// When the old index went with the old set (its Yes covered it), so do its
-// recovery files: they would rebuild the new pieces into the old ones.
-void TSplitEnd::RemoveOldRecoveryFiles(const TSplitOutcome& outcome) {
-  if (!MakesRecoveryFiles() || outcome.Recovery == TRecoveryEnd::Written) return;
-  if (os::EntryExists(FRun.Folder + recovery::IndexFileName(FStem))) return;
-  try {
-    recovery::RemoveRecoveryFilesOf(FRun.Folder, FStem, {}, FRun.SourceId);
-  } catch (const os::TFileError& e) {
-    FCalls.TellError(e.what());
-  }
+// An old STEM.bat beside the pieces was saved by the user: it stays, and
+// is named when it no longer joins the new pieces.
+std::optional<std::string> TSplitEnd::StaleBatchFile(const std::vector<std::string>& pieces) const {
+  const std::string path = FRun.Folder + FStem + ".bat";
+  if (FSystem.KindOf(path) != os::TKind::File) return std::nullopt;
+  // A batch file holds some 20 bytes a piece.
+  const std::optional<std::string> text = os::ReadSmallFile(path, std::int64_t{16} << 20).Text;
+  if (text && BatchJoinsPieces(*text, pieces)) return std::nullopt;
+  return path;
 }
 
 }  // namespace tavrin

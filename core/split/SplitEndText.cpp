@@ -114,9 +114,13 @@ std::string StaleChecksumFilesText(const std::vector<std::string>& paths) {
   std::string text;
   for (const std::string& path : paths) {
     if (!text.empty()) text += "\r\n";
-    text += Say({"古いチェックサムファイル「{1}」は、新しく分割したファイルと一致しません。",
-                 "The old checksum file \"{1}\" does not fit the new pieces."},
-                {FileNamePart(path)});
+    // The set's files of every kind an older split left.
+    TText kind{"チェックサムファイル", "checksum file"};
+    if (path.ends_with(".par2")) kind = {"修復用ファイル", "recovery file"};
+    else if (path.ends_with(".sh")) kind = {"シェルスクリプト", "shell script"};
+    else if (path.ends_with(".bat")) kind = {"バッチファイル", "batch file"};
+    text += Say({"古い{1}「{2}」は、新しく分割したファイルと一致しません。", "The old {1} \"{2}\" does not fit the new pieces."},
+                {Say(kind), FileNamePart(path)});
   }
   return text;
 }

@@ -25,9 +25,10 @@ std::string ChecksumFilesLine(const std::vector<std::string>& paths);
 //   "修復用ファイルは作成していません（「data.vol0+1.par2」: ディスク容量が足りません）。"
 std::string RecoveryFilesLine(const TSplitOutcome& outcome);
 
-// For each old checksum file the split left that no longer fits the new
-// pieces: "古いチェックサムファイル「X」は、新しく分割したファイルと一致しません。",
-// joined by CR LF.
+// For each old file of the set (checksum file, recovery file, script,
+// batch file) the split left that no longer fits the new pieces:
+// "古いチェックサムファイル「X」は、新しく分割したファイルと一致しません。"
+// (修復用ファイル, シェルスクリプト, バッチファイル), joined by CR LF.
 std::string StaleChecksumFilesText(const std::vector<std::string>& paths);
 
 // "以前に分割したファイルを 3 個削除しました。"; empty for none.

@@ -38,8 +38,9 @@ struct TSplitOutcome {
   TRecoveryEnd Recovery = TRecoveryEnd::NotAsked;
   std::vector<std::string> RecoveryFiles;  // the recovery files written (paths), the index last
   std::int64_t RecoveryBytes = 0;          // their size together
-  TRecoveryProblem RecoveryProblem;        // with NoRoom and Failed
-  // Old checksum files left beside the pieces that no longer fit them (for
+  TRecoveryProblem RecoveryProblem;        // with NoRoom and Failed, the file named with Declined and NamedAsSource
+  // Old files of the set left beside the pieces that no longer fit them:
+  // checksum files, recovery files, the join script and the batch file (for
   // the end box, StaleChecksumFilesText).
   std::vector<std::string> StaleChecksumFiles;
 

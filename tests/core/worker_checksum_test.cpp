@@ -193,10 +193,11 @@ TEST_F(WorkerChecksums, AnIncompleteSetIsAskedAbout) {
     EXPECT_THAT(*question, HasSubstr("このまま結合しますか。"));
     EXPECT_EQ(ReadFile(Target), "old target");
   }
-  // Yes joins what the list has, without the checked line.
+  // Yes joins what the list has, without the checked line: the end box
+  // says the file is not the whole set.
   auto worker = Join({p[0], p[1]}, {IDYES});
   EXPECT_TRUE(worker->FSucceeded);
-  EXPECT_EQ(worker->FCheckedLine, "");
+  EXPECT_EQ(worker->FCheckedLine, NotWholeSetLine());
   EXPECT_TRUE(ReadFile(Target) == Bytes.substr(0, 2 * Floppy));
 }
 

@@ -497,12 +497,12 @@ TEST_F(CheckTruth, AResplitWithChecksumsAsksOnlyForFilesOfOthers) {
 TEST_F(CheckTruth, APartialListBesideACrcIsAskedAbout) {
   std::filesystem::remove(Sha256());
   auto join = Join({P(0), P(1)}, {IDNO});
-  EXPECT_EQ(AskedQuestion(), ListProblemsQuestion("data.crc", {{TListProblem::TKind::NotInList, "data.002"},
-                                                               {TListProblem::TKind::NotInList, "data.003"}}));
+  EXPECT_EQ(AskedQuestion(), LeftOutQuestion("data.crc", {{TListProblem::TKind::NotInList, "data.002"},
+                                                          {TListProblem::TKind::NotInList, "data.003"}}));
   EXPECT_FALSE(join->FSucceeded);
   join = Join({P(0), P(1)}, {IDYES});
   EXPECT_TRUE(join->FSucceeded);
-  EXPECT_EQ(join->FCheckedLine, "");
+  EXPECT_EQ(join->FCheckedLine, NotWholeSetLine());
   EXPECT_TRUE(ReadFile(Target) == Bytes.substr(0, 2 * PieceSize));
   const TBenchRun run = Bench("verify out/data.000 out/data.001");
   EXPECT_EQ(run.Status, 1);

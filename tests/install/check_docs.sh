@@ -27,6 +27,8 @@
 #     no longer describes the withdrawn question for a single dropped piece;
 #   - the help, the English page and the README say what the check does with
 #     a checksum file that can't be used (the help with the question's text);
+#   - the help, both tavrin pages, the README and the changelog say that one
+#     piece of a set opens its set on the join page;
 #   - the README's tavrin-cli commands are those tavrin-cli accepts, and
 #     its verify words are those tavrin-cli prints; the tavrin-cli page has
 #     the exit codes of its ExitCodes.h;
@@ -246,6 +248,13 @@ for text in 'を使えません（理由）。確認せずに結合しますか�
 done
 grep -q "can't be used" "$source_dir/data/tavrin.1.in" || fail "the English page does not say what the join does with a checksum file that can't be used"
 grep -q "can't be used" "$source_dir/README.md" || fail "the README does not say what the join does with a checksum file that can't be used"
+# One file that came as a piece of a set opens the join page with its set:
+# the help, both manual pages of tavrin, the README and the changelog say so.
+grep -q 'name="join-set-open"' "$help" || fail "the help does not say that a piece opens its set on the join page"
+grep -q 'came as a piece of a set' "$source_dir/data/tavrin.1.in" || fail "the English page does not say that a piece opens its set"
+grep -q '「結合」ページでその組を開きます' "$source_dir/data/tavrin.ja.1.in" || fail "the Japanese page does not say that a piece opens its set"
+grep -q 'came as a piece' "$source_dir/README.md" || fail "the README does not say that a piece opens its set"
+grep -q 'opens the join page with its set' "$changelog_source" || fail "the changelog does not say that a piece opens its set"
 # The README's tavrin-cli commands, as tavrin-cli's usage text has them.
 readme=$source_dir/README.md
 cli_usage=$(sed -n '/^int Usage()/,/^}/p' "$source_dir/cli/CliMain.cpp" | grep -o 'tavrin-cli [a-z][^\\"]*' | sed 's/ *$//')
@@ -271,10 +280,9 @@ flat() { tr '\n' ' ' | tr -s ' '; }
 flat_ja() { tr -d '\n '; }
 help_section() { sed -n "/name=\"$1\"/,/<h[123]>/p" "$help"; }
 
-# One file opens on the split page, except a piece whose set has a checksum
-# or recovery file beside it (ui/Main.cpp, HasSetFileBeside): its set goes on
-# the join page.
-grep -q 'HasSetFileBeside' "$source_dir/ui/Main.cpp" || fail "ui/Main.cpp no longer opens a piece's set on the join page (HasSetFileBeside)"
+# One file opens on the split page, except one that came as a piece of a set
+# (ui/Main.cpp, CameAsPieceOfASet): its set goes on the join page.
+grep -q 'CameAsPieceOfASet' "$source_dir/ui/Main.cpp" || fail "ui/Main.cpp no longer opens a piece's set on the join page (CameAsPieceOfASet)"
 flat <"$readme" | grep "whose set goes on the join page" >/dev/null || fail "the README says one file always opens the split page"
 sed -n '/^ARGUMENTS$/,/^EXIT STATUS$/p' "$scratch/page.txt" | flat | grep "puts its set on the join page" >/dev/null ||
   fail "the English tavrin page says one file always opens the split page"

@@ -31,6 +31,8 @@
 #include "support/Drops.h"
 #include "support/ReportsInStep.h"
 #include "support/Scratch.h"
+#include "split/OwnSet.h"
+#include "split/PiecePlan.h"
 
 using namespace tavrin;
 using tavrin::test::TDialogScript;
@@ -616,6 +618,27 @@ private slots:
     QCOMPARE(FScript->Boxes.Shown[2].Flags, unsigned(MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2));
     QCOMPARE(DestFiles(), QStringList({"data.000", "data.001"}));
     QVERIFY(!w.tabCut->FSourceFile.empty());
+    QCOMPARE(LockSet(w), kUnlocked);
+  }
+
+  // A piece of a received set split into its own folder: refused before
+  // anything is read or written, with the reason; the pieces stay.
+  void aPieceIsNeverSplitOverItsOwnSet() {
+    TfrmMain& w = *FWindow;
+    for (const char* name : {"video.000", "video.001", "video.002", "video.003"}) QVERIFY(WriteSample(FDest + "/" + name, 3000));
+    const QStringList before = DestFiles();
+    QByteArray first = ReadAll(FDest + "/video.000");
+    const QString piece = FDest + "/video.003";
+    w.tabCut->FSplitSize = 1000;
+    w.tabCut->SetCutSource(Native(piece));
+    w.tabCut->btnCut->click();
+    WAIT_FOR_END();
+    QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(2));
+    QCOMPARE(FScript->Boxes.Shown[0].Text, QString::fromStdString(tavrin::OverItsOwnSetText(Native(piece), tavrin::FirstNumberZero)));
+    QCOMPARE(FScript->Boxes.Shown[0].Caption, QString("エラー"));
+    QCOMPARE(FScript->Boxes.Shown[1].Text, QString(kNotSplit));
+    QCOMPARE(DestFiles(), before);
+    QCOMPARE(ReadAll(FDest + "/video.000"), first);
     QCOMPARE(LockSet(w), kUnlocked);
   }
 

@@ -7,7 +7,10 @@
 #include <QProcess>
 #include <QtTest>
 
+#include "checks/ChecksumCheck.h"
 #include "checks/ChecksumFiles.h"
+#include "checks/RecoveryAssess.h"
+#include "NativePath.h"
 #include "hashing/Hashes.h"
 #include "NowPaste.h"
 #include "Pictures.h"
@@ -80,6 +83,7 @@ private slots:
   void damagedAndMissingRowsAreMarkedUntilTheListChanges();
   void aStoppedRepairSaysWhatItRebuilt();
   void aRepairedMissingPieceTakesItsPlaceInTheList();
+  void aJoinOfPartOfASetJoinsExactlyTheList();
 };
 
 void TPasteJobTest::wholeRoad() {
@@ -707,6 +711,75 @@ void TPasteJobTest::aRepairedMissingPieceTakesItsPlaceInTheList() {
   QTRY_VERIFY(JoinIdle(*f.Window));
   QCOMPARE(f.Script.BoxLog(), QStringList{DoneBox + QStringLiteral("\r\nSHA-256 で 3 個の分割したファイルを確認しました。")});
   QCOMPARE(TPasteFixture::ReadFile(target), parts[0] + parts[1] + parts[2]);
+}
+
+// Eight pieces with recovery files for two pieces, .003 deleted and .005
+// damaged. The set command adds .000-.002 and stops at the gap; Execute
+// asks one question that names every left-out piece with its state,
+// before anything is rebuilt (the progress dialog never says it rebuilds),
+// and Yes writes exactly the three pieces; the end box says the file is not
+// the whole set. The pieces stay as they were.
+void TPasteJobTest::aJoinOfPartOfASetJoinsExactlyTheList() {
+  QProcess version;
+  version.start(QStringLiteral("par2"), {QStringLiteral("--version")});
+  if (!version.waitForFinished(10000) || version.exitCode() != 0) QSKIP("par2 (Debian package par2) is not installed");
+  TPasteFixture f;
+  TTempFolder temp(f.PathOf("tmp"));
+  QList<QByteArray> parts;
+  QStringList pieces, names;
+  std::string sums;
+  for (int i = 0; i < 8; ++i) {
+    QByteArray bytes(4096, '\0');
+    for (int b = 0; b < bytes.size(); ++b) bytes[b] = static_cast<char>((b * 7 + i * 31) & 0xFF);
+    parts << bytes;
+    names << QStringLiteral("movie.00%1").arg(i);
+    pieces << f.MakeFile(names.back(), bytes);
+    sums += tavrin::Sha256Line(tavrin::Sha256Of(bytes.toStdString()), names.back().toStdString());
+  }
+  f.MakeFile("movie.sha256", QByteArray::fromStdString(sums));
+  QProcess par2;
+  par2.setWorkingDirectory(f.Dir.Path());
+  par2.start(QStringLiteral("par2"), QStringList{"create", "-q", "-s4096", "-c2", "movie.par2"} + names);
+  QVERIFY(par2.waitForFinished(20000));
+  QCOMPARE(par2.exitCode(), 0);
+  QVERIFY(QFile::remove(pieces[3]));
+  QByteArray damaged = parts[5];
+  damaged[100] = 'x';
+  f.MakeFile("movie.005", damaged);
+
+  f.Script.OpenFiles.push_back({pieces[0]});
+  f.Window->tabPaste->mnuAddSet->trigger();
+  QCOMPARE(f.Column(1), QStringList({".000", ".001", ".002"}));
+  f.Script.Boxes.Shown.clear();
+
+  const QString target = f.PathOf("movie.mp4");
+  f.Script.SaveFiles.push_back(target);
+  f.Script.Boxes.Answers = {tavrin::IDYES};
+  QStringList linesWhileAsked;
+  f.Script.Boxes.WhileOpen = [&](const tavrin::test::TShownBox&) {
+    if (dlgNowPaste != nullptr) linesWhileAsked << dlgNowPaste->lblMessage->text();
+  };
+  const QStringList before = QDir(f.Dir.Path()).entryList(QDir::Files);
+  f.Window->tabPaste->btnPaste->click();
+  QTRY_VERIFY(JoinIdle(*f.Window));
+
+  using K = tavrin::TListProblem::TKind;
+  const std::string question = tavrin::LeftOutQuestion(tavrin::ToNative(f.PathOf("movie.sha256")),
+                                                       {{K::Missing, "movie.003", true},
+                                                        {K::NotInList, "movie.004"},
+                                                        {K::Damaged, "movie.005"},
+                                                        {K::NotInList, "movie.006"},
+                                                        {K::NotInList, "movie.007"}});
+  QCOMPARE(f.Script.BoxLog(), QStringList({QStringLiteral("確認: ") + QString::fromStdString(question),
+                                           DoneBox + QStringLiteral("\r\n") +
+                                               QString::fromStdString(tavrin::NotWholeSetLine())}));
+  QCOMPARE(TPasteFixture::ReadFile(target), parts[0] + parts[1] + parts[2]);
+  for (const QString& line : linesWhileAsked)
+    QVERIFY2(!line.contains(QString::fromStdString(tavrin::RebuildingText())), qPrintable(line));
+  QStringList after = QDir(f.Dir.Path()).entryList(QDir::Files);
+  after.removeAll(QStringLiteral("movie.mp4"));
+  QCOMPARE(after, before);
+  QCOMPARE(TPasteFixture::ReadFile(pieces[5]), damaged);
 }
 
 QTEST_MAIN(TPasteJobTest)
