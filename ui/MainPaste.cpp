@@ -39,6 +39,7 @@
 #include "PasteListModel.h"
 #include "PasteListView.h"
 #include "text/PathScan.h"
+#include "join/SetAcrossGap.h"
 #include "join/SetCommand.h"
 #include "Pictures.h"
 #include "platform/Os.h"
@@ -359,19 +360,51 @@ void TPastePage::AddSetOf(const std::string& piece) {
   // The set's pieces not yet in the list, up to the first gap; with the set's
   // .sha256 beside it, the pieces it names. What is missing is named.
   const std::vector<std::string> named = SetNamesFromSha256(piece, *FSystem);
+  // A gap the recovery files can fill is crossed: its pieces go in as rows
+  // marked missing, which the join rebuilds.
+  if (const auto across = SetAcrossGap(piece, PastePaths(), named, IsJoinablePath)) {
+    AddSetAcrossGap(piece, *across);
+    return;
+  }
   const TSetAddition set = NumberedSetAddition(piece, PastePaths(), IsJoinablePath, named);
   AddPasteFiles(set.Add);
-  // The set's rows, old and new, in number order where its first row stood.
-  const std::vector<std::size_t> order = SetInNumberOrder(PastePaths(), piece, set.Add);
-  if (!IsIdentityOrder(order)) {
-    ShowPasteSortArrow(false);
-    ReorderPasteRows(order, SelectedPasteRows());
-  }
+  PutSetInNumberOrder(piece, set.Add);
   UpdateStatusBar();
   if (!set.Missing.empty()) {
     const std::vector<std::string> leftOut = PiecesAfterGap(piece, set.Missing.front(), named, IsJoinablePath);
     ShowMessageBox(QString::fromStdString(SetGapNote(set.Missing, set.Add, leftOut)), QStringLiteral("注意"),
                    MB_ICONWARNING | MB_OK);
+  }
+}
+
+void TPastePage::AddSetAcrossGap(const std::string& piece, const TSetAcrossGap& set) {
+  std::vector<TPasteRow> rows;
+  for (const std::string& path : set.Add) {
+    TPasteFile file = MakePasteFile(path);
+    // A missing piece shows the size it will be rebuilt to.
+    if (const auto length = set.MissingLength.find(path); length != set.MissingLength.end()) file.Size = length->second;
+    rows.push_back(MakePasteRow(std::move(file)));
+  }
+  if (!rows.empty()) {
+    FPasteModel->Append(std::move(rows));
+    ShowPasteSortArrow(false);
+    UpdatePasteTotal();
+  }
+  PutSetInNumberOrder(piece, set.Add);
+  // After the rows are in place: adding and moving rows clears the marks.
+  std::vector<TMarkedRow> marks;
+  for (const std::string& path : set.Missing) marks.push_back({path, TRowMark::Missing});
+  FPasteModel->SetMarks(marks);
+  UpdateStatusBar();
+  ShowMessageBox(QString::fromStdString(SetAcrossGapNote(set)), QStringLiteral("注意"), MB_ICONINFORMATION | MB_OK);
+}
+
+void TPastePage::PutSetInNumberOrder(const std::string& piece, const std::vector<std::string>& added) {
+  // The set's rows, old and new, in number order where its first row stood.
+  const std::vector<std::size_t> order = SetInNumberOrder(PastePaths(), piece, added);
+  if (!IsIdentityOrder(order)) {
+    ShowPasteSortArrow(false);
+    ReorderPasteRows(order, SelectedPasteRows());
   }
 }
 

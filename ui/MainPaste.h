@@ -24,6 +24,7 @@ class QPushButton;
 namespace tavrin {
 class TPasteListModel;  // ui/PasteListModel.h
 class TThread;
+struct TSetAcrossGap;  // core/join/SetAcrossGap.h
 }  // namespace tavrin
 
 class TPastePage final : public tavrin::TPage {
@@ -86,7 +87,7 @@ public slots:
   void mnuAddSetClick();  // picks one piece, appends its whole numbered set
   // What the set command does with the chosen `piece`: its set's pieces not
   // yet listed are added, the set's rows put in number order, what is
-  // missing named.
+  // missing named (and, where the recovery files can rebuild it, listed).
   void AddSetOf(const std::string& piece);
   void btnDelClick();
   void btnUpClick();
@@ -106,6 +107,11 @@ public:
   void RepairThreadTerminate(tavrin::TThread* sender);
 
 private:
+  // The set across a gap its recovery files fill: the missing pieces as
+  // rows marked missing.
+  void AddSetAcrossGap(const std::string& piece, const tavrin::TSetAcrossGap& set);
+  // The set's rows, old and `added`, in number order where its first row stood.
+  void PutSetInNumberOrder(const std::string& piece, const std::vector<std::string>& added);
   // The add dialogs' and the save dialog's filter.
   static constexpr char AllFilesFilter[] = "すべてのファイル(*.*)|*.*";
   void BuildControls();

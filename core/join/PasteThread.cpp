@@ -93,6 +93,37 @@ struct TPasteThread::TScope {
 
 TPasteThread::TPasteThread(IWindowThread& window) : TWorkerThread(window) {}
 
+namespace {
+
+// A row of the set that is missing on disk (as the set command lists a
+// piece its recovery files can rebuild) stands for that piece in its
+// place: in a list that is otherwise the whole set it is one more missing
+// piece to rebuild. In any other list it stays a row not on disk.
+void RebuildListedMissing(std::vector<TListProblem>& listProblems, const TSha256File& sha256, const std::string& stem) {
+  using K = TListProblem::TKind;
+  std::set<std::string> members;
+  for (const TSha256Entry& entry : sha256.Entries) members.insert(entry.Name);
+  const std::string stemName = FileNamePart(stem);
+  const auto member = [&](const std::string& name) {
+    // Without a .sha256 the set is the stem's numbered run (STEM.crc) or
+    // the recovery files' own: the rebuild names what it can't make.
+    return members.empty() ? recovery::IsPieceNameOf(name, stemName) : members.count(name) != 0;
+  };
+  const bool otherwiseWhole = std::all_of(listProblems.begin(), listProblems.end(), [&](const TListProblem& p) {
+    return p.Kind == K::Missing || (p.Kind == K::NotOnDisk && member(p.Name));
+  });
+  if (!otherwiseWhole) return;
+  std::set<std::string> named;
+  std::vector<TListProblem> problems;
+  for (TListProblem problem : listProblems) {
+    problem.Kind = K::Missing;
+    if (named.insert(problem.Name).second) problems.push_back(problem);
+  }
+  listProblems = std::move(problems);
+}
+
+}  // namespace
+
 TPasteThread::TScope TPasteThread::ScopeOfList() {
   TScope scope;
   scope.Stem = CommonSetOrigin(FFiles).Stem;
@@ -127,6 +158,7 @@ TPasteThread::TScope TPasteThread::ScopeOfList() {
   }
   if (scope.SetFile.empty()) scope.SetFile = scope.Loaded.Source.Path;
   scope.Problems = std::move(list.Problems);
+  if (scope.HasRecovery) RebuildListedMissing(scope.Problems, scope.Loaded.Sha256, scope.Stem);
   scope.Whole = std::all_of(scope.Problems.begin(), scope.Problems.end(),
                             [](const TListProblem& p) { return p.Kind == TListProblem::TKind::Missing; });
   return scope;
