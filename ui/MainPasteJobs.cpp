@@ -14,6 +14,7 @@
 #include "ProgressDialog.h"
 #include "WindowThread.h"
 #include "join/ProposedTarget.h"
+#include "join/SetAcrossGap.h"
 #include "workers/JobChecks.h"
 
 using namespace tavrin;
@@ -22,7 +23,9 @@ void TPastePage::btnPasteClick() {
   // The rows as they are now: the boxes and the save dialog below are modal,
   // so the list cannot change before the worker takes its copy.
   std::vector<std::string> paths = PastePaths();
-  const TJobCheck check = CheckPasteFiles(paths, *FSystem);
+  // Rows of pieces missing on disk pass when the set's recovery files can
+  // rebuild them (the set command lists them so): the join decides.
+  const TJobCheck check = CheckPasteFiles(paths, *FSystem, RebuildableRows(paths, *FSystem));
   if (check != TJobCheck::Ready) {
     ShowJobCheck(check);
     return;

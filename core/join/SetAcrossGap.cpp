@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "checks/ChecksumSource.h"
 #include "recovery/ParCount.h"
 #include "recovery/ParNames.h"
 #include "recovery/ParRead.h"
@@ -55,6 +56,17 @@ std::optional<TSetAcrossGap> SetAcrossGap(const std::string& piece, const std::v
   for (const std::string& path : set.Set)
     if (!listed.count(path)) set.Add.push_back(path);
   return set;
+}
+
+std::vector<std::string> RebuildableRows(const std::vector<std::string>& rows, const os::TSystem& system) {
+  const auto exists = [&system](const std::string& path) { return system.KindOf(path) == os::TKind::File; };
+  const auto missing = std::find_if(rows.begin(), rows.end(), [&](const std::string& row) {
+    return system.KindOf(row) == os::TKind::Missing;
+  });
+  if (missing == rows.end()) return {};
+  const auto set = SetAcrossGap(*missing, {}, SetNamesFromSha256(*missing, system), exists);
+  if (!set) return {};
+  return set->Missing;
 }
 
 std::string SetAcrossGapNote(const TSetAcrossGap& set) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/System.h"
+
 namespace tavrin {
 
 struct TSetAcrossGap {
@@ -32,6 +34,11 @@ struct TSetAcrossGap {
 std::optional<TSetAcrossGap> SetAcrossGap(const std::string& piece, const std::vector<std::string>& list,
                                           const std::vector<std::string>& checksumNames,
                                           const std::function<bool(const std::string& path)>& exists);
+
+// The rows of a join list that are missing on disk and that their set's
+// recovery files can rebuild by count (SetAcrossGap): the join rebuilds
+// them at their places, so the list may hold them.
+std::vector<std::string> RebuildableRows(const std::vector<std::string>& rows, const os::TSystem& system);
 
 // The note after such a set:
 //   連番ファイルのうち、次の分割したファイルが見つかりません。

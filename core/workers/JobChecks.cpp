@@ -41,11 +41,14 @@ TCutFolderCheck CheckCutFolder(const std::string& folder, std::int64_t sourceSiz
 
 bool IsJoinable(os::TKind kind) { return kind == os::TKind::File; }
 
-TJobCheck CheckPasteFiles(const std::vector<std::string>& paths, const os::TSystem& system) {
+TJobCheck CheckPasteFiles(const std::vector<std::string>& paths, const os::TSystem& system,
+                          const std::vector<std::string>& rebuildable) {
   if (paths.empty()) return TJobCheck::EmptyList;
   TJobCheck result = TJobCheck::Ready;
   for (const std::string& path : paths) {
     const os::TKind kind = system.KindOf(path);
+    if (kind == os::TKind::Missing && std::find(rebuildable.begin(), rebuildable.end(), path) != rebuildable.end())
+      continue;
     if (kind == os::TKind::Other) result = TJobCheck::PasteFileNotAFile;
     if (!IsJoinable(kind) && kind != os::TKind::Other) return TJobCheck::PasteFileMissing;
   }

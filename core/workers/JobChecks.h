@@ -67,7 +67,9 @@ bool IsJoinable(os::TKind kind);
 // The join list, before the save dialog: EmptyList for no rows,
 // PasteFileMissing when any path is missing or a folder, PasteFileNotAFile
 // when any is a device, FIFO or socket (one refusal for any number of such
-// rows), else Ready.
-TJobCheck CheckPasteFiles(const std::vector<std::string>& paths, const os::TSystem& system = os::RealSystem());
+// rows), else Ready. A row in `rebuildable` (a piece the join rebuilds from
+// the set's recovery files) may be missing.
+TJobCheck CheckPasteFiles(const std::vector<std::string>& paths, const os::TSystem& system = os::RealSystem(),
+                          const std::vector<std::string>& rebuildable = {});
 
 }  // namespace tavrin

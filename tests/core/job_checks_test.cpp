@@ -184,6 +184,11 @@ TEST(JobChecks, TheRealSystemAnswers) {
   EXPECT_EQ(CheckCutFolder(folder, 4, ask).Result, TJobCheck::Ready);
   EXPECT_EQ(CheckPasteFiles({file, file}, ask), TJobCheck::Ready);
   EXPECT_EQ(CheckPasteFiles({file, folder}, ask), TJobCheck::PasteFileMissing);
+  // A missing row passes only as a piece the join rebuilds; a folder never.
+  const std::string gone = scratch / "gone.003";
+  EXPECT_EQ(CheckPasteFiles({file, gone}, ask), TJobCheck::PasteFileMissing);
+  EXPECT_EQ(CheckPasteFiles({file, gone}, ask, {gone}), TJobCheck::Ready);
+  EXPECT_EQ(CheckPasteFiles({file, folder}, ask, {folder}), TJobCheck::PasteFileMissing);
   std::remove(file.c_str());
   EXPECT_EQ(CheckCutSource(file, ask), TJobCheck::SourceMissing);
 }

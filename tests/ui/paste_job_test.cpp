@@ -84,6 +84,8 @@ private slots:
   void aStoppedRepairSaysWhatItRebuilt();
   void aRepairedMissingPieceTakesItsPlaceInTheList();
   void aJoinOfPartOfASetJoinsExactlyTheList();
+  void theSetCommandCrossesAGapTheRecoveryFilesCanFill();
+  void aMissingFirstPieceStillStartsTheSet();
 };
 
 void TPasteJobTest::wholeRoad() {
@@ -713,19 +715,12 @@ void TPasteJobTest::aRepairedMissingPieceTakesItsPlaceInTheList() {
   QCOMPARE(TPasteFixture::ReadFile(target), parts[0] + parts[1] + parts[2]);
 }
 
-// Eight pieces with recovery files for two pieces, .003 deleted and .005
-// damaged. The set command adds .000-.002 and stops at the gap; Execute
-// asks one question that names every left-out piece with its state,
-// before anything is rebuilt (the progress dialog never says it rebuilds),
-// and Yes writes exactly the three pieces; the end box says the file is not
-// the whole set. The pieces stay as they were.
-void TPasteJobTest::aJoinOfPartOfASetJoinsExactlyTheList() {
-  QProcess version;
-  version.start(QStringLiteral("par2"), {QStringLiteral("--version")});
-  if (!version.waitForFinished(10000) || version.exitCode() != 0) QSKIP("par2 (Debian package par2) is not installed");
-  TPasteFixture f;
-  TTempFolder temp(f.PathOf("tmp"));
-  QList<QByteArray> parts;
+namespace {
+
+// movie.000 ... movie.007 of 4096 bytes each with their .sha256 and par2's
+// recovery files for two pieces (a slice is a piece); the pieces' bytes in
+// `parts`. Empty when par2 failed.
+QStringList MakeEightProtected(TPasteFixture& f, QList<QByteArray>& parts) {
   QStringList pieces, names;
   std::string sums;
   for (int i = 0; i < 8; ++i) {
@@ -740,15 +735,32 @@ void TPasteJobTest::aJoinOfPartOfASetJoinsExactlyTheList() {
   QProcess par2;
   par2.setWorkingDirectory(f.Dir.Path());
   par2.start(QStringLiteral("par2"), QStringList{"create", "-q", "-s4096", "-c2", "movie.par2"} + names);
-  QVERIFY(par2.waitForFinished(20000));
-  QCOMPARE(par2.exitCode(), 0);
+  if (!par2.waitForFinished(20000) || par2.exitCode() != 0) return {};
+  return pieces;
+}
+
+}  // namespace
+
+// Eight pieces with recovery files for two pieces, .003 deleted and .005
+// damaged, and the list .000-.002 (added by hand: the set command crosses
+// that gap, the recovery files being enough by count). Execute
+// asks one question that names every left-out piece with its state,
+// before anything is rebuilt (the progress dialog never says it rebuilds),
+// and Yes writes exactly the three pieces; the end box says the file is not
+// the whole set. The pieces stay as they were.
+void TPasteJobTest::aJoinOfPartOfASetJoinsExactlyTheList() {
+  if (!HavePar2()) QSKIP("par2 (Debian package par2) is not installed");
+  TPasteFixture f;
+  TTempFolder temp(f.PathOf("tmp"));
+  QList<QByteArray> parts;
+  const QStringList pieces = MakeEightProtected(f, parts);
+  QCOMPARE(pieces.size(), 8);
   QVERIFY(QFile::remove(pieces[3]));
   QByteArray damaged = parts[5];
   damaged[100] = 'x';
   f.MakeFile("movie.005", damaged);
 
-  f.Script.OpenFiles.push_back({pieces[0]});
-  f.Window->tabPaste->mnuAddSet->trigger();
+  f.AddByDialog(pieces.mid(0, 3));
   QCOMPARE(f.Column(1), QStringList({".000", ".001", ".002"}));
   f.Script.Boxes.Shown.clear();
 
@@ -780,6 +792,66 @@ void TPasteJobTest::aJoinOfPartOfASetJoinsExactlyTheList() {
   after.removeAll(QStringLiteral("movie.mp4"));
   QCOMPARE(after, before);
   QCOMPARE(TPasteFixture::ReadFile(pieces[5]), damaged);
+}
+
+// The same set with .003 and .004 deleted: the set command adds .000-.007,
+// the two missing rows marked missing, and says the join will rebuild
+// them; the join then writes the whole original without a question, and
+// nothing new appears in the set's folder.
+void TPasteJobTest::theSetCommandCrossesAGapTheRecoveryFilesCanFill() {
+  if (!HavePar2()) QSKIP("par2 (Debian package par2) is not installed");
+  TPasteFixture f;
+  TTempFolder temp(f.PathOf("tmp"));
+  QList<QByteArray> parts;
+  const QStringList pieces = MakeEightProtected(f, parts);
+  QCOMPARE(pieces.size(), 8);
+  QVERIFY(QFile::remove(pieces[3]));
+  QVERIFY(QFile::remove(pieces[4]));
+
+  f.Script.OpenFiles.push_back({pieces[0]});
+  f.Window->tabPaste->mnuAddSet->trigger();
+  QCOMPARE(f.Column(1), QStringList({".000", ".001", ".002", ".003", ".004", ".005", ".006", ".007"}));
+  const QString missing = QString::fromStdString(tavrin::RowMarkText(tavrin::TRowMark::Missing));
+  QCOMPARE(MarksOf(f), QStringList({"-", "-", "-", missing, missing, "-", "-", "-"}));
+  QCOMPARE(f.Script.BoxLog(),
+           QStringList{QStringLiteral("注意: 連番ファイルのうち、次の分割したファイルが見つかりません。\r\n"
+                                      "「movie.003」\r\n「movie.004」\r\n"
+                                      "「movie.000」～「movie.007」の 8 個を一覧に追加しました（見つからない 2 個を含みます）。\r\n"
+                                      "見つからない分割したファイルは、結合するときに修復用ファイルで復元します。")});
+  QCOMPARE(f.StatusText(2), QStringLiteral("ファイルサイズ : 32,768バイト"));  // the missing rows at their rebuilt size
+
+  const QStringList before = QDir(f.Dir.Path()).entryList(QDir::Files);
+  const QString target = f.PathOf("movie.mp4");
+  f.Script.Boxes.Shown.clear();
+  f.Script.SaveFiles.push_back(target);
+  f.Window->tabPaste->btnPaste->click();
+  QTRY_VERIFY(JoinIdle(*f.Window));
+  QCOMPARE(f.Script.BoxLog(),
+           QStringList{DoneBox + QStringLiteral("\r\n") + QString::fromStdString(tavrin::Sha256CheckedLine(8)) +
+                       QStringLiteral("\r\n") +
+                       QString::fromStdString(tavrin::RebuiltText({"movie.003", "movie.004"}))});
+  QByteArray whole;
+  for (const QByteArray& part : parts) whole += part;
+  QCOMPARE(TPasteFixture::ReadFile(target), whole);
+  QStringList after = QDir(f.Dir.Path()).entryList(QDir::Files);
+  after.removeAll(QStringLiteral("movie.mp4"));
+  QCOMPARE(after, before);
+}
+
+// With .000 deleted the set still starts at .000 (the recovery files name
+// it): the set command chosen on .005 lists .000-.007, .000 marked missing.
+void TPasteJobTest::aMissingFirstPieceStillStartsTheSet() {
+  if (!HavePar2()) QSKIP("par2 (Debian package par2) is not installed");
+  TPasteFixture f;
+  QList<QByteArray> parts;
+  const QStringList pieces = MakeEightProtected(f, parts);
+  QCOMPARE(pieces.size(), 8);
+  QVERIFY(QFile::remove(pieces[0]));
+  f.Script.OpenFiles.push_back({pieces[5]});
+  f.Window->tabPaste->mnuAddSet->trigger();
+  QCOMPARE(f.Column(1), QStringList({".000", ".001", ".002", ".003", ".004", ".005", ".006", ".007"}));
+  const QString missing = QString::fromStdString(tavrin::RowMarkText(tavrin::TRowMark::Missing));
+  QCOMPARE(MarksOf(f), QStringList({missing, "-", "-", "-", "-", "-", "-", "-"}));
 }
 
 QTEST_MAIN(TPasteJobTest)
