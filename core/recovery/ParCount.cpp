@@ -10,7 +10,7 @@
 #include "recovery/Par2Packets.h"
 #include "recovery/ParRead.h"
 #include "recovery/SetChoice.h"
-#include "sets/NumberedSet.h"
+#include "text/NumberOrder.h"
 #include "text/PathScan.h"
 
 namespace tavrin::recovery {
@@ -86,11 +86,9 @@ std::optional<TParCount> Described(const TCounted& set, const std::string& stemN
     if (!IsPieceNameOf(name, stemName) || !names.insert(name).second) return std::nullopt;
     count.Pieces.push_back({name, static_cast<std::int64_t>(description->second.Length)});
   }
+  // One stem: the numbers decide, by value (.999 before .1000).
   std::sort(count.Pieces.begin(), count.Pieces.end(), [](const TCountedPiece& a, const TCountedPiece& b) {
-    TNumberedPiece x, y;
-    ParseNumberedPiece(a.Name, x);
-    ParseNumberedPiece(b.Name, y);
-    return x.Number < y.Number;
+    return CompareNumbersByValue<char>(a.Name, b.Name, [](std::string_view p, std::string_view q) { return p.compare(q); }) < 0;
   });
   return count;
 }
