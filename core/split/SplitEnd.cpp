@@ -71,6 +71,10 @@ TSplitEnd::TSplitEnd(TSplitRun run, const os::TSystem& system, TSplitEndCalls ca
   std::vector<std::string> names;
   for (std::int64_t i = 0; i < PieceCount(FRun.Size, FRun.PieceSize); ++i) names.push_back(PieceName(FRun.SourceFile, i));
   FRecoveryPieces = recovery::PiecesOfSplit(FRun.SourceFile, FRun.Size, FRun.PieceSize, names);
+  const auto layout = recovery::PlanRecovery(FRun.Size, FRun.PieceSize, FRun.Recovery);
+  if (layout && recovery::FitsPar2(*layout) && recovery::TRecoveryDuringCopy::Fits(*layout)) {
+    FDuringCopy = std::make_unique<recovery::TRecoveryDuringCopy>(FRecoveryPieces, *layout);
+  }
 }
 
 TSplitOutcome TSplitEnd::Finish(const std::vector<std::string>& pieces, const std::optional<TChecksums>& sums) {
@@ -141,9 +145,9 @@ bool TSplitEnd::RecoveryFileFits(const std::string& name, std::int64_t size) {
   return false;
 }
 
-// STEM.par2 and the recovery files beside the pieces, from the source read
-// again. A stop, a failure or no room leaves none of them (RecoveryFailed);
-// the pieces and checksum files stay.
+// STEM.par2 and the recovery files beside the pieces, made during the copy
+// or from the source read again. A stop, a failure or no room leaves none
+// of them (RecoveryFailed); the pieces and checksum files stay.
 void TSplitEnd::WriteRecoveryFiles(TSplitOutcome& outcome) {
   outcome.RecoveryFailed = true;
   const auto layout = recovery::PlanRecovery(FRun.Size, FRun.PieceSize, FRun.Recovery);
@@ -167,9 +171,11 @@ void TSplitEnd::WriteRecoveryFiles(TSplitOutcome& outcome) {
       return;
     }
   }
-  // The source is read once for each pass's share of the recovery slices.
+  // The source is read once for each pass's share of the recovery slices,
+  // or not at all when the copy gave the recovery stage every piece.
+  const recovery::TRecoveryDuringCopy* made = FDuringCopy && FDuringCopy->Complete() ? FDuringCopy.get() : nullptr;
   const std::int64_t slicesPerPass = std::max<std::int64_t>(1, recovery::kRecoveryMemory / layout->SliceSize);
-  const std::int64_t passes = (layout->RecoverySlices + slicesPerPass - 1) / slicesPerPass;
+  const std::int64_t passes = made ? 0 : (layout->RecoverySlices + slicesPerPass - 1) / slicesPerPass;
   TProgressMeter progress = FCalls.Progress(RecoveryStageText, FRun.Size * passes);
   try {
     recovery::TRecoveryRequest request;
@@ -184,6 +190,7 @@ void TSplitEnd::WriteRecoveryFiles(TSplitOutcome& outcome) {
     request.Stopped = FCalls.Stopped;
     request.Read = [&progress](std::int64_t bytes) { progress.Add(bytes); };
     request.BeforeFile = [this](const std::string& name, std::int64_t bytes) { return RecoveryFileFits(name, bytes); };
+    request.Computed = made;
     outcome.RecoveryFiles = recovery::WriteRecoveryFiles(request, FSystem).Files;
     FOldSet.Written(indexPath);
     outcome.RecoveryFailed = false;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/Files.h"
 #include "platform/System.h"
 #include "recovery/Par2Set.h"
+#include "recovery/RecoveryDuringCopy.h"
 #include "recovery/RecoveryPlan.h"
 #include "split/OldSetFiles.h"
 #include "split/SplitOutcome.h"
@@ -63,6 +65,13 @@ public:
   // again when the recovery stage reads the source). Throws os::TFileError.
   TSplitEnd(TSplitRun run, const os::TSystem& system, TSplitEndCalls calls);
 
+  // With recovery files whose recovery slices all fit in memory: the
+  // recovery stage, to be given every piece's bytes as written (the
+  // checksum stage's sink); Finish then only writes its files. Else null.
+  // Finish reads the source again where the copy did not give it every
+  // piece. It lives as long as this object.
+  IPartBytesSink* RecoveryDuringCopy() const { return FDuringCopy.get(); }
+
   // The user agreed to overwrite a piece of this run: the old set's files
   // are then replaced without a question.
   void PieceOverwriteAgreed() { FOldSet.PieceOverwriteAgreed(); }
@@ -87,6 +96,7 @@ private:
   std::string FStem;  // of the set (SetStemOf)
   TOldSetFiles FOldSet;
   std::vector<recovery::TSetPiece> FRecoveryPieces;  // with recovery files: names, ranges and heads
+  std::unique_ptr<recovery::TRecoveryDuringCopy> FDuringCopy;  // see RecoveryDuringCopy()
 };
 
 }  // namespace tavrin
