@@ -27,6 +27,8 @@ constexpr std::int64_t ReadChunk = std::int64_t{128} << 10;
 // holds 2 MiB of chunks, which stay in its cache while the sink multiplies
 // them into every recovery slice.
 constexpr std::int64_t SinkChunk = std::int64_t{128} << 10;
+// Where a sink's chunks start and end, but at a part's end (PartBytesSink.h).
+constexpr std::int64_t SinkAlign = 4;
 
 }  // namespace
 
@@ -50,6 +52,7 @@ struct TChecksumPipeline::TPartState {
   // The sink's side: the file the part's bytes are read back from, and how
   // many of them it has had; one thread at a time (SinkBusy) reads on.
   std::shared_ptr<os::TReadFile> SinkFile;
+  std::int64_t SinkStart = 0;  // where the part's first byte is in SinkFile
   std::int64_t SinkDone = 0;
   bool SinkBusy = false;
 };
@@ -143,28 +146,33 @@ TChecksumPipeline::TPartState& TChecksumPipeline::State(std::int64_t part) {
 }
 
 void TChecksumPipeline::Submit(std::int64_t part, TChecksumBlock* block, std::size_t length) {
-  SubmitBlock(part, block, length, nullptr);
+  SubmitBlock(part, block, length, nullptr, 0);
 }
 
-// Makes `length` more bytes of `part`, written to `file`, the sink's to read.
+// Makes `length` more bytes of `part`, written at `offset` of `file`, the
+// sink's to read. Called before they count in the part's size.
 void TChecksumPipeline::OfferToSink(std::int64_t part, TPartState& state, const std::shared_ptr<os::TReadFile>& file,
-                                    std::int64_t length) {
+                                    std::int64_t offset, std::int64_t length) {
   if (FOptions.Sink == nullptr || length == 0) return;
   if (!file) throw std::logic_error("checksum stage: the sink reads a part back from the file it was written to");
+  // A part's bytes follow each other in its file.
+  if (state.SinkFile && offset - state.Size != state.SinkStart)
+    throw std::logic_error("checksum stage: a part's bytes lie apart in its file");
   state.SinkFile = file;
+  state.SinkStart = offset - state.Size;
   FSinkPending += length;
   if (!state.SinkBusy) FSinkReady.insert(part);
   FWorkReady.notify_all();
 }
 
 void TChecksumPipeline::SubmitBlock(std::int64_t part, TChecksumBlock* block, std::size_t length,
-                                    const std::shared_ptr<os::TReadFile>& written) {
+                                    const std::shared_ptr<os::TReadFile>& written, std::int64_t offset) {
   std::unique_lock lock(FMutex);
   ThrowIfStopped();
   if (block->Spare) throw std::logic_error("checksum stage: the spare block is handed over with SubmitWritten");
   if (length > block->Capacity) throw std::logic_error("checksum stage: block overfilled");
   TPartState& state = State(part);
-  OfferToSink(part, state, written, static_cast<std::int64_t>(length));
+  OfferToSink(part, state, written, offset, static_cast<std::int64_t>(length));
   const int uses = (FOptions.Sha256 ? 1 : 0) + (FOptions.Crc32 ? 1 : 0);
   if (length == 0 || uses == 0) {
     state.Size += static_cast<std::int64_t>(length);
@@ -184,7 +192,7 @@ void TChecksumPipeline::SubmitBlock(std::int64_t part, TChecksumBlock* block, st
 
 void TChecksumPipeline::SubmitWritten(std::int64_t part, TChecksumBlock* block, std::size_t length,
                                       const std::shared_ptr<os::TReadFile>& written, std::int64_t offset) {
-  if (block != nullptr && !block->Spare) return SubmitBlock(part, block, length, written);
+  if (block != nullptr && !block->Spare) return SubmitBlock(part, block, length, written, offset);
   std::unique_lock lock(FMutex);
   if (block != nullptr) {
     FSpareLent = false;
@@ -193,7 +201,7 @@ void TChecksumPipeline::SubmitWritten(std::int64_t part, TChecksumBlock* block, 
   ThrowIfStopped();
   if (block != nullptr && length > block->Capacity) throw std::logic_error("checksum stage: block overfilled");
   TPartState& state = State(part);
-  OfferToSink(part, state, written, static_cast<std::int64_t>(length));
+  OfferToSink(part, state, written, offset, static_cast<std::int64_t>(length));
   const bool large = state.Size >= SplitAbove;
   state.Size += static_cast<std::int64_t>(length);
   if (length == 0 || !(FOptions.Sha256 || FOptions.Crc32)) return;
@@ -246,7 +254,7 @@ void TChecksumPipeline::SubmitShared(std::int64_t part, const TSharedRange& rang
   }
   // The sink reads the part's own copy: a change of the source since the
   // clone can't reach it.
-  OfferToSink(part, state, range.Own, range.Length);
+  OfferToSink(part, state, range.Own, 0, range.Length);
   state.Size = range.Length;
   if (range.Length > 0 && (FOptions.Sha256 || FOptions.Crc32)) {
     QueueRange(TJobKind::Shared, part, state, std::make_shared<TSharedRange>(range), range.Length > SplitAbove);
@@ -258,7 +266,13 @@ void TChecksumPipeline::SubmitShared(std::int64_t part, const TSharedRange& rang
 void TChecksumPipeline::EndPart(std::int64_t part) {
   std::lock_guard lock(FMutex);
   ThrowIfStopped();
-  State(part).Ended = true;
+  TPartState& state = State(part);
+  state.Ended = true;
+  // Its last bytes, held back while it could grow, are the sink's now.
+  if (FOptions.Sink != nullptr && state.SinkDone < state.Size && !state.SinkBusy) {
+    FSinkReady.insert(part);
+    FWorkReady.notify_all();
+  }
   CompletePart(part);
 }
 
@@ -323,16 +337,23 @@ bool TChecksumPipeline::TakeJob(std::unique_lock<std::mutex>& lock, TJob& job) {
 bool TChecksumPipeline::TakeSinkJob(TJob& job) {
   if (FOptions.Sink == nullptr || FSinkReady.empty()) return false;
   const std::size_t lanes = std::max<std::size_t>(1, FOptions.Sink->Lanes());
-  job = TJob{TJobKind::Sink, *FSinkReady.begin(), 0, nullptr, 0, nullptr, false, false, 0, {}};
+  job = TJob{TJobKind::Sink, 0, 0, nullptr, 0, nullptr, false, false, 0, {}};
   while (!FSinkReady.empty() && job.Chunks.size() < lanes) {
     const std::int64_t index = *FSinkReady.begin();
     FSinkReady.erase(FSinkReady.begin());
     TPartState& state = *FOpen.at(index);
+    // Chunks end on multiples of SinkChunk from the part's start, and on a
+    // multiple of SinkAlign but at the part's end: the last bytes of a part
+    // still growing wait for more (OfferToSink) or for its end (EndPart).
+    std::int64_t end = std::min(state.Size, (state.SinkDone / SinkChunk + 1) * SinkChunk);
+    if (!state.Ended) end -= end % SinkAlign;
+    if (end <= state.SinkDone) continue;
     state.SinkBusy = true;
-    // Chunks end on multiples of SinkChunk from the part's start.
-    const std::int64_t end = std::min(state.Size, (state.SinkDone / SinkChunk + 1) * SinkChunk);
-    job.Chunks.push_back({index, state.SinkDone, static_cast<std::size_t>(end - state.SinkDone), state.SinkFile});
+    job.Chunks.push_back({index, state.SinkDone, static_cast<std::size_t>(end - state.SinkDone), state.SinkFile,
+                          state.SinkStart + state.SinkDone});
   }
+  if (job.Chunks.empty()) return false;
+  job.Part = job.Chunks.front().Part;
   return true;
 }
 
@@ -350,7 +371,7 @@ void TChecksumPipeline::RunSinkJob(const TJob& job, std::unique_ptr<unsigned cha
     unsigned char* data = buffer.get() + i * Stride;
     std::size_t got = 0;
     while (got < chunk.Length) {
-      const std::size_t n = os::io::ReadAt(*chunk.File, chunk.Offset + static_cast<std::int64_t>(got),
+      const std::size_t n = os::io::ReadAt(*chunk.File, chunk.FileOffset + static_cast<std::int64_t>(got),
                                            reinterpret_cast<char*>(data) + got, chunk.Length - got);
       if (n == 0) os::ThrowEndedEarly(*chunk.File);
       got += n;

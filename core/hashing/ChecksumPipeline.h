@@ -182,6 +182,7 @@ private:
     std::int64_t Offset;
     std::size_t Length;
     std::shared_ptr<os::TReadFile> File;
+    std::int64_t FileOffset;  // of the chunk's first byte
   };
   struct TJob {
     TJobKind Kind;
@@ -203,10 +204,10 @@ private:
   void RunSinkJob(const TJob& job, std::unique_ptr<unsigned char[]>& buffer);
   void SinkJobDone(const TJob& job);
   void OfferToSink(std::int64_t part, TPartState& state, const std::shared_ptr<os::TReadFile>& file,
-                   std::int64_t length);
+                   std::int64_t offset, std::int64_t length);
   bool SinkHasRoom() const;
   void SubmitBlock(std::int64_t part, TChecksumBlock* block, std::size_t length,
-                   const std::shared_ptr<os::TReadFile>& written);
+                   const std::shared_ptr<os::TReadFile>& written, std::int64_t offset);
   void QueueRange(TJobKind kind, std::int64_t part, TPartState& state, const std::shared_ptr<TSharedRange>& range,
                   bool crcApart);
   std::uint32_t HashFile(const TJob& job, TPartState& part, unsigned char* buffer);

@@ -19,9 +19,10 @@
 
 namespace tavrin {
 
-// The next bytes of one part, at `Offset` from its start. The 4 bytes past
-// Data + Size are readable and zero (a multiply by 16-bit words may round
-// an odd length up).
+// The next bytes of one part, at `Offset` from its start. Chunks start and
+// end at multiples of 4 bytes from the part's start, but for the part's
+// last; the 4 bytes past Data + Size are readable and zero (a multiply by
+// 16-bit words may round an odd last length up).
 struct TPartBytes {
   std::int64_t Part = 0;
   std::int64_t Offset = 0;

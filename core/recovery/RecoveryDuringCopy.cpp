@@ -44,6 +44,7 @@ TRecoveryDuringCopy::TRecoveryDuringCopy(const std::vector<TSetPiece>& pieces, c
   for (std::size_t piece = 0; piece < pieces.size(); ++piece) {
     FHashes[piece].Slices.resize(static_cast<std::size_t>(FSet.SliceCountOf(piece)));
   }
+  FSliceMd5.resize(FSet.Slices().size());
   FStripes = std::make_unique<std::mutex[]>(static_cast<std::size_t>(layout.SliceSize / kStripe + 1));
 }
 
@@ -54,6 +55,10 @@ bool TRecoveryDuringCopy::Complete() const {
     if (FPieces[piece].Done != FSet.Pieces()[piece].Length) return false;
   }
   return true;
+}
+
+TMd5Stream& TRecoveryDuringCopy::SliceMd5(const TSegment& segment) {
+  return FSliceMd5[FSet.FirstSliceOf(segment.Piece) + static_cast<std::size_t>(segment.SliceInPiece)];
 }
 
 // Bytes of data in a slice of a piece (the last one may be short).
@@ -69,7 +74,10 @@ void TRecoveryDuringCopy::Take(std::span<const TPartBytes> chunks) {
     if (chunk.Part < 0 || piece >= FPieces.size()) throw std::logic_error("recovery: no piece " + std::to_string(chunk.Part));
     TPieceState& state = FPieces[piece];
     const std::int64_t size = static_cast<std::int64_t>(chunk.Size);
-    if (chunk.Offset != state.Done || size > FSet.Pieces()[piece].Length - state.Done) {
+    // In order, within the piece, on multiples of 4 but for its last bytes:
+    // the multiply takes 16-bit words.
+    if (chunk.Offset != state.Done || size > FSet.Pieces()[piece].Length - state.Done ||
+        (chunk.Offset + size < FSet.Pieces()[piece].Length && size % 4 != 0)) {
       throw std::logic_error("recovery: bytes out of order for piece " + std::to_string(chunk.Part));
     }
     for (std::int64_t at = 0; at < size;) {
@@ -100,7 +108,7 @@ void TRecoveryDuringCopy::HashSegments(std::span<const TPartBytes> chunks, const
   }
   for (const TSegment& segment : segments) {
     if (FSet.SliceCountOf(segment.Piece) > 1) {
-      feeds.push_back({&FPieces[segment.Piece].Slice[segment.SliceInPiece % 2], segment.Data, segment.Size});
+      feeds.push_back({&SliceMd5(segment), segment.Data, segment.Size});
     }
   }
   HashMd5Streams(feeds);
@@ -124,7 +132,7 @@ void TRecoveryDuringCopy::EndSlice(const TSegment& segment) {
   FeedZeros(state.SliceCrc, padding);
   sums.Crc32 = state.SliceCrc.Value();
   if (FSet.SliceCountOf(segment.Piece) > 1) {
-    TMd5Stream& slice = state.Slice[segment.SliceInPiece % 2];
+    TMd5Stream& slice = SliceMd5(segment);
     FeedZeros(slice, padding);
     sums.Md5 = slice.Final();
   } else {

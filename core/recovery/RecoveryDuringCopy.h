@@ -20,8 +20,8 @@
 // same range of the recovery slices take turns by a lock on that range.
 // Hashes and Recovery once no Take runs any more (the stage has finished).
 //
-// Memory: the recovery slices (at most kRecoveryMemory) and about 400
-// bytes a piece.
+// Memory: the recovery slices (at most kRecoveryMemory) and about 100
+// bytes a slice.
 
 #include <cstddef>
 #include <cstdint>
@@ -49,8 +49,9 @@ public:
   TRecoveryDuringCopy(const std::vector<TSetPiece>& pieces, const TRecoveryLayout& layout);
 
   std::size_t Lanes() const override;
-  // Chunks of pieces by index, each piece's in order from its start.
-  // Throws std::logic_error for bytes out of order or past a piece's end.
+  // Chunks of pieces by index, each piece's in order from its start, each
+  // but a piece's last a multiple of 4 bytes long. Throws std::logic_error
+  // for other chunks.
   void Take(std::span<const TPartBytes> chunks) override;
 
   // Whether every piece has had all its bytes.
@@ -67,9 +68,6 @@ private:
     std::int64_t Done = 0;
     TMd5Stream File;
     TMd5Stream Head;
-    // A piece of several slices: slice s is hashed by Slice[s % 2], so
-    // that a chunk across a slice's end feeds two distinct streams.
-    TMd5Stream Slice[2];
     TCrc32 SliceCrc;
   };
   // The bytes of a chunk within one slice.
@@ -82,6 +80,7 @@ private:
   };
   void HashSegments(std::span<const TPartBytes> chunks, const std::vector<TSegment>& segments);
   void EndSlice(const TSegment& segment);
+  TMd5Stream& SliceMd5(const TSegment& segment);
   void Multiply(std::vector<TSegment>& segments);
   std::int64_t SliceLength(std::size_t piece, std::int64_t sliceInPiece) const;
 
@@ -90,6 +89,9 @@ private:
   std::vector<unsigned char> FRecovery;
   std::vector<TPieceState> FPieces;
   std::vector<TPieceHashes> FHashes;
+  // By input slice, for pieces of several slices: a chunk across a slice's
+  // end feeds distinct streams.
+  std::vector<TMd5Stream> FSliceMd5;
   std::unique_ptr<std::mutex[]> FStripes;  // one per kStripe bytes of a slice
 };
 
