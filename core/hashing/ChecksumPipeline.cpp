@@ -186,7 +186,9 @@ void TChecksumPipeline::SubmitBlock(std::int64_t part, TChecksumBlock* block, st
     ++state.ShaJobs;
     FJobs.push_back({TJobKind::Sha256, part, 0, block, length, nullptr, true, false, 0, {}});
   }
-  if (FOptions.Crc32) FJobs.push_back({TJobKind::Crc32, part, state.CrcJobs++, block, length, nullptr, false, true, 0, {}});
+  if (FOptions.Crc32) {
+    FJobs.push_back({TJobKind::Crc32, part, state.CrcJobs++, block, length, nullptr, false, true, 0, {}});
+  }
   FWorkReady.notify_all();
 }
 

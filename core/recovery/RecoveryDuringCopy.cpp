@@ -71,7 +71,9 @@ void TRecoveryDuringCopy::Take(std::span<const TPartBytes> chunks) {
   std::vector<TSegment> segments;
   for (const TPartBytes& chunk : chunks) {
     const auto piece = static_cast<std::size_t>(chunk.Part);
-    if (chunk.Part < 0 || piece >= FPieces.size()) throw std::logic_error("recovery: no piece " + std::to_string(chunk.Part));
+    if (chunk.Part < 0 || piece >= FPieces.size()) {
+      throw std::logic_error("recovery: no piece " + std::to_string(chunk.Part));
+    }
     TPieceState& state = FPieces[piece];
     const std::int64_t size = static_cast<std::int64_t>(chunk.Size);
     // In order, within the piece, on multiples of 4 but for its last bytes:
@@ -117,9 +119,8 @@ void TRecoveryDuringCopy::HashSegments(std::span<const TPartBytes> chunks, const
     if (segment.SliceOffset == 0) state.SliceCrc = TCrc32();
     state.SliceCrc.Update(segment.Data, segment.Size);
     state.Done += static_cast<std::int64_t>(segment.Size);
-    if (segment.SliceOffset + static_cast<std::int64_t>(segment.Size) == SliceLength(segment.Piece, segment.SliceInPiece)) {
-      EndSlice(segment);
-    }
+    const std::int64_t end = segment.SliceOffset + static_cast<std::int64_t>(segment.Size);
+    if (end == SliceLength(segment.Piece, segment.SliceInPiece)) EndSlice(segment);
   }
 }
 
@@ -170,7 +171,8 @@ void TRecoveryDuringCopy::Multiply(std::vector<TSegment>& segments) {
     constants.clear();
     for (std::size_t i = first; i < end; ++i) {
       const TSegment& s = segments[i];
-      constants.push_back(FSet.Slices()[FSet.FirstSliceOf(s.Piece) + static_cast<std::size_t>(s.SliceInPiece)].Constant);
+      const std::size_t slice = FSet.FirstSliceOf(s.Piece) + static_cast<std::size_t>(s.SliceInPiece);
+      constants.push_back(FSet.Slices()[slice].Constant);
     }
     factors.assign(end - first, 1);  // constant^0
     const auto lowStripe = static_cast<std::size_t>(offset / kStripe);

@@ -195,7 +195,7 @@ TEST_F(Par2KnownAnswers, MadeDuringTheCopyMatchesPar2cmdlineForAnyChunks) {
         for (std::size_t piece = first; piece < end; ++piece) {
           const std::int64_t left = FPieces[piece].Length - done[piece];
           if (left == 0) continue;
-          const auto size = static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(row.Chunk)));
+          const auto size = static_cast<std::size_t>(std::min(left, static_cast<std::int64_t>(row.Chunk)));
           bytes.push_back(whole.substr(static_cast<std::size_t>(FPieces[piece].Offset + done[piece]), size) +
                           std::string(4, '\0'));
           chunks.push_back({static_cast<std::int64_t>(piece), done[piece], nullptr, size});
