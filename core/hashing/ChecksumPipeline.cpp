@@ -114,10 +114,10 @@ TChecksumBlock* TChecksumPipeline::AcquireForWrite() {
   return block;
 }
 
-// The copy may run ahead of the sink by the read-back window: those bytes
-// are in the page cache, and parts enough to fill the lanes are there.
+// The copy may run ahead of the sink by its window: those bytes are in the
+// page cache, and parts enough to fill the lanes are there.
 bool TChecksumPipeline::SinkHasRoom() const {
-  return FOptions.Sink == nullptr || FSinkPending < FOptions.ReadBackWindow;
+  return FOptions.Sink == nullptr || FSinkPending < FOptions.SinkWindow;
 }
 
 void TChecksumPipeline::Release(TChecksumBlock* block) {

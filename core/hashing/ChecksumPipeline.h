@@ -30,7 +30,7 @@
 // A sink (PartBytesSink.h) gets every part's bytes as well, read back from
 // the file they were written to by the same threads, several parts a call:
 // the copy then hands each part's file over (SubmitWritten, SubmitShared)
-// and runs ahead of the sink by at most the read-back window, so that
+// and runs ahead of the sink by at most the sink's window, so that
 // consecutive parts are there to be read together.
 //
 // Memory stays at the pool's size ((Blocks + 1) x BlockSize: the pool and
@@ -77,6 +77,12 @@ struct TChecksumOptions {
   // outlives the stage. Each part's bytes must then come with the file
   // they were written to.
   IPartBytesSink* Sink = nullptr;
+  // Bytes handed over and not yet given to the sink: the copy waits beyond
+  // them. Room for the parts that fill the sink's lanes; the less, the more
+  // surely they are still in the page cache when the sink reads them under
+  // a memory cap (a 2 GiB split in 1,457,664-byte pieces under a 512 MiB
+  // cap read 1.13 to 1.42 times the source with 64 MiB, 2.15 with 256 MiB).
+  std::int64_t SinkWindow = std::int64_t{64} << 20;
 };
 
 struct TPartSum {

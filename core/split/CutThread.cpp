@@ -307,6 +307,14 @@ void TCutThread::Execute() {
   if (IPartBytesSink* const recovery = FEnd->RecoveryDuringCopy(); FChecksums || recovery) {
     TChecksumOptions options = FChecksumOptions;
     options.Sink = recovery;
+    // Pieces enough to fill the recovery stage's lanes: large pieces get
+    // more than the default window, never more than the read-back window.
+    if (recovery) {
+      const std::int64_t lanesWorth = FPieceSize > options.ReadBackWindow
+                                          ? options.ReadBackWindow
+                                          : FPieceSize * static_cast<std::int64_t>(recovery->Lanes());
+      options.SinkWindow = std::min(std::max(options.SinkWindow, lanesWorth), options.ReadBackWindow);
+    }
     options.Sha256 = options.Sha256 && FChecksums;
     options.Crc32 = options.Crc32 && FChecksums;
     FStage = std::make_unique<TChecksumPipeline>(options);
