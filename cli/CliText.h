@@ -1,7 +1,7 @@
 #pragma once
 // tavrin-cli's own texts: Japanese under a Japanese locale, English
-// otherwise. The workers' boxes and lines come from the core in Japanese
-// and are printed as they are.
+// otherwise. The workers' boxes and lines come from the core in the same
+// language: CliMain sets the core's (Language.h) from JapaneseLocale().
 
 #include <string>
 

@@ -1,5 +1,6 @@
 #include "ConsolePorts.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -27,18 +28,30 @@ TConsoleView::~TConsoleView() { EndProgressLine(); }
 
 void TConsoleView::SetMessage(const std::string& text) {
   FLine = text;
-  DrawProgress();
+  // Drawn with the bytes that come with it (a worker reports both at once),
+  // so that a new stage's line starts on a line of its own.
+  FLineHeld = true;
 }
 
 void TConsoleView::SetProgress(std::int64_t done, std::int64_t total) {
-  const int percent = total > 0 ? static_cast<int>(done * 100 / total) : 100;
-  if (percent == FPercent) return;
+  // A new total, or a count that starts again, is a new stage (the split's
+  // recovery files after its pieces, the repair's rebuild after its check):
+  // it gets a line of its own, so that no line runs past 100% or back to 0%.
+  if (total != FTotal || done < FDone) {
+    EndProgressLine();
+    FTotal = total;
+  }
+  FDone = done;
+  // A stage of unknown length shows its line without a percentage.
+  const int percent = total > 0 ? static_cast<int>(std::min(done, total) * 100 / total) : -1;
+  if (percent == FPercent && !FLineHeld) return;
   FPercent = percent;
   DrawProgress();
 }
 
 // "\r" back to the line's start, ESC [K clears what a longer line left.
 void TConsoleView::DrawProgress() {
+  FLineHeld = false;
   if (!FShowProgress) return;
   if (FPercent >= 0) {
     std::fprintf(stderr, "\r%3d%%  %s\x1b[K", FPercent, FLine.c_str());

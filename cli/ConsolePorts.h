@@ -1,8 +1,8 @@
 #pragma once
 // The progress view of tavrin-cli. Errors and the questions with the answer
 // taken go to standard error; the progress line and percentage go there
-// too, on one line rewritten in place, but only when standard error is a
-// terminal (a script's log gets no progress).
+// too, on one line rewritten in place (a line for each stage of a job), but
+// only when standard error is a terminal (a script's log gets no progress).
 
 #include <cstdint>
 #include <string>
@@ -41,7 +41,10 @@ private:
   const bool FShowProgress;
   bool FLineOpen = false;  // the progress line is on the terminal, unended
   std::string FLine;
-  int FPercent = -1;
+  bool FLineHeld = false;  // FLine is newer than what the terminal shows
+  std::int64_t FTotal = -1;  // of the stage shown; -1 before the first
+  std::int64_t FDone = 0;    // of the stage shown
+  int FPercent = -1;         // -1: none shown
 };
 
 // Whether standard error is a terminal.

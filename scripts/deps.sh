@@ -16,6 +16,7 @@ TAVRIN_PACKAGES=(
   desktop-file-utils appstream xvfb xdotool dpkg-dev
   man-db  # tests/install/check_docs.sh: man -l, lexgrog
   par2  # worker tests: par2cmdline verifies and repairs the recovery files a split writes
+  python3  # tests: the console's JSON and size checks (cli_sizes_json_check.py)
   busybox strace  # tests: the join script under BusyBox's sh; a failure injected into one system call
   dbus-daemon  # tests: a private session bus for the log-off inhibitor
 )

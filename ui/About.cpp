@@ -93,7 +93,7 @@ QStringList TfrmAbout::BuiltInNotice() {
       QString(),
       QStringLiteral("作者 : Tavrin 開発チーム"),
       QStringLiteral("連絡先 : プロジェクトの課題管理ページ"),
-      QStringLiteral("(ご意見・不具合の報告をお待ちしています)"),
+      QStringLiteral("（ご意見・不具合の報告をお待ちしています）"),
   };
 }
 

@@ -88,22 +88,27 @@ bool JapaneseMessages() {
 std::string UsageText(bool japanese) {
   if (japanese)
     return "使い方: tavrin [オプション]... [ファイル]...\n"
-           "ファイルを決まった大きさの断片に分割し、断片を一つのファイルに結合します。\n"
+           "ファイルを決まった大きさに分割し、分割したファイルを一つのファイルに結合します。\n"
            "\n"
-           "  tavrin ファイル            ファイルを「分割」ページで開く\n"
+           "  tavrin ファイル            ファイルを「分割」ページで開く（分割したファイルの\n"
+           "                             組のチェックサムファイルか修復用ファイルが同じ\n"
+           "                             フォルダにあるときは、その組を「結合」ページに並べる）\n"
            "  tavrin ファイル ファイル...  ファイルをこの順に「結合」ページに並べる\n"
            "\n"
            "  -h, --help     この使い方を表示して終了する\n"
            "      --version  バージョンを表示して終了する\n"
-           "      --         オプションの終わり (後の引数はすべてファイル名)\n"
+           "      --         オプションの終わり（後の引数はすべてファイル名）\n"
            "\n"
-           "Qt のオプション (-platform、-style など) も使えます。\n"
-           "ヘルプ: ウィンドウで F1 (プログラムと同じフォルダの tavrin.hlp)\n"
+           "Qt のオプション（-platform、-style など）も使えます。\n"
+           "ディスプレイがないときは、そう表示して終了状態 1 で終わります。\n"
+           "ヘルプ: ウィンドウで F1（プログラムと同じフォルダの tavrin.hlp）\n"
            "マニュアル: man tavrin\n";
   return "Usage: tavrin [OPTION]... [FILE]...\n"
          "Split a file into pieces of a fixed size, or join pieces into one file.\n"
          "\n"
-         "  tavrin FILE           open FILE on the split page\n"
+         "  tavrin FILE           open FILE on the split page (a piece with its set's\n"
+         "                        checksum or recovery file beside it: its set on the\n"
+         "                        join page)\n"
          "  tavrin FILE FILE...   list the files on the join page, in this order\n"
          "\n"
          "  -h, --help     show this help and exit\n"
@@ -111,6 +116,7 @@ std::string UsageText(bool japanese) {
          "      --         end of options: every argument after it is a file\n"
          "\n"
          "Qt's own options (-platform, -style ...) are accepted too.\n"
+         "Without a display it says so and exits with status 1.\n"
          "Help: F1 in the window (tavrin.hlp, beside the program)\n"
          "Manual page: man tavrin\n";
 }
@@ -138,7 +144,7 @@ bool NoDisplay(const TCommandLine& line) {
 }
 
 std::string NoDisplayText(bool japanese) {
-  if (japanese) return "tavrin: ディスプレイがありません (DISPLAY も WAYLAND_DISPLAY も設定されていません)\n";
+  if (japanese) return "tavrin: ディスプレイがありません（DISPLAY も WAYLAND_DISPLAY も設定されていません）\n";
   return "tavrin: no display (DISPLAY or WAYLAND_DISPLAY is not set)\n";
 }
 

@@ -12,9 +12,10 @@ namespace tavrin {
 TCutPreviewModel::TCutPreviewModel(QObject* parent)
     : QAbstractListModel(parent), FIcon(DocumentIcon()) {}
 
-void TCutPreviewModel::Fill(const std::string& sourcePath, int count) {
+void TCutPreviewModel::Fill(const std::string& sourcePath, int count, int firstNumber) {
   beginResetModel();
   FSourcePath = sourcePath;
+  FFirstNumber = firstNumber;
   FCount = count > 0 ? count : 0;
   FItemSize = QSize();
   endResetModel();
@@ -67,7 +68,7 @@ QVariant TCutPreviewModel::data(const QModelIndex& index, int role) const {
 }
 
 QString TCutPreviewModel::NameAt(int row) const {
-  return FromNative(PieceName(FSourcePath, row));
+  return FromNative(PieceName(FSourcePath, row, FFirstNumber));
 }
 
 }  // namespace tavrin

@@ -18,8 +18,9 @@ class TCutPreviewModel : public QAbstractListModel {
 public:
   explicit TCutPreviewModel(QObject* parent = nullptr);
 
-  // Shows `count` names of pieces of `sourcePath` (native path), in one reset.
-  void Fill(const std::string& sourcePath, int count);
+  // Shows `count` names of pieces of `sourcePath` (native path), numbered
+  // from `firstNumber` (PiecePlan.h), in one reset.
+  void Fill(const std::string& sourcePath, int count, int firstNumber = 0);
   // Shows nothing, in one reset.
   void Clear();
 
@@ -39,6 +40,7 @@ public:
 private:
   std::string FSourcePath;
   int FCount = 0;
+  int FFirstNumber = 0;
   QIcon FIcon;
   QSize FItemSize;
 };

@@ -283,7 +283,8 @@ void TfrmMain::OpenCommandLineFiles(const std::vector<std::string>& paths) {
       text += QLatin1Char('\n') + FromNative(file.Path) + QStringLiteral(" : ") + QString::fromUtf8(file.Reason);
     tavrin::ShowError(text);
   }
-  if (paths.size() == 1 && openable.size() == 1 && tavrin::HasSetFileBeside(openable.front())) {
+  // One file that came as a piece of a set opens its set on the join page.
+  if (paths.size() == 1 && openable.size() == 1 && tavrin::CameAsPieceOfASet(openable.front())) {
     PageControl->setCurrentWidget(tabPaste);
     tabPaste->AddSetOf(openable.front());
     UpdateStatusBar();

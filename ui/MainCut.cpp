@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
@@ -25,6 +26,7 @@
 #include "CutPreviewModel.h"
 #include "Dialogs.h"
 #include "FileSize.h"
+#include "MailLimitDialog.h"
 #include "Fonts.h"
 #include "text/FitPath.h"
 #include "workers/JobChecks.h"
@@ -37,7 +39,10 @@
 #include "text/PathScan.h"
 #include "platform/SmallFiles.h"
 #include "Pictures.h"
+#include "split/MailLimitText.h"
 #include "split/PiecePlan.h"
+#include "split/PieceSizeFor.h"
+#include "split/RecoveryCost.h"
 #include "recovery/RecoveryPlan.h"
 #include "ProgressDialog.h"
 #include "SizePresets.h"
@@ -54,6 +59,18 @@ const char* const kCaptionNotice = "注意";
 const char* const kNoSource = "指定なし";
 const char* const kSourcePrefix = "元ファイル : ";
 const char* const kCaptionConfirm = "確認";
+// The recovery items, in their order, with the amount each chooses.
+struct TRecoveryItem {
+  const char* Caption;
+  recovery::TRecoveryAmount Amount;
+};
+using TAmountKind = recovery::TRecoveryAmount::TKind;
+const TRecoveryItem kRecoveryItems[] = {{"作成しない(&N)", {}},
+                                        {"1 個分(&1)", {TAmountKind::Pieces, 1}},
+                                        {"2 個分(&2)", {TAmountKind::Pieces, 2}},
+                                        {"3 個分(&3)", {TAmountKind::Pieces, 3}},
+                                        {"5%(&5)", {TAmountKind::Percent, 5}},
+                                        {"10%(&T)", {TAmountKind::Percent, 10}}};
 const char* const kRecoveryTooManyQuestion =
     "分割したファイルの数が多すぎるため、修復用ファイルを作成できません（PAR2 で扱えるのは 32,768 "
     "スライスまでです）。\r\n修復用ファイルを作成せずに分割しますか。";
@@ -93,8 +110,10 @@ namespace {
 // The size items of one menu: every preset, a separator before each group,
 // then the custom size after a separator. One radio group: a click moves the
 // mark, which mnuCutSizeClick then sets from the size.
+// The count and mail items (prefix + "Parts", prefix + "Mail") come before
+// the custom size, in the same group.
 std::vector<QAction*> AddSizeItems(QMenu* menu, const char* prefix, const char* firstSeparator,
-                                   const char* lastSeparator) {
+                                   const char* lastSeparator, QAction*& parts, QAction*& mail) {
   auto* group = new QActionGroup(menu);
   group->setExclusive(true);
   std::vector<QAction*> items;
@@ -107,8 +126,14 @@ std::vector<QAction*> AddSizeItems(QMenu* menu, const char* prefix, const char* 
     items.push_back(AddItem(menu, preset.MenuCaption, (QByteArray(prefix) + preset.Name).constData()));
   }
   AddSeparator(menu, lastSeparator);
+  parts = AddItem(menu, Text("N 個に分割(&N)..."), (QByteArray(prefix) + "Parts").constData());
+  mail = AddItem(menu, Text("メール添付用(&M)..."), (QByteArray(prefix) + "Mail").constData());
   items.push_back(AddItem(menu, Text("その他(&O)..."), (QByteArray(prefix) + "000").constData()));
   for (QAction* item : items) {
+    item->setCheckable(true);
+    group->addAction(item);
+  }
+  for (QAction* item : {parts, mail}) {
     item->setCheckable(true);
     group->addAction(item);
   }
@@ -134,22 +159,24 @@ void TCutPage::BuildMenus() {
   auto* recoveryGroup = new QActionGroup(mnuCutRecovery);
   for (QAction** item : {&mnuRecoveryNone, &mnuRecovery1, &mnuRecovery2, &mnuRecovery3, &mnuRecovery5Percent,
                          &mnuRecovery10Percent}) {
-    static const char* const Captions[] = {"作成しない(&N)", "1 個分(&1)", "2 個分(&2)", "3 個分(&3)", "5%(&5)", "10%(&T)"};
     static const char* const Names[] = {"mnuRecoveryNone", "mnuRecovery1", "mnuRecovery2",
                                         "mnuRecovery3", "mnuRecovery5Percent", "mnuRecovery10Percent"};
     const auto index = static_cast<std::size_t>(recoveryGroup->actions().size());
-    *item = AddItem(mnuCutRecovery, Text(Captions[index]), Names[index]);
+    *item = AddItem(mnuCutRecovery, Text(kRecoveryItems[index].Caption), Names[index]);
     (*item)->setCheckable(true);
     recoveryGroup->addAction(*item);
   }
   mnuRecoveryNone->setChecked(true);
+  // Off at every start; nothing is stored.
+  mnuCutFromOne = AddItem(mnuCutFile, Text("番号を 001 から始める(&1)"), "mnuCutFromOne");
+  mnuCutFromOne->setCheckable(true);
   Exit2 = AddItem(mnuCutFile, Text("終了(&X)"), "Exit2", QKeySequence(Qt::CTRL | Qt::Key_Q));
 
   mnuCutSize = AddMenu(mmCut, Text("分割サイズ(&C)"), "mnuCutSize");
   popSize = new QMenu(this);
   popSize->setObjectName("popSize");
-  const std::vector<QAction*> menuItems = AddSizeItems(mnuCutSize, "mnu", "N3", "N10");
-  const std::vector<QAction*> popItems = AddSizeItems(popSize, "pop", "N8", "N11");
+  const std::vector<QAction*> menuItems = AddSizeItems(mnuCutSize, "mnu", "N3", "N10", mnuCutParts, mnuCutMail);
+  const std::vector<QAction*> popItems = AddSizeItems(popSize, "pop", "N8", "N11", popParts, popMail);
   const std::vector<TSizePreset>& presets = SizePresets();
   for (std::size_t i = 0; i < menuItems.size(); ++i)
     FSizeChoices.push_back({i < presets.size() ? presets[i].Size : 0, menuItems[i], popItems[i]});
@@ -172,6 +199,9 @@ void TCutPage::BuildMenus() {
         connect(item, &QAction::triggered, this, [this, size = choice.Size] { mnuPresetClick(size); });
     }
   }
+  for (QAction* item : {mnuCutParts, popParts}) connect(item, &QAction::triggered, this, &TCutPage::mnuPartsClick);
+  for (QAction* item : {mnuCutMail, popMail}) connect(item, &QAction::triggered, this, &TCutPage::mnuMailClick);
+  connect(mnuCutFromOne, &QAction::toggled, this, [this] { UpdateCutList(); });
   connect(SearchforHelpOn2, &QAction::triggered, this, &TCutPage::HelpRequested);
   connect(About2, &QAction::triggered, this, &TCutPage::AboutRequested);
 }
@@ -180,7 +210,15 @@ void TCutPage::BuildMenus() {
 
 void TCutPage::ShowStatus(TStatusBar& bar) const {
   bar.SetPanelWidth(1, 150);
-  bar.SetPanelText(1, SizeStatusText(FSplitSize));
+  if (FSplitParts > 0) {
+    // The count the source really gives, which is smaller for a small file.
+    const std::int64_t count = FSourceFile.empty() ? FSplitParts : PieceCount(FileSizeOf(FSourceFile), FSplitSize);
+    bar.SetPanelText(1, Text("分割数 : ") + QString::fromStdString(CommaStr(count)) + Text(" 個"));
+  } else if (FMailLimit > 0) {
+    bar.SetPanelText(1, SizeStatusText(FSplitSize) + QString::fromStdString(MailLimitNote(FMailLimit)));
+  } else {
+    bar.SetPanelText(1, SizeStatusText(FSplitSize));
+  }
   // Panel 2 is built at each paint (StatusDetail); what a reader gets until then:
   const QString source = FromNative(FSourceFile);
   bar.Panel(2)->setAccessibleName(source.isEmpty() ? Text(kNoSource) : Text(kSourcePrefix) + source);
@@ -206,24 +244,31 @@ void TCutPage::TakeFiles(const std::vector<std::string>& paths) {
 void TCutPage::SetCutSource(const std::string& path) {
   // FileSizeOf gives 0 for an empty file, a folder and a vanished name alike.
   if (FileSizeOf(path) == 0) {
-    ShowMessageBox(Text("ファイルサイズが0バイトなので分割することができません。"),
-                   Text(kCaptionNotice), MB_ICONWARNING | MB_OK);
+    ShowMessageBox(QString::fromStdString(ZeroSizeSourceText()), Text(kCaptionNotice), MB_ICONWARNING | MB_OK);
     return;
   }
   FSourceFile = path;
+  FollowSourceSize();
   UpdateCutList();
   UpdateStatusBar();
 }
 
+void TCutPage::FollowSourceSize() {
+  if (FSplitParts > 0 && !FSourceFile.empty()) FSplitSize = PieceSizeForCount(FileSizeOf(FSourceFile), FSplitParts);
+}
+
+int TCutPage::FirstNumber() const { return mnuCutFromOne->isChecked() ? FirstNumberOne : FirstNumberZero; }
+
 void TCutPage::UpdateCutList() {
   if (FSplitSize <= 0) return;
+  UpdateRecoveryCaptions();
   FCutModel->Clear();
   const std::int64_t count = PieceCount(FileSizeOf(FSourceFile), FSplitSize);
   if (count > MaxPreviewPieces) {
     ShowError(Text("32768以上には分割できません。"));
     return;
   }
-  FCutModel->Fill(FSourceFile, static_cast<int>(count));
+  FCutModel->Fill(FSourceFile, static_cast<int>(count), FirstNumber());
 
   // Fit the one column to the longest name, once per fill: the last row's
   // size, widened to the widest text any row can have.
@@ -266,14 +311,19 @@ void TCutPage::btnCutSizeClick() {
 void TCutPage::mnuCutSizeClick() {
   // The one place the marks are set: the preset of the size, else the custom item.
   const int preset = SizePresetIndex(FSplitSize);
+  const bool bySize = FSplitParts == 0 && FMailLimit == 0;
   const std::size_t marked = preset >= 0 ? static_cast<std::size_t>(preset) : FSizeChoices.size() - 1;
   for (std::size_t i = 0; i < FSizeChoices.size(); ++i) {
-    FSizeChoices[i].MenuItem->setChecked(i == marked);
-    FSizeChoices[i].PopItem->setChecked(i == marked);
+    FSizeChoices[i].MenuItem->setChecked(bySize && i == marked);
+    FSizeChoices[i].PopItem->setChecked(bySize && i == marked);
   }
+  for (QAction* item : {mnuCutParts, popParts}) item->setChecked(FSplitParts > 0);
+  for (QAction* item : {mnuCutMail, popMail}) item->setChecked(FSplitParts == 0 && FMailLimit > 0);
 }
 
 void TCutPage::mnuPresetClick(std::int64_t size) {
+  FSplitParts = 0;
+  FMailLimit = 0;
   FSplitSize = size;
   UpdateStatusBar();
   UpdateCutList();
@@ -288,7 +338,50 @@ void TCutPage::mnu000Click() {
   dialog->upCutSize->setValue(rank.Number);
   if (dialog->exec() != QDialog::Accepted) return;
 
+  FSplitParts = 0;
+  FMailLimit = 0;
   FSplitSize = RankToSize(dialog->upCutSize->value(), dialog->cmbRank->currentIndex());
+  UpdateStatusBar();
+  UpdateCutList();
+}
+
+void TCutPage::mnuPartsClick() {
+  // Freed on every path; a QInputDialog of our own so that its texts are ours.
+  auto dialog = std::make_unique<QInputDialog>(Owner());
+  dialog->setObjectName("dlgParts");
+  dialog->setWindowTitle(Text("N 個に分割"));
+  dialog->setLabelText(Text("分割する数を指定してください（2～32,767）。"));
+  dialog->setInputMode(QInputDialog::IntInput);
+  dialog->setIntRange(static_cast<int>(MinPieceCount), static_cast<int>(MaxPieceCount));
+  dialog->setIntValue(FSplitParts > 0 ? static_cast<int>(FSplitParts) : static_cast<int>(MinPieceCount));
+  dialog->setOkButtonText(Text("OK"));
+  dialog->setCancelButtonText(Text("キャンセル"));
+  if (dialog->exec() != QDialog::Accepted) {
+    mnuCutSizeClick();  // the click moved the mark
+    return;
+  }
+  FSplitParts = dialog->intValue();
+  FMailLimit = 0;
+  FollowSourceSize();
+  UpdateStatusBar();
+  UpdateCutList();
+}
+
+void TCutPage::mnuMailClick() {
+  auto dialog = std::make_unique<TdlgMailLimit>(FMailLimit, Owner());
+  if (dialog->exec() != QDialog::Accepted) {
+    mnuCutSizeClick();
+    return;
+  }
+  const std::int64_t piece = MailPieceSize(dialog->Limit());
+  if (piece < 1) {
+    ShowError(Text("メールの制限が小さすぎます（64KB を超える値を指定してください）。"));
+    mnuCutSizeClick();
+    return;
+  }
+  FSplitParts = 0;
+  FMailLimit = dialog->Limit();
+  FSplitSize = piece;
   UpdateStatusBar();
   UpdateCutList();
 }
@@ -301,6 +394,7 @@ void TCutPage::SetCutCommandsEnabled(bool enabled) {
   mnuCutOpen->setEnabled(enabled);
   mnuCut->setEnabled(enabled);
   mnuCutChecksums->setEnabled(enabled);
+  mnuCutFromOne->setEnabled(enabled);
   mnuCutRecovery->menuAction()->setEnabled(enabled);
   mnuCutSize->menuAction()->setEnabled(enabled);
   btnCutOpen->setEnabled(enabled);
@@ -309,13 +403,19 @@ void TCutPage::SetCutCommandsEnabled(bool enabled) {
 }
 
 recovery::TRecoveryAmount TCutPage::ChosenRecovery() const {
-  using TKind = recovery::TRecoveryAmount::TKind;
-  if (mnuRecovery1->isChecked()) return {TKind::Pieces, 1};
-  if (mnuRecovery2->isChecked()) return {TKind::Pieces, 2};
-  if (mnuRecovery3->isChecked()) return {TKind::Pieces, 3};
-  if (mnuRecovery5Percent->isChecked()) return {TKind::Percent, 5};
-  if (mnuRecovery10Percent->isChecked()) return {TKind::Percent, 10};
+  const QList<QAction*> items = mnuCutRecovery->actions();
+  for (qsizetype i = 0; i < items.size() && i < qsizetype(std::size(kRecoveryItems)); ++i)
+    if (items[i]->isChecked()) return kRecoveryItems[i].Amount;
   return {};
+}
+
+void TCutPage::UpdateRecoveryCaptions() {
+  const std::int64_t size = FSourceFile.empty() ? 0 : FileSizeOf(FSourceFile);
+  const QList<QAction*> items = mnuCutRecovery->actions();
+  for (qsizetype i = 0; i < items.size() && i < qsizetype(std::size(kRecoveryItems)); ++i) {
+    const TRecoveryItem& item = kRecoveryItems[i];
+    items[i]->setText(Text(item.Caption) + QString::fromStdString(RecoveryCostText(size, FSplitSize, item.Amount)));
+  }
 }
 
 void TCutPage::btnCutClick() {
@@ -334,11 +434,21 @@ void TCutPage::btnCutClick() {
     return;
   }
 
-  // PAR2 numbers at most 32,768 input slices: asked before the split.
+  // N pieces of the source as it is now.
+  FollowSourceSize();
+  // PAR2 numbers at most 32,768 input slices, and recovery files of a split
+  // for a mail limit must fit it too: asked before the split.
   recovery::TRecoveryAmount recoveryAmount = ChosenRecovery();
-  if (const auto layout = recovery::PlanRecovery(FileSizeOf(FSourceFile), FSplitSize, recoveryAmount);
-      layout && !recovery::FitsPar2(*layout)) {
-    const int answer = ShowMessageBox(Text(kRecoveryTooManyQuestion), Text(kCaptionConfirm), MB_ICONQUESTION | MB_YESNO);
+  const std::int64_t maxRecoveryFile = FMailLimit > 0 ? FSplitSize : 0;
+  if (const auto layout = recovery::PlanRecovery(FileSizeOf(FSourceFile), FSplitSize, recoveryAmount, maxRecoveryFile);
+      layout && (!recovery::FitsPar2(*layout) || !recovery::FitsFileLimit(*layout))) {
+    const QString question = recovery::FitsPar2(*layout)
+                                 ? Text("修復用ファイルがメールの制限（") +
+                                       QString::fromStdString(MailLimitName(FMailLimit)) +
+                                       Text("）に収まらないため、修復用ファイルを作成できません。\r\n"
+                                            "修復用ファイルを作成せずに分割しますか。")
+                                 : Text(kRecoveryTooManyQuestion);
+    const int answer = ShowMessageBox(question, Text(kCaptionConfirm), MB_ICONQUESTION | MB_YESNO);
     if (answer != IDYES) return;
     recoveryAmount = {};
   }
@@ -351,6 +461,8 @@ void TCutPage::btnCutClick() {
     worker->FRemovable = destination.Removable;
     worker->FChecksums = mnuCutChecksums->isChecked();
     worker->FRecovery = recoveryAmount;
+    worker->FFirstNumber = FirstNumber();
+    worker->FMailLimit = FMailLimit;
     worker->FDialog = &dialog;
     worker->FSystem = FSystem;
     dialog.FPieceSize = FSplitSize;
@@ -362,18 +474,25 @@ void TCutPage::CutThreadTerminate(TThread* sender) {
   const auto* worker = static_cast<const TCutThread*>(sender);
   EndJob(FCutJob, [this, worker] {
     if (worker->FSucceeded) {
-      // What was written where, and old checksum files that no longer fit the
-      // new pieces, before the batch file question.
-      std::string lines = PiecesWrittenLine(static_cast<std::int64_t>(worker->FPieces.size()), worker->FDestFolder);
+      // What was written where, what became of the recovery files, and old
+      // checksum files that no longer fit the new pieces, before the batch
+      // file question.
       const TSplitOutcome& outcome = worker->FOutcome;
-      for (const std::string& line : {ChecksumFilesLine(outcome.ChecksumFiles),
+      std::string lines = PiecesWrittenLine(static_cast<std::int64_t>(worker->FPieces.size()), worker->FDestFolder);
+      for (const std::string& line : {ChecksumFilesLine(outcome.ChecksumFiles), RecoveryFilesLine(outcome),
                                       OldPiecesRemovedLine(static_cast<std::int64_t>(worker->FOldPiecesRemoved.size()))})
         if (!line.empty()) lines += "\r\n" + line;
       if (!outcome.StaleChecksumFiles.empty()) lines += "\r\n" + StaleChecksumFilesText(outcome.StaleChecksumFiles);
+      // A stop in the recovery stage has a box of its own: the pieces are
+      // whole, but the set lacks the recovery files the user asked for.
+      const bool recoveryStopped = outcome.Recovery == TRecoveryEnd::Stopped;
+      const QString headline =
+          recoveryStopped ? QString::fromStdString(RecoveryStoppedHeadline()) : Text("ファイルの分割か完了しました。");
       const int answer = ShowMessageBox(
-          Text("ファイルの分割か完了しました。\r\n") + QString::fromStdString(lines) +
+          headline + Text("\r\n") + QString::fromStdString(lines) +
               Text("\r\n分割したファイルを結合するためにバッチファイルを作成しますか。"),
-          Text(kCaptionConfirm), MB_ICONINFORMATION | MB_YESNO);
+          Text(recoveryStopped ? kCaptionNotice : kCaptionConfirm),
+          (recoveryStopped ? MB_ICONWARNING : MB_ICONINFORMATION) | MB_YESNO);
       if (answer == IDYES) {
         try {
           MakeBatchFile(worker->FDestFolder, worker->FPieces, outcome.PieceSha256, worker->FSourceFile);
@@ -384,6 +503,7 @@ void TCutPage::CutThreadTerminate(TThread* sender) {
       }
       FSourceFile.clear();
       FCutModel->Clear();
+      UpdateRecoveryCaptions();
       UpdateStatusBar();
     } else {
       // A failure the worker had no message for (the source could not be
@@ -444,7 +564,7 @@ QString TCutPage::SaveJoinScript(const std::string& batchPath, const std::vector
   }
   if (os::IdOf(path) && os::IdOf(path) == os::IdOf(sourceFile)) {
     ShowError(Text("シェルスクリプト「") + FromNative(path) +
-              Text("」は分割したファイルと同じ名前のため、作成しませんでした。分割したファイルはそのまま残っています。"));
+              Text("」は分割するファイルと同じ名前のため、作成しませんでした。元のファイルはそのまま残っています。"));
     return {};
   }
   // Another file of that name is the user's: asked, as the save dialog asked

@@ -34,6 +34,11 @@ public:
   // ---- state (window thread only) ----------------------------------------
   std::string FSourceFile;  // native path; empty = none
   std::int64_t FSplitSize = tavrin::DefaultSplitSize;
+  // "N 個に分割": the pieces wanted, 0 when the size is chosen otherwise;
+  // FSplitSize then follows each source's size.
+  std::int64_t FSplitParts = 0;
+  // "メール添付用": the server's limit in bytes that FSplitSize was made for, 0 for none.
+  std::int64_t FMailLimit = 0;
   QString FLastCutName;  // dlgCut keeps its last name
   tavrin::TCutPreviewModel* FCutModel = nullptr;
 
@@ -49,6 +54,7 @@ public:
   QAction* mnuCutOpen = nullptr;
   QAction* mnuCut = nullptr;
   QAction* mnuCutChecksums = nullptr;  // checkable: the split writes STEM.sha256 and STEM.crc
+  QAction* mnuCutFromOne = nullptr;  // checkable: pieces from STEM.001 (off at every start)
   // Radio items: how many lost pieces STEM.par2 and its recovery files can
   // rebuild ("作成しない" at every start; nothing is stored).
   QMenu* mnuCutRecovery = nullptr;
@@ -73,6 +79,11 @@ public:
     QAction* PopItem;
   };
   std::vector<TSizeChoice> FSizeChoices;
+  // The items of both size menus that ask for a count or a mail limit.
+  QAction* mnuCutParts = nullptr;
+  QAction* popParts = nullptr;
+  QAction* mnuCutMail = nullptr;
+  QAction* popMail = nullptr;
 
   // ---- the page ---------------------------------------------------------------
   QMenuBar* MenuBar() const override { return mmCut; }
@@ -102,6 +113,8 @@ public slots:
   // and the others): the preset's size.
   void mnuPresetClick(std::int64_t size);
   void mnu000Click();
+  void mnuPartsClick();  // asks for N
+  void mnuMailClick();   // asks for the mail limit
   void btnCutClick();
 
 private:
@@ -109,5 +122,11 @@ private:
   void BuildMenus();
   void SetCutCommandsEnabled(bool enabled);  // the split commands, in their order
   tavrin::recovery::TRecoveryAmount ChosenRecovery() const;  // from the radio items
+  int FirstNumber() const;  // of the pieces, from mnuCutFromOne
+  // With "N 個に分割", FSplitSize for the source's size now.
+  void FollowSourceSize();
+  // The recovery items say what each amount means for the plan shown:
+  // pieces' worth and size (RecoveryCost.h); plain without a source.
+  void UpdateRecoveryCaptions();
   tavrin::TJobPage FCutJob;
 };

@@ -22,6 +22,7 @@
 #include <QScopeGuard>
 #include <QStyle>
 #include <QTreeView>
+#include <set>
 #include <string_view>
 
 #include "Dialogs.h"
@@ -29,6 +30,7 @@
 #include "sets/MyData.h"
 #include "NativePath.h"
 #include "NowPaste.h"
+#include "NowRepair.h"
 #include "sets/NumberedSet.h"
 #include "checks/ChecksumSource.h"
 #include "text/NumberOrder.h"
@@ -90,7 +92,7 @@ TPastePage::TPastePage(QWidget* owner) : TPage(owner, PicturePaste) {
                           [this](TThread* sender) { PasteThreadTerminate(sender); });
   FVerifyJob = MakeJobPage(owner, dlgNowPaste, [this](bool enabled) { SetPasteCommandsEnabled(enabled); },
                            [this](TThread* sender) { VerifyThreadTerminate(sender); });
-  FRepairJob = MakeJobPage(owner, dlgNowPaste, [this](bool enabled) { SetPasteCommandsEnabled(enabled); },
+  FRepairJob = MakeJobPage(owner, dlgNowRepair, [this](bool enabled) { SetPasteCommandsEnabled(enabled); },
                            [this](TThread* sender) { RepairThreadTerminate(sender); });
 }
 
@@ -371,6 +373,33 @@ void TPastePage::AddSetOf(const std::string& piece) {
     ShowMessageBox(QString::fromStdString(SetGapNote(set.Missing, set.Add, leftOut)), QStringLiteral("注意"),
                    MB_ICONWARNING | MB_OK);
   }
+}
+
+void TPastePage::TakeRepairedPieces(const std::vector<std::string>& rebuilt) {
+  auto refresh = qScopeGuard([this] { UpdateStatusBar(); });
+  if (rebuilt.empty()) return;
+  // The marks that still hold: those of rows the repair did not rebuild.
+  std::set<std::string> rebuiltNames;
+  for (const std::string& path : rebuilt) rebuiltNames.insert(FileNamePart(path));
+  std::vector<TMarkedRow> marks;
+  for (const auto& row : FPasteModel->Rows())
+    if (row->Mark && !rebuiltNames.count(FileNamePart(row->File.Path))) marks.push_back({row->File.Path, *row->Mark});
+  // A rebuilt piece the list lacked goes in, and the set's rows stand in
+  // number order, as the set command leaves them.
+  std::set<std::string> listed;
+  for (const std::string& path : PastePaths()) listed.insert(FileNamePart(path));
+  std::vector<std::string> added;
+  for (const std::string& path : rebuilt)
+    if (!listed.count(FileNamePart(path))) added.push_back(path);
+  if (!added.empty()) {
+    AddPasteFiles(added);
+    const std::vector<std::size_t> order = SetInNumberOrder(PastePaths(), rebuilt.front(), added);
+    if (!IsIdentityOrder(order)) {
+      ShowPasteSortArrow(false);
+      ReorderPasteRows(order, SelectedPasteRows());
+    }
+  }
+  FPasteModel->SetMarks(marks);
 }
 
 void TPastePage::btnDelClick() {

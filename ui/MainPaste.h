@@ -134,5 +134,9 @@ private:
   void SetPasteCommandsEnabled(bool enabled);  // the twelve join commands, in their order
   tavrin::TJobPage FPasteJob;
   tavrin::TJobPage FVerifyJob;  // the same lock set and dialog as the join
-  tavrin::TJobPage FRepairJob;  // verify's repair: the same again
+  tavrin::TJobPage FRepairJob;  // verify's repair: the same lock set, its own dialog (修復)
+  // After a repair, whole or stopped: the pieces it rebuilt (paths) lose
+  // their marks, and those that were missing from the list take their
+  // places in it by number; the other marks stay, as their pieces are.
+  void TakeRepairedPieces(const std::vector<std::string>& rebuilt);
 };

@@ -1,6 +1,7 @@
 // The join page's jobs: the join, verify, and the repair that verify offers,
-// each from its command to its end handler. Each runs behind the join's
-// progress dialog and lock set (JobRunner.h).
+// each from its command to its end handler. Each runs behind the join's lock
+// set (JobRunner.h); the join and verify behind the join's progress dialog,
+// the repair behind its own.
 
 #include "MainPaste.h"
 
@@ -98,7 +99,7 @@ void TPastePage::VerifyThreadTerminate(TThread* sender) {
 }
 
 // Rebuilds the damaged and missing pieces of the set in their folder: a
-// writing job of its own, behind the same dialog and lock set.
+// writing job of its own, behind the join's lock set and its own dialog.
 void TPastePage::StartRepair(std::vector<std::string> paths) {
   StartJob(FRepairJob, [&](TProgressDialog& dialog) {
     auto worker = std::make_unique<TRepairThread>(WindowThread());
@@ -112,16 +113,21 @@ void TPastePage::StartRepair(std::vector<std::string> paths) {
 void TPastePage::RepairThreadTerminate(TThread* sender) {
   const auto* worker = static_cast<const TRepairThread*>(sender);
   EndJob(FRepairJob, [this, worker] {
-    if (!worker->FatalError().empty()) {
-      ShowError(QString::fromStdString(worker->FatalError()));
+    // Whatever ended it, the pieces it rebuilt are whole on disk now.
+    std::vector<std::string> rebuilt;
+    for (const std::string& name : worker->FRebuilt) rebuilt.push_back(worker->FFolder + name);
+    TakeRepairedPieces(rebuilt);
+    using O = TRepairThread::TOutcome;
+    if (worker->FOutcome == O::Stopped || worker->FOutcome == O::Failed) {
+      if (!worker->FatalError().empty()) ShowError(QString::fromStdString(worker->FatalError()));
+      ShowMessageBox(QString::fromStdString(RepairEndedEarlyText(worker->FOutcome == O::Stopped, worker->FRebuilt)),
+                     QStringLiteral("注意"), MB_ICONWARNING | MB_OK);
       return;
     }
-    if (!worker->FSucceeded) return;  // stopped: the pieces are as they were
-    FPasteModel->ClearMarks();  // the pieces changed: the marks are of the past
-    const bool whole = worker->FOutcome == TRepairThread::TOutcome::Whole;
+    const bool whole = worker->FOutcome == O::Whole;
+    if (whole) FPasteModel->ClearMarks();  // every piece is whole
     ShowMessageBox(QString::fromStdString(worker->FReport), whole ? QStringLiteral("確認") : QStringLiteral("注意"),
                    (whole ? MB_ICONINFORMATION : MB_ICONWARNING) | MB_OK);
-    UpdateStatusBar();  // the rebuilt pieces' sizes
   });
 }
 

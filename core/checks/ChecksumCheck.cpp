@@ -2,6 +2,7 @@
 
 #include "sets/MyData.h"
 #include "sets/NumberedSet.h"
+#include "text/Language.h"
 #include "text/PathScan.h"
 
 #include <algorithm>
@@ -17,18 +18,41 @@ constexpr std::size_t MaxNamed = 10;
 
 const char* const CrLf = "\r\n";
 
-std::string Quoted(const std::string& name) { return "「" + name + "」"; }
+std::string Quoted(const std::string& name) { return Say({"「{1}」", "\"{1}\""}, {name}); }
+
+const TText MissingLine{"{1}が見つかりません。", "{1} is missing."};
+const TText DamagedLine{"{1}が壊れています。", "{1} is damaged."};
+const TText SendAgainText{"これらの分割したファイルをもう一度送ってもらうか、コピーし直してください。",
+                          "Have these pieces sent again, or copy them again."};
+const TText MoreProblemsText{"ほか {1} 件の問題があります。", "{1} more problem(s)."};
 
 std::string ProblemLine(const TListProblem& problem) {
   using K = TListProblem::TKind;
+  const std::string name = Quoted(problem.Name);
   switch (problem.Kind) {
     case K::Missing:
-    case K::NotOnDisk: return Quoted(problem.Name) + "が見つかりません。";
-    case K::NotInList: return Quoted(problem.Name) + "が一覧にありません。";
-    case K::NotInFile: return Quoted(problem.Name) + "はチェックサムファイルに記載されていません。";
-    case K::Duplicated: return Quoted(problem.Name) + "が一覧に重複しています。";
-    case K::OutOfOrder: return Quoted(problem.Name) + "から先の順番がチェックサムファイルと異なります。";
-    case K::BadLine: return "チェックサムファイルの " + problem.Name + " 行目を読み取れません。";
+      if (problem.Rebuildable)
+        return *problem.Rebuildable
+                   ? Say({"{1}が見つかりません（修復用ファイルで復元できます）。",
+                          "{1} is missing (the recovery files can rebuild it)."},
+                         {name})
+                   : Say({"{1}が見つかりません（修復用ファイルでは復元できません）。",
+                          "{1} is missing (the recovery files can't rebuild it)."},
+                         {name});
+      return Say(MissingLine, {name});
+    case K::Damaged: return Say({"{1}が一覧になく、壊れています。", "{1} is not in the list, and damaged."}, {name});
+    case K::NotOnDisk: return Say(MissingLine, {name});
+    case K::NotInList: return Say({"{1}が一覧にありません。", "{1} is not in the list."}, {name});
+    case K::NotInFile:
+      return Say({"{1}はチェックサムファイルに記載されていません。", "{1} is not in the checksum file."}, {name});
+    case K::Duplicated: return Say({"{1}が一覧に重複しています。", "{1} is in the list more than once."}, {name});
+    case K::OutOfOrder:
+      return Say({"{1}から先の順番がチェックサムファイルと異なります。",
+                  "From {1} on, the order differs from the checksum file's."},
+                 {name});
+    case K::BadLine:
+      return Say({"チェックサムファイルの {1} 行目を読み取れません。", "Line {1} of the checksum file can't be read."},
+                 {problem.Name});
   }
   return {};
 }
@@ -149,59 +173,86 @@ TListCheck CheckListAgainstRun(const std::vector<std::string>& paths, const TExi
 }
 
 std::string ListProblemsText(const std::string& checksumName, const std::vector<TListProblem>& problems) {
-  std::string text = "チェックサムファイル" + Quoted(FileNamePart(checksumName)) + "と結合するファイルが一致しません。";
+  // The recovery files describe a set that has no checksum file.
+  const TText kind = checksumName.ends_with(".par2") ? TText{"修復用ファイル", "recovery file"}
+                                                      : TText{"チェックサムファイル", "checksum file"};
+  std::string text = Say({"{1}{2}と結合するファイルが一致しません。", "The files to join do not match the {1} {2}."},
+                         {Say(kind), Quoted(FileNamePart(checksumName))});
   for (std::size_t i = 0; i < problems.size() && i < MaxNamed; ++i) text += CrLf + ProblemLine(problems[i]);
   if (problems.size() > MaxNamed)
-    text += CrLf + ("ほか " + CommaStr(static_cast<std::int64_t>(problems.size() - MaxNamed)) + " 件の問題があります。");
+    text += CrLf + Say(MoreProblemsText, {CommaStr(static_cast<std::int64_t>(problems.size() - MaxNamed))});
   return text;
 }
 
 std::string ListProblemsQuestion(const std::string& checksumName, const std::vector<TListProblem>& problems) {
-  return ListProblemsText(checksumName, problems) + CrLf + "このまま結合しますか。";
+  return ListProblemsText(checksumName, problems) + CrLf + Say({"このまま結合しますか。", "Join them as they are?"});
+}
+
+std::string LeftOutQuestion(const std::string& setFileName, const std::vector<TListProblem>& problems) {
+  return ListProblemsText(setFileName, problems) + CrLf +
+         Say({"「はい」を選ぶと、一覧のファイルだけを一覧の順に結合します（復元も追加もしません）。",
+              "Yes joins only the files of the list, in its order (nothing is rebuilt or added)."}) +
+         CrLf + Say({"このまま結合しますか。", "Join them as they are?"});
+}
+
+std::string NotWholeSetLine() {
+  return Say({"一覧にない分割したファイルがあるため、結合したファイルは元のファイルの一部だけです。",
+              "Pieces of the set are not in the list: the joined file is only part of the original."});
 }
 
 std::string DamageReportText(const std::vector<std::string>& damaged, const std::vector<std::string>& missing) {
   if (damaged.empty() && missing.empty()) return {};
   std::vector<std::string> lines;
-  for (const std::string& name : damaged) lines.push_back(Quoted(FileNamePart(name)) + "が壊れています。");
-  for (const std::string& name : missing) lines.push_back(Quoted(FileNamePart(name)) + "が見つかりません。");
+  for (const std::string& name : damaged) lines.push_back(Say(DamagedLine, {Quoted(FileNamePart(name))}));
+  for (const std::string& name : missing) lines.push_back(Say(MissingLine, {Quoted(FileNamePart(name))}));
   std::string text;
   for (std::size_t i = 0; i < lines.size() && i < MaxNamed; ++i) text += lines[i] + CrLf;
   if (lines.size() > MaxNamed)
-    text += "ほか " + CommaStr(static_cast<std::int64_t>(lines.size() - MaxNamed)) + " 個のファイルも壊れているか、見つかりません。" + CrLf;
-  return text + "これらのファイルをもう一度送ってもらうか、コピーし直してください。";
+    text += Say({"ほか {1} 個の分割したファイルも壊れているか、見つかりません。", "{1} more piece(s) are damaged or missing."},
+                {CommaStr(static_cast<std::int64_t>(lines.size() - MaxNamed))}) +
+            CrLf;
+  return text + Say(SendAgainText);
 }
 
 std::string VerifyReportText(const std::vector<std::string>& damaged, const std::vector<std::string>& missing,
                              const std::vector<TListProblem>& problems) {
   if (problems.empty()) return DamageReportText(damaged, missing);
   std::vector<std::string> lines;
-  for (const std::string& name : damaged) lines.push_back(Quoted(FileNamePart(name)) + "が壊れています。");
-  for (const std::string& name : missing) lines.push_back(Quoted(FileNamePart(name)) + "が見つかりません。");
+  for (const std::string& name : damaged) lines.push_back(Say(DamagedLine, {Quoted(FileNamePart(name))}));
+  for (const std::string& name : missing) lines.push_back(Say(MissingLine, {Quoted(FileNamePart(name))}));
   for (const TListProblem& problem : problems) lines.push_back(ProblemLine(problem));
   std::string text;
   for (std::size_t i = 0; i < lines.size() && i < MaxNamed; ++i) text += (i ? CrLf : "") + lines[i];
   if (lines.size() > MaxNamed)
-    text += CrLf + ("ほか " + CommaStr(static_cast<std::int64_t>(lines.size() - MaxNamed)) + " 件の問題があります。");
-  if (!damaged.empty() || !missing.empty()) text += CrLf + std::string("これらのファイルをもう一度送ってもらうか、コピーし直してください。");
+    text += CrLf + Say(MoreProblemsText, {CommaStr(static_cast<std::int64_t>(lines.size() - MaxNamed))});
+  if (!damaged.empty() || !missing.empty()) text += CrLf + Say(SendAgainText);
   return text;
 }
 
 std::string CrcMismatchText(const std::string& crcName) {
-  return "結合したファイルのサイズまたは CRC-32 が、チェックサムファイル" + Quoted(FileNamePart(crcName)) +
-         "と一致しません。" + CrLf + "ファイルをもう一度送ってもらうか、コピーし直してください。";
+  return Say({"結合したファイルのサイズまたは CRC-32 が、チェックサムファイル{1}と一致しません。\r\n"
+              "ファイルをもう一度送ってもらうか、コピーし直してください。",
+              "The joined data's size or CRC-32 differs from the checksum file {1}.\r\n"
+              "Have the files sent again, or copy them again."},
+             {Quoted(FileNamePart(crcName))});
 }
 
 std::string Sha256CheckedLine(std::int64_t pieces) {
-  return "SHA-256 で " + CommaStr(pieces) + " 個のファイルを確認しました。";
+  return Say({"SHA-256 で {1} 個の分割したファイルを確認しました。", "Checked {1} piece(s) by SHA-256."},
+             {CommaStr(pieces)});
 }
 
-std::string Crc32CheckedLine() { return "CRC-32 で結合したファイルを確認しました。"; }
+std::string Crc32CheckedLine() {
+  return Say({"CRC-32 で結合したファイルを確認しました。", "Checked the joined file by CRC-32."});
+}
 
-std::string AllIntactText(std::int64_t pieces) { return CommaStr(pieces) + " 個のファイルはすべて正常です。"; }
+std::string AllIntactText(std::int64_t pieces) {
+  return Say({"{1} 個の分割したファイルはすべて正常です。", "All {1} piece(s) are intact."}, {CommaStr(pieces)});
+}
 
 std::string NoChecksumFileText() {
-  return "チェックサムファイル(.sha256 または .crc)が見つからないため、検証できません。";
+  return Say({"チェックサムファイル（.sha256 または .crc）が見つからないため、検証できません。",
+              "No checksum file (.sha256 or .crc) was found, so nothing can be checked."});
 }
 
 }  // namespace tavrin

@@ -45,9 +45,12 @@ struct TListProblem {
     Duplicated,  // a row that is in the list more than once
     OutOfOrder,  // the first row whose place differs from the file's order
     BadLine,     // a line of the checksum file that can't be read (Name: its number)
+    Damaged,     // the file names it and it is on disk, not in the list, and damaged
   };
   TKind Kind;
   std::string Name;  // file-name part
+  // For Missing, where there are recovery files: whether they can rebuild it.
+  std::optional<bool> Rebuildable = std::nullopt;
 };
 
 struct TListCheck {
@@ -78,6 +81,13 @@ TListCheck CheckListAgainstRun(const std::vector<std::string>& paths, const TExi
 std::string ListProblemsQuestion(const std::string& checksumName, const std::vector<TListProblem>& problems);
 // The same without the question, for the verify command's report.
 std::string ListProblemsText(const std::string& checksumName, const std::vector<TListProblem>& problems);
+// The question before a join of a list that leaves out pieces of its set
+// that are on disk: the problems, each left-out piece with its state, and
+// what Yes does (the list alone, in its order, nothing rebuilt or added).
+// `setFileName` is the checksum or recovery file the set is known by.
+std::string LeftOutQuestion(const std::string& setFileName, const std::vector<TListProblem>& problems);
+// The end box's line after such a join.
+std::string NotWholeSetLine();
 
 // ---- After hashing ----------------------------------------------------------------
 
@@ -98,7 +108,7 @@ std::string VerifyReportText(const std::vector<std::string>& damaged, const std:
 std::string CrcMismatchText(const std::string& crcName);
 
 // The end box's second line after a checked join of a complete set.
-std::string Sha256CheckedLine(std::int64_t pieces);  // "SHA-256 で 12 個のファイルを確認しました。"
+std::string Sha256CheckedLine(std::int64_t pieces);  // "SHA-256 で 12 個の分割したファイルを確認しました。"
 std::string Crc32CheckedLine();
 
 // The verify command's report when every piece is intact.

@@ -2,6 +2,7 @@
 
 #include "platform/SmallFiles.h"
 #include "sets/NumberedSet.h"
+#include "text/Language.h"
 #include "text/PathScan.h"
 
 #include <algorithm>
@@ -11,15 +12,8 @@ namespace tavrin {
 namespace {
 
 const char* const CrLf = "\r\n";
-const char* const NoLineText = "読み取れる行がありません";
-const char* const NoSizeOrCrcText = "size= または crc32= の行がありません";
-
-// A system text without its final "。", for a reason in parentheses.
-std::string Reason(std::string text) {
-  const std::string stop = "。";
-  if (text.size() >= stop.size() && text.ends_with(stop)) text.erase(text.size() - stop.size());
-  return text;
-}
+const TText NoLineText{"読み取れる行がありません", "no line that can be read"};
+const TText NoSizeOrCrcText{"size= または crc32= の行がありません", "no size= or crc32= line"};
 
 // Anything under the name, a dangling link or a folder too: a checksum file
 // that is there in any form is used or named, never taken for none.
@@ -46,7 +40,7 @@ TLoadedChecksums LoadChecksums(const std::vector<std::string>& paths, const os::
 
   const auto read = [&](const std::string& path) -> std::optional<std::string> {
     const os::TSmallFile file = os::ReadSmallFile(path, limit);
-    if (!file.Text) loaded.Unusable.push_back({path, Reason(file.Why.Text)});
+    if (!file.Text) loaded.Unusable.push_back({path, os::ReasonInParentheses(file.Why)});
     return file.Text;
   };
   if (IsThere(files.Sha256, system)) {
@@ -57,7 +51,7 @@ TLoadedChecksums LoadChecksums(const std::vector<std::string>& paths, const os::
         loaded.Sha256 = std::move(parsed);
         return loaded;
       }
-      loaded.Unusable.push_back({files.Sha256, NoLineText});
+      loaded.Unusable.push_back({files.Sha256, Say(NoLineText)});
     }
   }
   if (IsThere(files.Crc, system)) {
@@ -68,7 +62,7 @@ TLoadedChecksums LoadChecksums(const std::vector<std::string>& paths, const os::
         loaded.Crc = std::move(parsed);
         return loaded;
       }
-      loaded.Unusable.push_back({files.Crc, NoSizeOrCrcText});
+      loaded.Unusable.push_back({files.Crc, Say(NoSizeOrCrcText)});
     }
   }
   loaded.Source.Stem = stem;
@@ -96,14 +90,17 @@ std::string UnusableLines(const std::vector<TUnusableFile>& files) {
   for (const TUnusableFile& file : files) {
     if (!text.empty()) text += CrLf;
     // The recovery files serve as the checksum source of a set without one.
-    const char* const kind = file.Path.ends_with(".par2") ? "修復用ファイル「" : "チェックサムファイル「";
-    text += kind + FileNamePart(file.Path) + "」を使えません（" + file.Why + "）。";
+    text += file.Path.ends_with(".par2")
+                ? Say({"修復用ファイル「{1}」を使えません（{2}）。", "The recovery file \"{1}\" can't be used ({2})."},
+                      {FileNamePart(file.Path), file.Why})
+                : Say({"チェックサムファイル「{1}」を使えません（{2}）。", "The checksum file \"{1}\" can't be used ({2})."},
+                      {FileNamePart(file.Path), file.Why});
   }
   return text;
 }
 
 std::string UnusableChecksumQuestion(const std::vector<TUnusableFile>& files) {
-  return UnusableLines(files) + CrLf + "確認せずに結合しますか。";
+  return UnusableLines(files) + CrLf + Say({"確認せずに結合しますか。", "Join them unchecked?"});
 }
 
 }  // namespace tavrin

@@ -24,7 +24,7 @@ std::optional<TJoinRebuild> Attempt(const std::string& stem, const std::set<std:
   TJoinRebuild rebuild;
   rebuild.Assessment = std::move(*assessment);
   const TRecoveryAssessment& a = rebuild.Assessment;
-  if (a.Kind != TRecoveryAssessment::TKind::Checked || a.Check.Lost.empty()) return rebuild;
+  if (!a.AnyDamage()) return rebuild;
   if (!trust) {
     rebuild.Conflicts = ConflictsWithSha256(a, stem);
     if (!rebuild.Conflicts.empty()) {
@@ -40,7 +40,7 @@ std::optional<TJoinRebuild> Attempt(const std::string& stem, const std::set<std:
   slicesPorts.Progress = ports.Progress;
   slicesPorts.Stopped = ports.Stopped;
   recovery::TRebuiltSlices rebuilt;
-  if (rebuilt.Build(a.Set, a.Check, dataFolder, slicesPorts) != recovery::TRebuiltSlices::TResult::Rebuilt)
+  if (rebuilt.Build(a.Set, a.Check, dataFolder, slicesPorts, a.Solution) != recovery::TRebuiltSlices::TResult::Rebuilt)
     return std::nullopt;
   recovery::TRebuiltFileReader reader(a.Set, a.Check, rebuilt);
   std::string buffer(std::size_t{1} << 20, '\0');

@@ -18,7 +18,7 @@ namespace tavrin {
 
 struct TJoinRebuild {
   enum class TResult {
-    NoRecovery,  // no usable recovery files, or nothing lost
+    NoRecovery,  // no usable recovery files (Assessment says why), or nothing damaged
     Rebuilt,
     NotEnough,   // Assessment says how many more
     Conflict,    // Conflicts: pieces the recovery files call damaged and STEM.sha256 intact

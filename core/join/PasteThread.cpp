@@ -16,23 +16,48 @@
 #include "sets/NumberedSet.h"
 #include "text/PathScan.h"
 #include "platform/FileIo.h"
+#include "platform/ReadAt.h"
 #include "recovery/ParNames.h"
 #include "recovery/RebuiltSlices.h"
+#include "recovery/SetChoice.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <set>
 
 namespace tavrin {
 
 namespace {
 
-const char* const JoiningText = " を結合しています。";
-const char* const SavingText = " に保存しています。";
+const TText JoiningText{"{1} を結合しています。", "Joining {1}"};
+const TText SavingText{"{1} に保存しています。", "Saving to {1}"};
 // The folder comes from TMPDIR here (else /tmp), so that is the variable to check.
-const char* const NoTempFolderText =
-    "一時ファイル作成フォルダを確認できませんでした。\n"
-    "環境変数に'TMPDIR'が存在していることを確認してください。";
-const char* const TempNotWritableText = "一時ファイル作成フォルダ（環境変数 TMPDIR）にファイルを作成できませんでした。";
+const TText NoTempFolderText{"一時ファイル作成フォルダを確認できませんでした。\n"
+                             "環境変数に'TMPDIR'が存在していることを確認してください。",
+                             "The folder for temporary files could not be found.\n"
+                             "Check that the environment variable TMPDIR names a folder."};
+const TText TempNotWritableText{"一時ファイル作成フォルダ（環境変数 TMPDIR）にファイルを作成できませんでした。",
+                                "Could not create a file in the folder for temporary files (TMPDIR)."};
+const TText CheckingText{"{1} を確認しています。", "Checking {1}"};
+
+int CompareByNumber(const std::string& x, const std::string& y) {
+  return CompareNumbersByValue<char>(x, y, [](std::string_view p, std::string_view q) { return p.compare(q); });
+}
+
+// The SHA-256 of a whole file, in hex. Throws TFileError.
+std::string Sha256OfFile(const std::string& path) {
+  os::TReadFile file = os::TReadFile::Open(path);
+  std::string buffer(std::size_t{1} << 20, '\0');
+  TSha256 sha;
+  for (std::int64_t at = 0;;) {
+    const std::size_t got = os::FillAt(file, at, buffer.data(), buffer.size());
+    if (got == 0) break;
+    sha.Update(buffer.data(), got);
+    at += static_cast<std::int64_t>(got);
+  }
+  return Sha256Hex(sha.Final());
+}
 
 }  // namespace
 
@@ -43,11 +68,145 @@ struct TPasteThread::TCheck {
   TCrcFile Crc;                       // with STEM.crc
   bool Complete = true;               // the list is the whole set, in order
   std::vector<std::string> Damaged;   // after Copy: the rows whose SHA-256 differs (names)
-  std::string Note;                   // with STEM.crc: the .sha256 that could not be used (UnusableLines)
+  std::vector<TUnusableFile> Unused;  // with STEM.crc: the .sha256 that could not be used
   bool Active() const { return Source.Kind != TChecksumSource::TKind::None; }
 };
 
+// The list held against its set before anything is rebuilt: the set's
+// members come from STEM.sha256, else from the numbered run on disk
+// (STEM.crc), else from the recovery files' own set.
+struct TPasteThread::TScope {
+  // The list is its set, in order, but for pieces missing on disk: those
+  // are rebuilt into their places. Otherwise (a piece of the set on disk
+  // left out, a row twice or out of order, a row the set lacks) the user is
+  // asked first, and Yes joins the list as it is.
+  bool Whole = true;
+  std::string SetFile;  // the checksum or recovery file the set is known by
+  std::vector<TListProblem> Problems;
+  TLoadedChecksums Loaded;
+  std::string Stem;
+  bool HasRecovery = false;  // STEM.par2 or STEM.vol*.par2 beside the set
+  // With the recovery files as the set's only description: every piece's
+  // state by its slices (DescribeLeftOut).
+  std::optional<TRecoveryAssessment> ByRecovery;
+};
+
 TPasteThread::TPasteThread(IWindowThread& window) : TWorkerThread(window) {}
+
+TPasteThread::TScope TPasteThread::ScopeOfList() {
+  TScope scope;
+  scope.Stem = CommonSetOrigin(FFiles).Stem;
+  if (scope.Stem.empty()) return scope;
+  scope.Loaded = LoadChecksums(FFiles, System());
+  const std::vector<std::string> parFiles = recovery::ParFilesOfSet(scope.Stem);
+  scope.HasRecovery = !parFiles.empty();
+  const auto exists = [this](const std::string& path) { return System().KindOf(path) == os::TKind::File; };
+  TListCheck list;
+  switch (scope.Loaded.Source.Kind) {
+    case TChecksumSource::TKind::Sha256:
+      list = CheckListAgainstSha256(FFiles, scope.Loaded.Sha256, exists);
+      break;
+    case TChecksumSource::TKind::Crc:
+      list = CheckListAgainstRun(FFiles, exists);
+      break;
+    case TChecksumSource::TKind::None: {
+      // A set a checksum file can't be used for (asked about as now) or
+      // that has none: its recovery files' set, when one can be used.
+      if (!scope.Loaded.Unusable.empty() || !scope.HasRecovery) return scope;
+      const recovery::TParSet set = recovery::ReadParSet(parFiles, scope.Stem);
+      if (!set.Usable()) return scope;
+      TSha256File members;
+      for (const recovery::TSourceFile& file : set.Files) members.Entries.push_back({file.Name, {}, 0});
+      std::sort(members.Entries.begin(), members.Entries.end(),
+                [](const TSha256Entry& a, const TSha256Entry& b) { return CompareByNumber(a.Name, b.Name) < 0; });
+      list = CheckListAgainstSha256(FFiles, members, exists);
+      scope.ByRecovery.emplace();  // filled by DescribeLeftOut
+      scope.SetFile = parFiles.front();
+      break;
+    }
+  }
+  if (scope.SetFile.empty()) scope.SetFile = scope.Loaded.Source.Path;
+  scope.Problems = std::move(list.Problems);
+  scope.Whole = std::all_of(scope.Problems.begin(), scope.Problems.end(),
+                            [](const TListProblem& p) { return p.Kind == TListProblem::TKind::Missing; });
+  return scope;
+}
+
+// The state of each piece the list leaves out: on disk, damaged (by its
+// SHA-256 line, or by its slices where the recovery files are the set's
+// only description), missing and whether the recovery files could rebuild
+// it. Nothing is rebuilt here.
+void TPasteThread::DescribeLeftOut(TScope& scope) {
+  using K = TListProblem::TKind;
+  const std::string folder = FolderPart(scope.Stem);
+  TProgressMeter progress(Window(), FDialog, 0, FProgressInterval);
+  std::map<std::string, bool> known;  // the left-out pieces judged by their SHA-256
+  if (scope.Loaded.Source.Kind == TChecksumSource::TKind::Sha256) {
+    std::map<std::string, std::string> lines;
+    for (const TSha256Entry& entry : scope.Loaded.Sha256.Entries) lines.emplace(entry.Name, entry.Hex);
+    for (TListProblem& problem : scope.Problems) {
+      if (problem.Kind != K::NotInList || Terminated()) continue;
+      UpdateMessage(progress, Say(CheckingText, {problem.Name}));
+      const bool intact = Sha256OfFile(folder + problem.Name) == lines[problem.Name];
+      known[problem.Name] = intact;
+      if (!intact) problem.Kind = K::Damaged;
+    }
+  }
+  if (!scope.HasRecovery || Terminated()) return;
+  // The recovery files' word: with a checksum file, the listed pieces are
+  // taken as it will find them (whole) and the left-out ones as their
+  // lines found them; alone, the slices judge every piece.
+  recovery::TCheckPorts ports;
+  ports.Stopped = [this] { return Terminated(); };
+  ports.Checking = [this, &progress](const std::string& name) { UpdateMessage(progress, Say(CheckingText, {name})); };
+  if (!scope.ByRecovery) {
+    std::set<std::string> listed;
+    for (const std::string& path : FFiles) listed.insert(FileNamePart(path));
+    ports.Known = [listed, known](const std::string& name) -> std::optional<bool> {
+      if (listed.count(name)) return true;
+      if (const auto found = known.find(name); found != known.end()) return found->second;
+      return std::nullopt;
+    };
+  }
+  std::optional<TRecoveryAssessment> assessment = AssessRecovery(scope.Stem, ports, recovery::MaxSolvedAtOnce);
+  if (!assessment) return;  // stopped
+  const bool checked = assessment->Kind == TRecoveryAssessment::TKind::Checked;
+  for (TListProblem& problem : scope.Problems) {
+    if (problem.Kind == K::Missing) problem.Rebuildable = checked && assessment->Rebuildable;
+    if (problem.Kind != K::NotInList || !checked) continue;
+    for (const recovery::TFileCheck& file : assessment->Check.Files)
+      if (file.Name == problem.Name && file.State == recovery::TFileState::Damaged) problem.Kind = K::Damaged;
+  }
+  if (scope.ByRecovery) scope.ByRecovery = std::move(assessment);
+}
+
+// A list that is not its whole set: one question names every left-out
+// piece with its state; Yes joins exactly the list's rows in their order,
+// nothing rebuilt or added, and a row found damaged is refused.
+void TPasteThread::JoinPart(const TWhere& where, TScope& scope) {
+  DescribeLeftOut(scope);
+  if (Terminated()) return;
+  if (!AskJoinAnyway(LeftOutQuestion(scope.SetFile, scope.Problems))) {
+    std::vector<std::string> gone;
+    for (const TListProblem& problem : scope.Problems)
+      if (problem.Kind == TListProblem::TKind::NotOnDisk) gone.push_back(problem.Name);
+    MarkRowsNamed(FFiles, gone, TRowMark::Missing, FMarkedRows);
+    return;
+  }
+  FPartial = true;
+  std::vector<std::string> damaged;
+  if (scope.ByRecovery && scope.ByRecovery->Kind == TRecoveryAssessment::TKind::Checked) {
+    // The slices have judged the listed pieces already.
+    std::set<std::string> listed;
+    for (const std::string& path : FFiles) listed.insert(FileNamePart(path));
+    for (const recovery::TFileCheck& file : scope.ByRecovery->Check.Files)
+      if (listed.count(file.Name) && file.State == recovery::TFileState::Damaged) damaged.push_back(file.Name);
+  }
+  if (damaged.empty()) damaged = JoinOnce(where, {});
+  if (damaged.empty()) return;  // joined, or ended with the user told
+  MarkRowsNamed(FFiles, damaged, TRowMark::Damaged, FMarkedRows);
+  TellError(DamageReportText(damaged, {}));
+}
 
 os::TReadFile TPasteThread::OpenSource(const std::string& path) {
   const auto rebuilt = FRebuilt.find(FileNamePart(path));
@@ -67,7 +226,7 @@ TPasteThread::TRebuildEnd TPasteThread::RebuildLostPieces(const std::set<std::st
   recovery::TCheckPorts ports;
   ports.Stopped = [this] { return Terminated(); };
   TProgressMeter progress(Window(), FDialog, 0, FProgressInterval);
-  UpdateMessage(progress, RebuildingText);
+  UpdateMessage(progress, RebuildingText());
   progress.Flush();
   // With a STEM.sha256 beside the set, the pieces on disk are taken as whole
   // here and not read: the join checks each against its line as it copies
@@ -88,6 +247,7 @@ TPasteThread::TRebuildEnd TPasteThread::RebuildLostPieces(const std::set<std::st
   if (!rebuild) return TRebuildEnd::Ended;
   if (rebuild->Result == TJoinRebuild::TResult::NoRecovery) {
     unusableRecovery = UnusableRecoveryFiles(rebuild->Assessment);
+    FOtherSets = OtherSetsText(rebuild->Assessment);
     return TRebuildEnd::NoneRebuilt;
   }
   if (rebuild->Result == TJoinRebuild::TResult::Conflict) {
@@ -109,21 +269,26 @@ TPasteThread::TRebuildEnd TPasteThread::RebuildLostPieces(const std::set<std::st
   FRebuiltFolder = FolderPart(stem);
   for (auto& [name, data] : rebuild->Pieces) FRebuilt.insert_or_assign(name, std::move(data));
   FRebuiltNames = rebuild->Names;
+  FOtherSets = OtherSetsText(rebuild->Assessment);
   // A rebuilt piece that the list lacks (it was missing on disk) takes its
-  // place by its number.
+  // place by its number, before the first row numbered after it: the list
+  // is the set in order but for the missing pieces (ScopeOfList).
   std::set<std::string> listed;
   for (const std::string& path : FFiles) listed.insert(FileNamePart(path));
-  for (const std::string& name : rebuild->Names)
-    if (!listed.count(name)) FFiles.push_back(FRebuiltFolder + name);
-  std::stable_sort(FFiles.begin(), FFiles.end(), [](const std::string& x, const std::string& y) {
-    return CompareNumbersByValue<char>(x, y, [](std::string_view p, std::string_view q) { return p.compare(q); }) < 0;
-  });
+  for (const std::string& name : rebuild->Names) {
+    if (listed.count(name)) continue;
+    const std::string path = FRebuiltFolder + name;
+    const auto after = std::find_if(FFiles.begin(), FFiles.end(), [&](const std::string& row) {
+      return CompareByNumber(FileNamePart(row), name) > 0;
+    });
+    FFiles.insert(after, path);
+  }
   return TRebuildEnd::Rebuilt;
 }
 
 void TPasteThread::AskIncompleteSet() {
   THiddenView hidden(*FDialog);
-  FAnswer = FDialog->MessageBox(FMessage, "確認", MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2);
+  FAnswer = FDialog->MessageBox(FMessage, Say(ConfirmCaption), MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2);
 }
 
 bool TPasteThread::AskJoinAnyway(const std::string& question) {
@@ -150,13 +315,19 @@ bool TPasteThread::PrepareCheck(TCheck& check, const std::vector<TUnusableFile>&
     return AskJoinAnyway(UnusableChecksumQuestion(loaded.Unusable));
   }
   // The .crc is used in place of a .sha256 that can't be: the end box says so.
-  check.Note = UnusableLines(loaded.Unusable);
+  check.Unused = loaded.Unusable;
   const bool byCrc = check.Source.Kind == TChecksumSource::TKind::Crc;
   if (byCrc) check.Crc = loaded.Crc;
   const TListCheck list = byCrc ? CheckListAgainstRun(FFiles, exists) : CheckListAgainstSha256(FFiles, loaded.Sha256, exists);
   check.Expected = list.Expected;
   check.Complete = list.Complete();
   if (check.Complete) return true;
+  if (FPartial) {
+    // The user has said Yes to this list (JoinPart). The .crc is of the
+    // whole set: a part of it is joined unchecked.
+    if (byCrc) check.Source = {};
+    return true;
+  }
   const bool joinAnyway = AskJoinAnyway(ListProblemsQuestion(FileNamePart(check.Source.Path), list.Problems));
   // The .crc is of the whole set: a part of it is joined unchecked.
   if (byCrc) check.Source = {};
@@ -178,7 +349,7 @@ bool TPasteThread::Copy(os::TReplaceFile& joined, TCheck& check, TProgressMeter&
     os::TCopyBuffer buffer;
     os::TCopyWay way = FCopyWay;
     for (const std::string& path : FFiles) {
-      UpdateMessage(progress, FileNamePart(path) + JoiningText);
+      UpdateMessage(progress, Say(JoiningText, {FileNamePart(path)}));
       os::TReadFile source = OpenSource(path);
       os::CopyWhole(source, joined.Data(), buffer, way, added);
       if (Terminated()) return false;
@@ -195,7 +366,7 @@ bool TPasteThread::Copy(os::TReplaceFile& joined, TCheck& check, TProgressMeter&
   std::size_t compared = 0;  // rows whose sum has been compared so far
   os::TCopyWay way = FCopyWay;
   for (std::size_t row = 0; row < FFiles.size(); ++row) {
-    UpdateMessage(progress, FileNamePart(FFiles[row]) + JoiningText);
+    UpdateMessage(progress, Say(JoiningText, {FileNamePart(FFiles[row])}));
     // Once a piece is known damaged the rest are only hashed, so that the
     // user learns every damaged piece at once.
     while (bySha256 && !anyDamage && compared < row) {
@@ -222,7 +393,9 @@ bool TPasteThread::Copy(os::TReplaceFile& joined, TCheck& check, TProgressMeter&
       return false;
     }
     FCheckedLine = Crc32CheckedLine();
-    if (!check.Note.empty()) FCheckedLine += "\r\n" + check.Note;
+    if (!check.Unused.empty()) FCheckedLine += "\r\n" + UnusableLines(check.Unused);
+    FChecked = TChecked::ByCrc;
+    FUnusedChecksumFiles = check.Unused;
     return true;
   }
   for (std::size_t row = 0; row < FFiles.size(); ++row) {
@@ -232,7 +405,10 @@ bool TPasteThread::Copy(os::TReplaceFile& joined, TCheck& check, TProgressMeter&
   }
   check.Damaged = damaged;
   if (!damaged.empty()) return false;
-  if (check.Complete) FCheckedLine = Sha256CheckedLine(static_cast<std::int64_t>(FFiles.size()));
+  if (check.Complete) {
+    FCheckedLine = Sha256CheckedLine(static_cast<std::int64_t>(FFiles.size()));
+    FChecked = TChecked::BySha256;
+  }
   return true;
 }
 
@@ -245,7 +421,7 @@ TPasteThread::TWhere TPasteThread::TemporaryFolder(const std::string& target) {
   if (!temp) {
     // Named: a TMPDIR with a typing error is found at once.
     const std::string folder = os::TempFolderPath();
-    TellError(folder.empty() ? std::string(NoTempFolderText) : NoTempFolderText + ("\n" + folder));
+    TellError(folder.empty() ? Say(NoTempFolderText) : Say(NoTempFolderText) + "\n" + folder);
     return {};
   }
   std::string targetFolder = FolderPart(target);
@@ -286,9 +462,15 @@ std::vector<std::string> TPasteThread::JoinOnce(const TWhere& where,
   if (!PrepareCheck(check, unusableRecovery)) return {};
   os::TReplaceFile joined = BeginJoined(where);
 
+  // Every row counts, a rebuilt piece at its rebuilt size: the copy counts
+  // its bytes too, and the bar never passes its end.
   std::int64_t total = 0;
-  for (const std::string& path : FFiles)
-    total += FRebuilt.count(FileNamePart(path)) ? 0 : std::max<std::int64_t>(0, FileSizeOf(path));
+  for (const std::string& path : FFiles) {
+    const auto rebuilt = FRebuilt.find(FileNamePart(path));
+    total += rebuilt != FRebuilt.end() && FolderPart(path) == FRebuiltFolder
+                 ? os::io::ReadBack(rebuilt->second).Size()
+                 : std::max<std::int64_t>(0, FileSizeOf(path));
+  }
   TProgressMeter progress(Window(), FDialog, total, FProgressInterval);
   bool copied = false;
   try {
@@ -298,12 +480,17 @@ std::vector<std::string> TPasteThread::JoinOnce(const TWhere& where,
   }
   if (!copied) return Terminated() ? std::vector<std::string>() : check.Damaged;
   // Shown at once: replacing an existing target waits for the disk.
-  UpdateMessage(progress, FileNamePart(FTargetFile) + SavingText);
+  UpdateMessage(progress, Say(SavingText, {FileNamePart(FTargetFile)}));
   progress.Flush();
   // A stop asked for during the check or this line still leaves the target.
   if (Terminated()) return {};
   joined.Commit();
-  if (!FRebuiltNames.empty()) FCheckedLine += (FCheckedLine.empty() ? "" : "\r\n") + RebuiltText(FRebuiltNames);
+  const auto addLine = [this](const std::string& line) {
+    if (!line.empty()) FCheckedLine += (FCheckedLine.empty() ? "" : "\r\n") + line;
+  };
+  if (!FRebuiltNames.empty()) addLine(RebuiltText(FRebuiltNames));
+  addLine(FOtherSets);
+  if (FPartial) addLine(NotWholeSetLine());
   FSucceeded = true;
   return {};
 }
@@ -311,13 +498,25 @@ std::vector<std::string> TPasteThread::JoinOnce(const TWhere& where,
 void TPasteThread::Execute() {
   FSucceeded = false;
   FCheckedLine.clear();
+  FChecked = TChecked::Unchecked;
+  FUnusedChecksumFiles.clear();
   FMarkedRows.clear();
   FRebuilt.clear();
   FRebuiltNames.clear();
+  FPartial = false;
+  FOtherSets.clear();
   // The temporary folder first: no question about the set when the join
   // can't happen anyway.
   const TWhere where = TemporaryFolder(os::FollowLink(FTargetFile));
   if (where.Folder.empty()) return;
+  // The list or the whole set, never a mix: a list that is not its set
+  // (but for pieces missing on disk) is asked about before anything is
+  // rebuilt, and joined as it is.
+  TScope scope = ScopeOfList();
+  if (!scope.Whole) {
+    JoinPart(where, scope);
+    return;
+  }
   // Pieces missing on disk are rebuilt before the check, so that the list
   // is whole and no question is asked about them.
   std::vector<TUnusableFile> unusableRecovery;

@@ -30,11 +30,23 @@ public:
   // Result, after a join that succeeded: the end box's further lines. What a
   // checked join of the whole set checked (with STEM.crc, also the .sha256
   // that could not be used, which the .crc stood in for), then the pieces
-  // rebuilt from the recovery files; empty when there is neither.
+  // rebuilt from the recovery files and the recovery files of another set
+  // passed over, or that the file is not the whole set; empty when there
+  // is none of these.
   std::string FCheckedLine;
+  // The same as values, for the console's summary line: how the pieces
+  // were checked, the checksum files that could not be used (with STEM.crc
+  // standing in for STEM.sha256), and the pieces rebuilt from the recovery
+  // files (names, in the set's order).
+  enum class TChecked { Unchecked, BySha256, ByCrc };
+  TChecked FChecked = TChecked::Unchecked;
+  std::vector<TUnusableFile> FUnusedChecksumFiles;
   // Result: after a join refused for damaged pieces, or for rows no longer
   // on disk, those rows (for the list to mark).
   std::vector<TMarkedRow> FMarkedRows;
+  // Result: the names of the pieces rebuilt from the recovery files into
+  // the joined data (the pieces on disk are not touched).
+  const std::vector<std::string>& RebuiltPieces() const { return FRebuiltNames; }
   // The question's text goes in FMessage, its answer comes back in FAnswer.
   int FAnswer = 0;
 
@@ -59,6 +71,15 @@ private:
   bool PrepareCheck(TCheck& check, const std::vector<TUnusableFile>& unusableRecovery);
   bool Copy(os::TReplaceFile& joined, TCheck& check, TProgressMeter& progress);
   std::vector<std::string> JoinOnce(const TWhere& where, const std::vector<TUnusableFile>& unusableRecovery);
+  // The list held against its set before anything is rebuilt (Execute).
+  struct TScope;
+  TScope ScopeOfList();
+  void DescribeLeftOut(TScope& scope);
+  void JoinPart(const TWhere& where, TScope& scope);
+  // A list that leaves out pieces of its set on disk, joined after the
+  // user's Yes: exactly its rows, nothing rebuilt or added.
+  bool FPartial = false;
+  std::string FOtherSets;  // recovery files of another set passed over (OtherSetsText)
   // The pieces rebuilt from the recovery files (JoinRebuild.h), read in
   // place of those on disk; opened by name otherwise.
   std::map<std::string, os::TNewFile> FRebuilt;

@@ -9,9 +9,9 @@ namespace tavrin {
 std::string RowMarkText(TRowMark mark) {
   switch (mark) {
     case TRowMark::Damaged:
-      return "このファイルは壊れています。もう一度送ってもらうか、コピーし直してください。";
+      return "この分割したファイルは壊れています。もう一度送ってもらうか、コピーし直してください。";
     case TRowMark::Missing:
-      return "このファイルが見つかりません。";
+      return "この分割したファイルが見つかりません。";
   }
   return {};
 }

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "sets/MyData.h"
+#include "sets/GnuSplitNames.h"
 #include "sets/NumberedSet.h"
 #include "text/PathScan.h"
 #include "platform/Os.h"
@@ -98,6 +99,15 @@ bool HasSetFileBeside(const std::string& piecePath) {
   for (const char* extension : {".sha256", ".crc", ".par2"})
     if (os::KindOf(piece.Stem + extension) == os::TKind::File) return true;
   return false;
+}
+
+bool CameAsPieceOfASet(const std::string& path) {
+  if (HasSetFileBeside(path)) return true;
+  const auto exists = [](const std::string& p) { return os::KindOf(p) == os::TKind::File; };
+  TNumberedPiece piece;
+  if (!ParseNumberedPiece(path, piece)) return GnuSplitRun(path, exists).size() >= 2;
+  const TSetAddition set = NumberedSetAddition(path, {}, exists);
+  return !set.Add.empty() && (set.Add.size() >= 2 || set.Add.front() != path || !set.Missing.empty());
 }
 
 std::string SetGapNote(const std::vector<std::string>& missing, const std::vector<std::string>& added,

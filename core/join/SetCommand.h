@@ -30,6 +30,12 @@ std::vector<std::string> PiecesAfterGap(const std::string& piece, const std::str
 // that came as one of a set, to join rather than to split.
 bool HasSetFileBeside(const std::string& piecePath);
 
+// Whether `path` came as one piece of a set, to join rather than to split:
+// a set file beside it (HasSetFileBeside), or a numbered piece whose set
+// starts at .000 or .001 and holds another piece (or a gap) besides it, or
+// one of GNU split's default names (xaa, x00) in a run of two or more.
+bool CameAsPieceOfASet(const std::string& path);
+
 // The note after a set with missing pieces:
 //   連番ファイルのうち、次のファイルが見つかりません。
 //   「data.005」

@@ -25,8 +25,8 @@ namespace tavrin {
 
 namespace {
 
-const char* const CheckingText = " を確認しています。";
-const char* const CantCheckText = "検証できません。";
+const TText CheckingText{"{1} を確認しています。", "Checking {1}"};
+const TText CantCheckText{"検証できません。", "Nothing can be checked."};
 
 }  // namespace
 
@@ -38,6 +38,7 @@ void TVerifyThread::Execute() {
   FPieces.clear();
   FBadLines.clear();
   FUnusableRecovery.clear();
+  FUnusedChecksumFiles.clear();
   const TLoadedChecksums loaded = LoadChecksums(FFiles, System());
   FHasChecksumFile = loaded.Source.Kind != TChecksumSource::TKind::None;
   FRepair = TRepair::NoRecovery;
@@ -46,7 +47,7 @@ void TVerifyThread::Execute() {
     const std::string stem = CommonSetOrigin(FFiles).Stem;
     std::vector<TUnusableFile> unusable = loaded.Unusable;
     if (!stem.empty() && !recovery::ParFilesOfSet(stem).empty()) {
-      if (!AssessRepair(stem, {})) return;
+      if (!AssessRepair(stem, true)) return;
       if (FRepair != TRepair::Unusable) {
         FHasChecksumFile = true;
         FSucceeded = true;
@@ -56,7 +57,7 @@ void TVerifyThread::Execute() {
     }
     // Nothing to check is an answer too, and a file that can't be used is
     // named, never taken for none.
-    FReport = unusable.empty() ? NoChecksumFileText() : UnusableLines(unusable) + "\r\n" + CantCheckText;
+    FReport = unusable.empty() ? NoChecksumFileText() : UnusableLines(unusable) + "\r\n" + Say(CantCheckText);
     FSucceeded = true;
     return;
   }
@@ -66,6 +67,7 @@ void TVerifyThread::Execute() {
     CheckByCrc(loaded);
   if (Terminated()) return;
   // The .crc was used in place of a .sha256 that can't be: said too.
+  FUnusedChecksumFiles = loaded.Unusable;
   if (!loaded.Unusable.empty()) FReport = UnusableLines(loaded.Unusable) + "\r\n" + FReport;
   FSucceeded = true;
 }
@@ -127,7 +129,7 @@ void TVerifyThread::CheckBySha256(const TLoadedChecksums& loaded) {
   TChecksumPipeline stage(options);
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     const auto part = static_cast<std::int64_t>(i);
-    UpdateMessage(progress, FileNamePart(jobs[i].Path) + CheckingText);
+    UpdateMessage(progress, Say(CheckingText, {FileNamePart(jobs[i].Path)}));
     os::TReadFile piece = os::TReadFile::Open(jobs[i].Path);
     CopyHashed(piece, nullptr, std::nullopt, stage, part, [&progress](std::int64_t bytes) { progress.Add(bytes); });
     stage.EndPart(part);
@@ -157,7 +159,7 @@ void TVerifyThread::CheckBySha256(const TLoadedChecksums& loaded) {
   FAllIntact = damaged.empty() && missing.empty() && problems.empty();
   FReport = FAllIntact ? AllIntactText(static_cast<std::int64_t>(jobs.size()))
                        : VerifyReportText(damaged, missing, problems);
-  if (!damaged.empty() || !missing.empty()) AssessRepair(loaded.Source.Stem, FPieces);
+  if (!damaged.empty() || !missing.empty()) AssessRepair(loaded.Source.Stem, false);
 }
 
 void TVerifyThread::CheckByCrc(const TLoadedChecksums& loaded) {
@@ -184,7 +186,7 @@ void TVerifyThread::CheckByCrc(const TLoadedChecksums& loaded) {
   TChecksumPipeline stage(options);
   for (std::size_t i = 0; i < FFiles.size(); ++i) {
     const auto part = static_cast<std::int64_t>(i);
-    UpdateMessage(progress, FileNamePart(FFiles[i]) + CheckingText);
+    UpdateMessage(progress, Say(CheckingText, {FileNamePart(FFiles[i])}));
     os::TReadFile piece = os::TReadFile::Open(FFiles[i]);
     CopyHashed(piece, nullptr, std::nullopt, stage, part, [&progress](std::int64_t bytes) { progress.Add(bytes); });
     stage.EndPart(part);
@@ -197,31 +199,27 @@ void TVerifyThread::CheckByCrc(const TLoadedChecksums& loaded) {
   FReport = FAllIntact ? AllIntactText(static_cast<std::int64_t>(FFiles.size())) : CrcMismatchText(crcName);
 }
 
-bool TVerifyThread::AssessRepair(const std::string& stem, const std::vector<TPiece>& known) {
+bool TVerifyThread::AssessRepair(const std::string& stem, bool parOnly) {
   recovery::TCheckPorts ports;
   ports.Stopped = [this] { return Terminated(); };
-  if (!known.empty()) {
-    ports.Known = [&known](const std::string& name) -> std::optional<bool> {
-      for (const TPiece& piece : known)
-        if (piece.Name == name) return piece.State == TState::Intact;
-      return std::nullopt;
-    };
-  }
   std::int64_t total = 0;
   for (const std::string& path : FFiles) total += std::max<std::int64_t>(0, FileSizeOf(path));
   TProgressMeter progress(Window(), FDialog, total, FProgressInterval);
   ports.Progress = [&progress](std::int64_t bytes) { progress.Add(bytes); };
-  ports.Checking = [this, &progress](const std::string& name) { UpdateMessage(progress, name + CheckingText); };
-  const std::optional<TRecoveryAssessment> assessment = AssessRecovery(stem, ports);
+  ports.Checking = [this, &progress](const std::string& name) { UpdateMessage(progress, Say(CheckingText, {name})); };
+  // Verify answers at once: a large system of lost slices is judged by
+  // the counts, and the repair solves it behind its own dialog.
+  const std::optional<TRecoveryAssessment> assessment = AssessRecovery(stem, ports, recovery::MaxSolvedAtOnce);
   if (!assessment) return false;
   progress.Flush();
   if (assessment->Kind == TRecoveryAssessment::TKind::None) return true;
-  if (assessment->Kind == TRecoveryAssessment::TKind::Unusable) {
+  const bool unusable = assessment->Kind != TRecoveryAssessment::TKind::Checked;
+  if (parOnly && unusable) {
     FRepair = TRepair::Unusable;
     FUnusableRecovery = UnusableRecoveryFiles(*assessment);
     return true;
   }
-  if (known.empty()) {
+  if (parOnly) {
     // PAR2 alone: its slices say which pieces are damaged or missing.
     // In the set's order (the main packet lists its files by their IDs).
     std::vector<const recovery::TFileCheck*> files;
@@ -248,10 +246,19 @@ bool TVerifyThread::AssessRepair(const std::string& stem, const std::vector<TPie
                                                  : DamageReportText(damaged, missing);
     FAllIntact = damaged.empty() && missing.empty();
   }
-  if (assessment->Check.Lost.empty()) return true;
-  FRepair = assessment->Rebuildable ? TRepair::Repairable : TRepair::NotRepairable;
+  const std::string others = OtherSetsText(*assessment);
+  if (!others.empty()) FReport += "\r\n" + others;
+  if (parOnly && FAllIntact) return true;
+  // Damage was found: the last line is what a repair would do.
+  FVerdict = JudgeRepair(*assessment, stem);
+  FByCount = assessment->ByCount;
+  FLostSlices = assessment->Check.Lost.size();
   FMoreNeeded = assessment->MoreNeeded;
-  FReport += "\r\n" + RepairableText(*assessment);
+  FRepair = FVerdict.Kind == TRepairVerdict::TKind::Repairable ? TRepair::Repairable : TRepair::NotRepairable;
+  const std::string line = FVerdict.Kind == TRepairVerdict::TKind::Whole
+                               ? std::string("修復用ファイルでは壊れているファイルが見つからないため、修復できません。")
+                               : RepairVerdictText(FVerdict, *assessment, stem);
+  FReport += "\r\n" + line;
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "checks/ChecksumSource.h"
+#include "checks/RecoveryAssess.h"
 #include "workers/WorkerThread.h"
 #include "join/RowMarks.h"
 
@@ -42,14 +43,22 @@ public:
   // Every given piece was checked and found intact, and the list is the
   // file's whole set.
   bool FAllIntact = false;
+  // With a checksum file used: those beside the set that could not be
+  // (a .sha256 the .crc stood in for), each with its reason.
+  std::vector<TUnusableFile> FUnusedChecksumFiles;
   // For the end box: every damaged, missing or unchecked piece and each line
   // that can't be read, or that all are intact, or why nothing was checked.
   std::string FReport;
   // What the recovery files beside the set say, when the set is damaged or
-  // they are its only checksum source.
+  // they are its only checksum source: what a repair would do (FVerdict,
+  // the same judgement the repair acts on), and Unusable when they were
+  // the only checksum source and can't be used.
   enum class TRepair { NoRecovery, Unusable, Repairable, NotRepairable };
   TRepair FRepair = TRepair::NoRecovery;
-  std::size_t FMoreNeeded = 0;  // for NotRepairable
+  TRepairVerdict FVerdict;
+  bool FByCount = false;        // Repairable from the counts, without solving (many lost slices)
+  std::size_t FLostSlices = 0;
+  std::size_t FMoreNeeded = 0;  // for NotEnough
   // The given pieces found damaged or missing, for the list to mark.
   std::vector<TMarkedRow> MarkedRows() const;
 
@@ -58,10 +67,12 @@ protected:
 
 private:
   std::vector<TUnusableFile> FUnusableRecovery;  // when they can't be used
-  // The recovery files' part of the report; `known` the state of each
-  // piece by name as the checksum file found it (empty: PAR2 alone). False
+  // The recovery files' part of the report: with `parOnly` they are the
+  // checksum source and say each piece's state, else the checksum file has
+  // found damage. Either way the set is checked by its slices as a repair
+  // would check it, so that the last line is what a repair would do. False
   // when stopped.
-  bool AssessRepair(const std::string& stem, const std::vector<TPiece>& known);
+  bool AssessRepair(const std::string& stem, bool parOnly);
   void CheckBySha256(const TLoadedChecksums& loaded);
   void CheckByCrc(const TLoadedChecksums& loaded);
 };

@@ -6,6 +6,9 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
+
+#include "text/Language.h"
 
 namespace tavrin::os {
 
@@ -25,6 +28,7 @@ enum class TReason {
   ShortFile,    // a file ended before the bytes it was taken to hold
   Changed,      // a file's length changed while it was read
   TooLarge,     // a file larger than the program reads of its kind
+  Link,         // a symbolic link where the program writes a file of its own
   Other,        // anything else; the text says what
 };
 
@@ -35,26 +39,42 @@ struct TFailure {
 };
 
 // What failed, the first line of a failure text of the file layer.
-inline constexpr char CantOpenText[] = "ファイルを開けませんでした。";
-inline constexpr char CantCreateText[] = "ファイルを作成できませんでした。";
-inline constexpr char CantReadText[] = "ファイルを読み込めませんでした。";
-inline constexpr char CantWriteText[] = "ファイルに書き込めませんでした。";
-inline constexpr char CantReplaceText[] = "ファイルを置き換えられませんでした。";
-inline constexpr char CantRemoveText[] = "ファイルを削除できませんでした。";
+inline constexpr TText CantOpenText{"ファイルを開けませんでした。", "Could not open the file."};
+inline constexpr TText CantCreateText{"ファイルを作成できませんでした。", "Could not create the file."};
+inline constexpr TText CantReadText{"ファイルを読み込めませんでした。", "Could not read the file."};
+inline constexpr TText CantWriteText{"ファイルに書き込めませんでした。", "Could not write the file."};
+inline constexpr TText CantReplaceText{"ファイルを置き換えられませんでした。", "Could not replace the file."};
+inline constexpr TText CantRemoveText{"ファイルを削除できませんでした。", "Could not remove the file."};
 
-// A failure of the program's own making, with its Japanese text.
+// A failure of the program's own making, with its text in the current
+// language (Language.h).
 TFailure Failure(TReason reason);
+
+// A failure the system reported, with `systemText`, its own words for it.
+// In Japanese the program's words stand in for the reasons it knows (a
+// Japanese sentence gets no "Read-only file system" in it); otherwise, and
+// for a reason it doesn't know, the system's text, which the system gives
+// in the user's language where it has one.
+TFailure SystemFailure(TReason reason, std::string systemText);
+
+// The reason's text without its final "。", for a reason in parentheses.
+std::string ReasonInParentheses(const TFailure& why);
 
 // Every failure text of the program: "what\npath: reason".
 std::string FailureText(const std::string& what, const std::string& path, const TFailure& why);
+inline std::string FailureText(const TText& what, const std::string& path, const TFailure& why) {
+  return FailureText(Say(what), path, why);
+}
 
 // A failure thrown from the file layer and the workers: what failed, on
 // which file, and why.
 class TFileError : public std::runtime_error {
 public:
   TFileError(const std::string& what, const std::string& path, TFailure why);
+  TFileError(const TText& what, const std::string& path, TFailure why) : TFileError(Say(what), path, std::move(why)) {}
   // The same failure told as another step (its what replaced).
   TFileError(const std::string& what, const TFileError& cause);
+  TFileError(const TText& what, const TFileError& cause) : TFileError(Say(what), cause) {}
   const std::string& What() const noexcept { return FWhat; }
   const std::string& Path() const noexcept { return FPath; }
   const TFailure& Why() const noexcept { return FWhy; }

@@ -22,6 +22,7 @@ enum class TKind { Missing, File, Folder, Other };
 
 TKind KindOf(const std::string& path);                        // links followed
 bool EntryExists(const std::string& path);                    // anything under that name, a dangling link too
+bool IsLink(const std::string& path);                         // a symbolic link (Windows: any reparse point)
 std::optional<std::int64_t> SizeOf(const std::string& path);  // regular files only
 std::optional<TFileId> IdOf(const std::string& path);         // links followed
 

@@ -1,5 +1,6 @@
 #include "recovery/Par2Packets.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tavrin::recovery {
@@ -46,9 +47,15 @@ TPar2Hash GetHash(const unsigned char* p) {
 }
 
 // A text field padded with zero bytes: the text ends at the first zero.
-std::string GetPaddedText(std::span<const unsigned char> bytes) {
-  std::size_t size = 0;
-  while (size < bytes.size() && bytes[size] != 0) ++size;
+// A name zero-padded to a multiple of 4: the trailing zeros are padding.
+// A zero followed by any other byte is no padding, and the name no name:
+// nullopt (read up to the zero, "s.001\0evil" would be another file).
+std::optional<std::string> GetPaddedName(std::span<const unsigned char> bytes) {
+  std::size_t size = bytes.size();
+  while (size > 0 && bytes[size - 1] == 0) --size;
+  if (std::find(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size), 0) !=
+      bytes.begin() + static_cast<std::ptrdiff_t>(size))
+    return std::nullopt;
   return std::string(reinterpret_cast<const char*>(bytes.data()), size);
 }
 
@@ -191,8 +198,9 @@ std::optional<TFileDescriptionPacket> ParseFileDescriptionBody(std::span<const u
   packet.FileMd5 = GetHash(body.data() + 16);
   packet.HeadMd5 = GetHash(body.data() + 32);
   packet.Length = GetU64(body.data() + 48);
-  packet.Name = GetPaddedText(body.subspan(56));
-  if (packet.Name.empty()) return std::nullopt;
+  std::optional<std::string> name = GetPaddedName(body.subspan(56));
+  if (!name || name->empty()) return std::nullopt;
+  packet.Name = std::move(*name);
   return packet;
 }
 

@@ -60,7 +60,7 @@ struct TFileDescriptionPacket {
   TPar2Hash FileMd5{};
   TPar2Hash HeadMd5{};  // of the first 16 KiB (the whole file when shorter)
   std::uint64_t Length = 0;
-  std::string Name;  // bytes as stored (we write UTF-8), no padding
+  std::string Name;  // bytes as stored (we write UTF-8), without the padding zeros
 };
 
 struct TSliceChecksum {
@@ -122,7 +122,8 @@ struct TPacketHeader {
 };
 std::optional<TPacketHeader> ReadPacketHeader(std::span<const unsigned char> bytes);
 
-// Body readers: nothing when the body is malformed.
+// Body readers: nothing when the body is malformed (a file description
+// whose name holds a zero byte before its padding included).
 std::optional<TMainPacket> ParseMainBody(std::span<const unsigned char> body);
 std::optional<TFileDescriptionPacket> ParseFileDescriptionBody(std::span<const unsigned char> body);
 std::optional<TSliceChecksumPacket> ParseSliceChecksumBody(std::span<const unsigned char> body);

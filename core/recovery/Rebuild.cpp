@@ -5,7 +5,7 @@
 #include <string>
 
 #include "recovery/Galois16.h"
-#include "recovery/MulAdd.h"
+#include "recovery/ShortMulAdd.h"
 
 namespace tavrin::recovery {
 
@@ -24,12 +24,7 @@ bool Rebuild(const TRebuildInput& input, const TRebuildPorts& ports) {
   std::vector<std::string> lost(k, std::string(width, '\0'));
   std::string buffer(width, '\0');
 
-  // The factor of each present slice in each row: c_i^e_j.
-  std::vector<std::vector<TGf16>> factors(k, std::vector<TGf16>(input.Present.size()));
-  for (std::size_t j = 0; j < k; ++j)
-    for (std::size_t i = 0; i < input.Present.size(); ++i)
-      factors[j][i] = GfPower(InputSliceConstant(input.Present[i]), input.Solution.Exponents[j]);
-
+  std::vector<TGf16> factors(k);  // of the present slice in hand, in each row: c_i^e_j
   const auto stopped = [&] { return ports.Stopped && ports.Stopped(); };
   for (std::int64_t offset = 0; offset < input.SliceSize; offset += stripe) {
     const auto size = static_cast<std::size_t>(std::min(stripe, input.SliceSize - offset));
@@ -39,13 +34,19 @@ bool Rebuild(const TRebuildInput& input, const TRebuildPorts& ports) {
     }
     for (std::size_t i = 0; i < input.Present.size(); ++i) {
       if (stopped()) return false;
-      ports.ReadPresent(i, offset, buffer.data(), size);
-      for (std::size_t j = 0; j < k; ++j) MulAdd(sums[j].data(), buffer.data(), size, factors[j][i]);
-      if (ports.Progress) ports.Progress(static_cast<std::int64_t>(size));
+      const std::size_t data = ports.ReadPresent(i, offset, buffer.data(), size);
+      if (ports.Progress) ports.Progress(static_cast<std::int64_t>(data));
+      if (data == 0) continue;
+      // Whole words: an odd last byte's word has a zero beside it.
+      const std::size_t used = std::min(size, data + (data & 1));
+      const TGf16 constant = InputSliceConstant(input.Present[i]);
+      for (std::size_t j = 0; j < k; ++j) factors[j] = GfPower(constant, input.Solution.Exponents[j]);
+      for (std::size_t j = 0; j < k; ++j) MulAddAnyLength(sums[j].data(), buffer.data(), used, factors[j]);
     }
     for (std::size_t l = 0; l < k; ++l) {
+      if (stopped()) return false;
       std::memset(lost[l].data(), 0, size);
-      for (std::size_t j = 0; j < k; ++j) MulAdd(lost[l].data(), sums[j].data(), size, input.Solution.Inverse[l][j]);
+      for (std::size_t j = 0; j < k; ++j) MulAddAnyLength(lost[l].data(), sums[j].data(), size, input.Solution.Inverse[l][j]);
       ports.Take(l, offset, std::string_view(lost[l].data(), size));
     }
   }

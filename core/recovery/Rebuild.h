@@ -8,7 +8,8 @@
 //
 // Memory: 2 x lost x stripe bytes plus one stripe to read into; the stripe
 // is the whole slice when that fits in MaxRebuildMemory, else the largest
-// multiple of 4 that fits, so the bound holds whatever the sizes.
+// multiple of 4 that fits, so the bound holds whatever the sizes. The
+// factors of the present slices are made as each is read, not held.
 
 #include <cstdint>
 #include <functional>
@@ -35,8 +36,10 @@ struct TRebuildInput {
 
 struct TRebuildPorts {
   // Fills `into` with `size` bytes of present slice number `present` (its
-  // position in Present) from `offset`, zeros past its data.
-  std::function<void(std::size_t present, std::int64_t offset, char* into, std::size_t size)> ReadPresent;
+  // position in Present) from `offset`, zeros past its data; returns how
+  // many of them are data (the zeros after them add nothing and are not
+  // multiplied: a short file in a large slice costs its own bytes).
+  std::function<std::size_t(std::size_t present, std::int64_t offset, char* into, std::size_t size)> ReadPresent;
   // The same for the recovery slice of Solution.Exponents[row].
   std::function<void(std::size_t row, std::int64_t offset, char* into, std::size_t size)> ReadRecovery;
   // Takes `bytes` of lost slice number `lost` from `offset`: each lost

@@ -7,7 +7,7 @@
 #include "text/PathScan.h"
 #include "platform/FileIo.h"
 #include "platform/ReadAt.h"
-#include "platform/Replace.h"
+#include "platform/Os.h"
 #include "recovery/Rebuild.h"
 #include "recovery/Solve.h"
 
@@ -52,16 +52,19 @@ private:
 
 // Fills `into` with `size` bytes at `offset` of a file whose data ends at
 // `length`: zeros past it, and zeros where the file ended early.
-void ReadPadded(os::TReadFile& file, std::int64_t offset, std::int64_t length, char* into, std::size_t size) {
+// Gives the bytes of the file read.
+std::size_t ReadPadded(os::TReadFile& file, std::int64_t offset, std::int64_t length, char* into, std::size_t size) {
   const auto fromFile = static_cast<std::size_t>(std::clamp<std::int64_t>(length - offset, 0, static_cast<std::int64_t>(size)));
   const std::size_t got = fromFile == 0 ? 0 : os::FillAt(file, offset, into, fromFile);
   std::memset(into + got, 0, size - got);
+  return got;
 }
 
 }  // namespace
 
 TRebuiltSlices::TResult TRebuiltSlices::Build(const TParSet& set, const TSetCheck& check,
-                                              const std::string& scratchFolder, const TRebuiltSlicesPorts& ports) {
+                                              const std::string& scratchFolder, const TRebuiltSlicesPorts& ports,
+                                              const std::optional<TSolution>& solved) {
   FSliceSize = set.SliceSize;
   FCount = check.Lost.size();
   FPlace.clear();
@@ -71,12 +74,17 @@ TRebuiltSlices::TResult TRebuiltSlices::Build(const TParSet& set, const TSetChec
   FMoreNeeded = check.MoreNeeded();
   if (FCount == 0) return TResult::Rebuilt;
   if (FMoreNeeded > 0) return TResult::NotEnough;
-  std::vector<std::uint16_t> exponents;
-  for (const TRecoveryData& data : set.Recovery) exponents.push_back(data.Exponent);
-  const std::optional<TSolution> solution = SolveLost(check.Lost, exponents);
+  std::optional<TSolution> solution = solved;
   if (!solution) {
-    FMoreNeeded = 1;
-    return TResult::NotEnough;
+    std::vector<std::uint16_t> exponents;
+    for (const TRecoveryData& data : set.Recovery) exponents.push_back(data.Exponent);
+    TSolveResult result = Solve(check.Lost, exponents, ports.Stopped);
+    if (result.Kind == TSolveResult::TKind::Stopped) return TResult::Stopped;
+    if (result.Kind == TSolveResult::TKind::Singular) {
+      FMoreNeeded = 1;
+      return TResult::NotEnough;
+    }
+    solution = std::move(result.Solution);
   }
   for (std::size_t l = 0; l < FCount; ++l) FPlace[check.Lost[l]] = l;
 
@@ -107,7 +115,7 @@ TRebuiltSlices::TResult TRebuiltSlices::Build(const TParSet& set, const TSetChec
   rebuild.Progress = ports.Progress;
   rebuild.ReadPresent = [&](std::size_t present, std::int64_t offset, char* into, std::size_t size) {
     const TSliceHome& home = homes[input.Present[present]];
-    ReadPadded(files.Get(check.Files[home.File].Path), home.Offset + offset, home.Offset + home.Length, into, size);
+    return ReadPadded(files.Get(check.Files[home.File].Path), home.Offset + offset, home.Offset + home.Length, into, size);
   };
   rebuild.ReadRecovery = [&](std::size_t row, std::int64_t offset, char* into, std::size_t size) {
     const TRecoveryData& data = *byExponent.at(solution->Exponents[row]);
@@ -185,7 +193,13 @@ void WriteRepairedFile(const TParSet& set, const TSetCheck& check, TRebuiltSlice
                        const std::string& sha256) {
   const TSourceFile& file = set.Files[index];
   const std::string& path = check.Files[index].Path;
-  os::TReplaceFile replace = os::TReplaceFile::Begin(path);
+  if (os::IsLink(path)) throw os::TFileError(os::CantReplaceText, path, os::Failure(os::TReason::Link));
+  // A piece the user may not write stays as it is, although its folder may
+  // allow a rename over it.
+  if (os::KindOf(path) == os::TKind::File) {
+    if (const os::TFailure why = os::WriteAccess(path)) throw os::TFileError(os::CantReplaceText, path, why);
+  }
+  os::TNewFile replace = os::TNewFile::Create(FolderOfPath(path), path);
   TRebuiltFileReader reader(set, check, rebuilt);
   TMd5 md5;
   TSha256 sha;
@@ -200,7 +214,7 @@ void WriteRepairedFile(const TParSet& set, const TSetCheck& check, TRebuiltSlice
   }
   if (md5.Final() != file.Md5 || (!sha256.empty() && Sha256Hex(sha.Final()) != sha256))
     throw TRebuildMismatch(file.Name);
-  replace.Commit();
+  replace.Publish(path, os::TPublish::Replace, true);
 }
 
 }  // namespace tavrin::recovery

@@ -20,6 +20,7 @@
 #include "recovery/ParRead.h"
 #include "recovery/Rebuild.h"
 #include "recovery/SetCheck.h"
+#include "recovery/Solve.h"
 
 namespace tavrin::recovery {
 
@@ -33,6 +34,12 @@ struct TRebuiltSlicesPorts {
   std::int64_t KeptInMemory = MaxKeptInMemory;
 };
 
+// The bytes Build reads (and reports through Progress) for `set`: each
+// slice once, the recovery slices it uses standing in for the lost ones.
+inline std::int64_t RebuildBytes(const TParSet& set) {
+  return set.SliceSize * static_cast<std::int64_t>(set.InputSlices);
+}
+
 // The lost slices of a set, rebuilt.
 class TRebuiltSlices {
 public:
@@ -42,12 +49,14 @@ public:
     Stopped,
   };
 
-  // Rebuilds every slice `check` lists as lost. `scratchFolder` takes the
-  // rebuilt data when it is too large for memory. Throws TFileError when a
-  // file can't be read or the scratch file written, and TRebuildMismatch
-  // when a rebuilt slice fails its checksums (a file changed meanwhile).
+  // Rebuilds every slice `check` lists as lost, with `solution` when the
+  // caller has solved for them already (Solve.h), else solving first.
+  // `scratchFolder` takes the rebuilt data when it is too large for memory.
+  // Throws TFileError when a file can't be read or the scratch file
+  // written, and TRebuildMismatch when a rebuilt slice fails its checksums
+  // (a file changed meanwhile).
   TResult Build(const TParSet& set, const TSetCheck& check, const std::string& scratchFolder,
-                const TRebuiltSlicesPorts& ports = {});
+                const TRebuiltSlicesPorts& ports = {}, const std::optional<TSolution>& solution = std::nullopt);
 
   // After NotEnough: how many more recovery slices the rebuild needs (at
   // least 1 for a singular choice without spares).
@@ -92,10 +101,13 @@ private:
 };
 
 // The repair of one file: writes file `index` of the set anew in its folder
-// through the replace object (nameless until whole), from its whole slices
-// and the rebuilt ones, and checks it against its MD5 (and `sha256`, 64 hex
-// digits, when given) before it takes the name. Throws TFileError, or TRebuildMismatch when the
-// result is not the file.
+// as a new file (nameless until whole), from its whole slices and the
+// rebuilt ones, and checks it against its MD5 (and `sha256`, 64 hex
+// digits, when given) before it takes the name by rename. Never through a
+// link: a symbolic link under the name is refused (the caller names it,
+// IsLink), and a file with a second hard link loses this name only, so the
+// other name keeps its bytes. Throws TFileError, or TRebuildMismatch when
+// the result is not the file.
 void WriteRepairedFile(const TParSet& set, const TSetCheck& check, TRebuiltSlices& rebuilt, std::size_t index,
                        const std::string& sha256 = {});
 

@@ -6,7 +6,9 @@
 #include <string_view>
 
 #include "platform/Listing.h"
+#include "platform/ReadAt.h"
 #include "platform/Replace.h"
+#include "recovery/SetChoice.h"
 
 namespace tavrin::recovery {
 
@@ -61,7 +63,7 @@ public:
 
 private:
   void Ask(const std::string& name, std::int64_t size) {
-    if (FRequest.BeforeFile && !FRequest.BeforeFile(name, size)) throw TRecoveryStopped();
+    if (FRequest.BeforeFile) FRequest.BeforeFile(name, size);
   }
 
   void Open() {
@@ -153,9 +155,6 @@ TRecoveryResult WriteRecoveryFiles(const TRecoveryRequest& request, const os::TS
   }
   TRecoveryResult result;
   result.Files = writer.Commit();
-  std::vector<std::string> keep;
-  for (const TRecoveryFile& file : files) keep.push_back(file.Name);
-  RemoveRecoveryFilesOf(request.Folder, request.Stem, keep, request.SourceId);
   return result;
 }
 
@@ -171,29 +170,50 @@ std::vector<TSetPiece> PiecesOfSplit(const std::string& sourcePath, std::int64_t
   return pieces;
 }
 
-void RemoveRecoveryFilesOf(const std::string& folder, std::string_view stem, const std::vector<std::string>& keep,
-                           const os::TFileId& source) {
-  for (const std::string& name : os::NamesIn(folder)) {
-    if (!IsRecoveryFileOf(name, stem) || std::find(keep.begin(), keep.end(), name) != keep.end()) continue;
-    const std::string path = folder + name;
-    if (os::KindOf(path) != os::TKind::File || os::IdOf(path) == source) continue;
-    os::RemoveFile(path);
-  }
-}
-
-bool Par2FileNamesPiecesOf(std::span<const unsigned char> bytes, std::string_view stem) {
+bool Par2FileNamesPiecesOf(const std::string& path, std::string_view stem) {
+  const std::string_view magic(reinterpret_cast<const char*>(kPacketMagic.data()), kPacketMagic.size());
+  // Descriptions are small; a header that claims more is no description.
+  constexpr std::uint64_t MaxDescription = std::uint64_t{1} << 16;
   bool any = false;
-  while (const std::optional<TPacketView> packet = ReadPacket(bytes)) {
-    if (packet->Type == kFileDescriptionPacketType) {
-      const auto description = ParseFileDescriptionBody(packet->Body);
-      if (!description) return false;
-      const std::string_view name = description->Name;
-      if (name.size() < stem.size() + 4 || name.substr(0, stem.size()) != stem || name[stem.size()] != '.') return false;
-      const std::string_view number = name.substr(stem.size() + 1);
-      if (!std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
-      any = true;
+  try {
+    os::TReadFile file = os::TReadFile::Open(path);
+    const std::int64_t size = file.Size();
+    std::string buffer(std::size_t{1} << 16, '\0');
+    std::int64_t at = 0;
+    while (at + static_cast<std::int64_t>(kPacketHeaderSize) <= size) {
+      unsigned char header[kPacketHeaderSize];
+      if (os::FillAt(file, at, reinterpret_cast<char*>(header), kPacketHeaderSize) != kPacketHeaderSize) break;
+      const std::optional<TPacketHeader> head = ReadPacketHeader(header);
+      if (!head || head->Length > static_cast<std::uint64_t>(size - at)) {
+        // Not a packet here: on to the next magic, each byte read once.
+        std::int64_t from = at + 1;
+        std::optional<std::int64_t> found;
+        while (!found && from + static_cast<std::int64_t>(magic.size()) <= size) {
+          const std::size_t got = os::FillAt(file, from, buffer.data(), buffer.size());
+          const std::size_t hit = std::string_view(buffer.data(), got).find(magic);
+          if (hit != std::string_view::npos) found = from + static_cast<std::int64_t>(hit);
+          else if (got < magic.size()) break;
+          else from += static_cast<std::int64_t>(got - (magic.size() - 1));
+        }
+        if (!found) break;
+        at = *found;
+        continue;
+      }
+      if (head->Type == kFileDescriptionPacketType && head->Length <= MaxDescription) {
+        std::vector<unsigned char> packet(static_cast<std::size_t>(head->Length));
+        if (os::FillAt(file, at, reinterpret_cast<char*>(packet.data()), packet.size()) == packet.size()) {
+          if (const std::optional<TPacketView> view = ReadPacket(packet)) {
+            const auto description = ParseFileDescriptionBody(view->Body);
+            if (!description || !IsPieceNameOf(description->Name, stem)) return false;
+            any = true;
+          }
+        }
+      }
+      // Stepped over by its length, whole or not: only names are wanted.
+      at += static_cast<std::int64_t>(head->Length);
     }
-    bytes = bytes.subspan(static_cast<std::size_t>(packet->Length));
+  } catch (const os::TFileError&) {
+    return false;
   }
   return any;
 }

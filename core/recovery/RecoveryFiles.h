@@ -11,8 +11,8 @@
 // made whole without a name and put under its name through the replace
 // object at the end, the index last: a failure or a stop before that leaves
 // none of them, and an older set's files stay until the new ones replace
-// them. Then the recovery files of an older set under the same stem that
-// the new set did not replace (another count) are removed.
+// them. The recovery files of an older set under the same stem that the
+// new set does not replace are the split end's (OldSetFiles.h).
 //
 // Runs on the worker's thread (and starts the pass's own threads).
 
@@ -43,9 +43,9 @@ struct TRecoveryRequest {
   bool Durable = false;            // on a removable disk: each file reaches the disk before its name
   std::function<bool()> Stopped;  // asked between blocks: true stops the stage
   std::function<void(std::int64_t)> Read;  // progress: source bytes read (pass after pass)
-  // Asked before each file with its name and size; false stops the stage
-  // (nothing then written). A removable disk's caller asks for room here.
-  std::function<bool(const std::string& name, std::int64_t size)> BeforeFile;
+  // Called before each file with its name and size; what it throws stops
+  // the stage (nothing then written). The caller asks for room here.
+  std::function<void(const std::string& name, std::int64_t size)> BeforeFile;
   // Made during the copy, complete: the source is not read. Else null.
   const TRecoveryDuringCopy* Computed = nullptr;
 };
@@ -55,7 +55,8 @@ struct TRecoveryResult {
 };
 
 // Throws os::TFileError (reading the source, writing a file), TSourceChanged,
-// TRecoveryStopped; nothing is left under a name then.
+// TRecoveryStopped (the stop flag), or what BeforeFile throws; nothing is
+// left under a name then.
 TRecoveryResult WriteRecoveryFiles(const TRecoveryRequest& request, const os::TSystem& system = os::RealSystem());
 
 // The set's pieces (names, ranges; heads read from the source) for a split
@@ -64,15 +65,11 @@ TRecoveryResult WriteRecoveryFiles(const TRecoveryRequest& request, const os::TS
 std::vector<TSetPiece> PiecesOfSplit(const std::string& sourcePath, std::int64_t sourceSize, std::int64_t pieceSize,
                                      const std::vector<std::string>& names);
 
-// Removes the recovery files STEM.volA+B.par2 in `folder` whose names are
-// not in `keep` (never the file `source`): those of an older set. Throws
-// os::TFileError when one can't be removed.
-void RemoveRecoveryFilesOf(const std::string& folder, std::string_view stem, const std::vector<std::string>& keep,
-                           const os::TFileId& source);
-
-// Whether the bytes of a PAR2 file describe pieces of `stem` (every file
-// description names STEM.NNN, digits only): the index of an older split of
-// the same file, which the pieces' Yes covers.
-bool Par2FileNamesPiecesOf(std::span<const unsigned char> bytes, std::string_view stem);
+// Whether the PAR2 file at `path` describes pieces of `stem` (it has file
+// descriptions, and every one names STEM.NNN): the index or a recovery file
+// of an older split of the same file, which the pieces' Yes covers. Reads
+// the headers and the descriptions only, stepping over recovery data by its
+// stated length; a file that can't be read describes nothing.
+bool Par2FileNamesPiecesOf(const std::string& path, std::string_view stem);
 
 }  // namespace tavrin::recovery

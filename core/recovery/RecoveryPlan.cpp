@@ -25,6 +25,31 @@ std::string Padded(std::int64_t n, int width) {
   return text;
 }
 
+// The creator packet that ends every file: its header and the client's name.
+constexpr std::int64_t kCreatorBound = 128;
+// The longest file name a piece can have here (NAME_MAX), padded to 4.
+constexpr std::int64_t kNameBound = 256;
+
+// The main, file description and slice checksum packets, which every file
+// repeats, for names of at most kNameBound bytes.
+std::int64_t CriticalBytesBound(const TRecoveryLayout& layout) {
+  const auto header = static_cast<std::int64_t>(kPacketHeaderSize);
+  return header + 12 + 16 * layout.Pieces + layout.Pieces * (header + 56 + kNameBound) +
+         layout.Pieces * (header + 16) + 20 * layout.InputSlices;
+}
+
+// A file holding one recovery slice, all packets counted.
+std::int64_t OneSliceFileBound(const TRecoveryLayout& layout) {
+  return CriticalBytesBound(layout) + static_cast<std::int64_t>(kRecoveryDataOffset) + layout.SliceSize + kCreatorBound;
+}
+
+void SliceInto(TRecoveryLayout& layout, std::int64_t sourceSize, std::int64_t pieceSize, std::int64_t slicesPerPiece) {
+  layout.SliceSize = RoundUp4(CeilDiv(pieceSize, slicesPerPiece));
+  layout.SlicesPerPiece = CeilDiv(pieceSize, layout.SliceSize);
+  const std::int64_t lastPiece = sourceSize - (layout.Pieces - 1) * pieceSize;
+  layout.InputSlices = (layout.Pieces - 1) * layout.SlicesPerPiece + CeilDiv(lastPiece, layout.SliceSize);
+}
+
 bool AllDigits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -45,19 +70,20 @@ std::optional<TRecoveryAmount> ParseRecoveryAmount(std::string_view text) {
   return amount;
 }
 
-std::optional<TRecoveryLayout> PlanRecovery(std::int64_t sourceSize, std::int64_t pieceSize, TRecoveryAmount amount) {
+std::optional<TRecoveryLayout> PlanRecovery(std::int64_t sourceSize, std::int64_t pieceSize, TRecoveryAmount amount,
+                                            std::int64_t maxFileSize) {
   if (amount.Kind == TRecoveryAmount::TKind::None || sourceSize <= 0 || pieceSize <= 0) return std::nullopt;
   TRecoveryLayout layout;
   layout.Pieces = CeilDiv(sourceSize, pieceSize);
-  if (RoundUp4(pieceSize) <= kMaxSliceSize) {
-    layout.SliceSize = RoundUp4(pieceSize);
-  } else {
-    const std::int64_t parts = CeilDiv(pieceSize, kMaxSliceSize);
-    layout.SliceSize = RoundUp4(CeilDiv(pieceSize, parts));
+  layout.MaxFileSize = maxFileSize > 0 ? maxFileSize : 0;
+  std::int64_t slicesPerPiece = RoundUp4(pieceSize) <= kMaxSliceSize ? 1 : CeilDiv(pieceSize, kMaxSliceSize);
+  SliceInto(layout, sourceSize, pieceSize, slicesPerPiece);
+  // Under a file limit, thinner slices until one fits with its packets (the
+  // packets grow by 20 bytes a slice); past PAR2's count FitsPar2 refuses.
+  while (layout.MaxFileSize > 0 && OneSliceFileBound(layout) > layout.MaxFileSize &&
+         layout.InputSlices <= kMaxInputSlices && layout.SliceSize > 4) {
+    SliceInto(layout, sourceSize, pieceSize, ++slicesPerPiece);
   }
-  layout.SlicesPerPiece = CeilDiv(pieceSize, layout.SliceSize);
-  const std::int64_t lastPiece = sourceSize - (layout.Pieces - 1) * pieceSize;
-  layout.InputSlices = (layout.Pieces - 1) * layout.SlicesPerPiece + CeilDiv(lastPiece, layout.SliceSize);
   const std::int64_t pieces = amount.Kind == TRecoveryAmount::TKind::Pieces
                                   ? amount.Value
                                   : std::max<std::int64_t>(1, CeilDiv(layout.Pieces * amount.Value, 100));
@@ -70,10 +96,16 @@ bool FitsPar2(const TRecoveryLayout& layout) {
   return layout.InputSlices <= kMaxInputSlices && layout.RecoverySlices <= kMaxRecoveryExponent + 1;
 }
 
+bool FitsFileLimit(const TRecoveryLayout& layout) {
+  return layout.MaxFileSize == 0 || OneSliceFileBound(layout) <= layout.MaxFileSize;
+}
+
 std::vector<TRecoveryFile> PlanRecoveryFiles(const TRecoveryLayout& layout, std::int64_t pieceSize,
                                              std::int64_t criticalBytes, std::string_view stem) {
   const std::int64_t packet = static_cast<std::int64_t>(kRecoveryDataOffset) + layout.SliceSize;
-  const std::int64_t perFile = std::max<std::int64_t>(1, (pieceSize - criticalBytes) / packet);
+  const std::int64_t room =
+      layout.MaxFileSize > 0 ? std::min(pieceSize, layout.MaxFileSize) - kCreatorBound : pieceSize;
+  const std::int64_t perFile = std::max<std::int64_t>(1, (room - criticalBytes) / packet);
   std::vector<TRecoveryFile> files;
   for (std::int64_t first = 0; first < layout.RecoverySlices; first += perFile) {
     files.push_back({{}, first, std::min(perFile, layout.RecoverySlices - first)});

@@ -19,6 +19,11 @@
 //   padded to the digits of the total count and B to those of the largest
 //   count (vol0+9, vol00+10, vol000+100; vol00+1 ... vol11+1 for twelve
 //   files of one slice).
+// - Under a limit on each file's size (a mail server's, for pieces sized to
+//   fit one mail), the limit holds strictly: a piece is cut into more slices
+//   until a file of one slice, with the packets every file repeats, fits;
+//   each file then holds as many slices as fit. FitsFileLimit says when no
+//   slicing within PAR2's counts can make it fit.
 
 #include <cstdint>
 #include <optional>
@@ -46,13 +51,20 @@ struct TRecoveryLayout {
   std::int64_t Pieces = 0;
   std::int64_t InputSlices = 0;     // of the whole set (the last piece may have fewer)
   std::int64_t RecoverySlices = 0;  // exponents 0 .. RecoverySlices-1
+  std::int64_t MaxFileSize = 0;     // every file at most this many bytes; 0 for no limit
 };
 // The layout for a source of `sourceSize` bytes in pieces of `pieceSize`;
 // nullopt for None or an empty source. The input-slice count may pass
 // kMaxInputSlices (Galois16.h): FitsPar2 tells.
-std::optional<TRecoveryLayout> PlanRecovery(std::int64_t sourceSize, std::int64_t pieceSize, TRecoveryAmount amount);
+// With `maxFileSize` (0 for none) every file, the index too, must stay within it.
+std::optional<TRecoveryLayout> PlanRecovery(std::int64_t sourceSize, std::int64_t pieceSize, TRecoveryAmount amount,
+                                            std::int64_t maxFileSize = 0);
 // PAR2 numbers at most 32768 input slices and 65535 recovery slices.
 bool FitsPar2(const TRecoveryLayout& layout);
+// Whether a file of one recovery slice, with the packets that every file
+// repeats (counted for names of up to 255 bytes), fits the layout's
+// MaxFileSize; true without a limit.
+bool FitsFileLimit(const TRecoveryLayout& layout);
 
 // One recovery file: exponents First .. First+Count-1.
 struct TRecoveryFile {
@@ -62,7 +74,8 @@ struct TRecoveryFile {
 };
 // The recovery files of `layout`, for a set whose critical packets (main,
 // file descriptions, slice checksums) take `criticalBytes`, each file at
-// most `pieceSize` bytes where a slice fits at all.
+// most `pieceSize` bytes where a slice fits at all (at most the layout's
+// MaxFileSize, with the creator packet, when it has one).
 std::vector<TRecoveryFile> PlanRecoveryFiles(const TRecoveryLayout& layout, std::int64_t pieceSize,
                                              std::int64_t criticalBytes, std::string_view stem);
 // "STEM.par2"

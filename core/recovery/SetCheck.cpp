@@ -13,19 +13,59 @@ namespace {
 
 bool Stopped(const TCheckPorts& ports) { return ports.Stopped && ports.Stopped(); }
 
+// Bytes read at a time: a slice is hashed in parts, so memory never grows
+// with the slice size a set declares.
+constexpr std::size_t ReadStep = std::size_t{1} << 20;
+
+// A file no longer than one slice is judged whole by its own MD5 and
+// length (its description's): its slice is the file and zeros, and hashing
+// those zeros would cost what the set claims, not what is read.
+void CheckWhole(const TSourceFile& file, TFileCheck& check, const TCheckPorts& ports) {
+  os::TReadFile data = os::TReadFile::Open(check.Path);
+  bool intact = data.Size() == file.Length;
+  if (intact) {
+    std::string buffer(static_cast<std::size_t>(std::min<std::int64_t>(file.Length, ReadStep)), '\0');
+    TMd5 md5;
+    for (std::int64_t done = 0; done < file.Length && intact;) {
+      const auto want = static_cast<std::size_t>(std::min<std::int64_t>(file.Length - done, static_cast<std::int64_t>(buffer.size())));
+      const std::size_t got = os::FillAt(data, done, buffer.data(), want);
+      md5.Update(buffer.data(), got);
+      if (ports.Progress) ports.Progress(static_cast<std::int64_t>(got));
+      intact = got == want;
+      done += static_cast<std::int64_t>(got);
+    }
+    intact = intact && md5.Final() == file.Md5;
+  }
+  check.GoodSlices.assign(check.GoodSlices.size(), intact);
+  check.State = intact ? TFileState::Intact : TFileState::Damaged;
+}
+
 // Checks the slices of the file at `check.Path` against `file`'s sums.
 // False when stopped.
 bool CheckSlices(const TParSet& set, const TSourceFile& file, TFileCheck& check, bool useMd5,
                  const TCheckPorts& ports) {
+  if (file.Slices.size() <= 1) {
+    CheckWhole(file, check, ports);
+    return !Stopped(ports);
+  }
   os::TReadFile data = os::TReadFile::Open(check.Path);
-  const auto sliceSize = static_cast<std::size_t>(set.SliceSize);
-  // A slice at a time, at most 64 MiB (the largest slice Tavrin makes).
-  std::string buffer(std::min<std::size_t>(sliceSize, std::size_t{64} << 20), '\0');
+  // Past the first slice, every slice but the last is full: the padding of
+  // the last is less than the bytes read before it.
+  std::string buffer(static_cast<std::size_t>(std::min<std::int64_t>(set.SliceSize, ReadStep)), '\0');
+  // A file longer than its description is damaged whatever its slices say:
+  // its extra bytes must never reach a join.
   bool intact = data.Size() == file.Length;
   for (std::size_t s = 0; s < file.Slices.size(); ++s) {
     if (Stopped(ports)) return false;
     const std::int64_t start = static_cast<std::int64_t>(s) * set.SliceSize;
     const std::int64_t inFile = std::min(set.SliceSize, file.Length - start);
+    // A slice the file on disk does not hold all of is lost: nothing of it
+    // is hashed (the file may be far shorter than its description).
+    if (start + inFile > data.Size()) {
+      check.GoodSlices[s] = false;
+      intact = false;
+      continue;
+    }
     TCrc32 crc;
     TMd5 md5;
     bool whole = true;
@@ -59,7 +99,7 @@ std::optional<TSetCheck> CheckSet(const TParSet& set, const std::string& folder,
     TFileCheck check;
     check.Name = file.Name;
     check.GoodSlices.assign(file.Slices.size(), false);
-    if (!file.PlainName) {
+    if (!file.PieceOfSet) {
       check.State = TFileState::Outside;
     } else {
       check.Path = folder + file.Name;

@@ -3,7 +3,10 @@
 // damaged or missing, and which of their slices can still be used.
 //
 // Each slice is checked against its CRC-32 and, unless told otherwise, its
-// MD5 (both of the slice padded with zeros to the slice size). Where
+// MD5 (both of the slice padded with zeros to the slice size); a file of one
+// slice by its own MD5 and length, so that no padding is hashed, and a
+// slice the file on disk does not hold is lost unread: the work is bounded
+// by the bytes read, whatever slice size the set declares. Where
 // another source has already judged a file (its SHA-256 in STEM.sha256),
 // the caller says so: an intact file is not read again, and the slices of a
 // damaged one are located by their CRC-32 alone.
@@ -22,7 +25,7 @@ enum class TFileState {
   Intact,
   Damaged,  // on disk, but some slice or its length differs
   Missing,  // not on disk (or not a file that can be read)
-  Outside,  // its name is no plain name: never looked for
+  Outside,  // its name is no piece of the set: never looked for
 };
 
 struct TFileCheck {

@@ -1,6 +1,7 @@
 #include "sets/MyData.h"
 
 #include "platform/Os.h"
+#include "text/Language.h"
 #include "text/PathScan.h"
 
 namespace tavrin {
@@ -24,6 +25,12 @@ std::string CommaStr(std::int64_t value) {
   } while (magnitude != 0);
   if (value < 0) reversed += '-';
   return std::string(reversed.rbegin(), reversed.rend());
+}
+
+std::string DataSizeText(std::int64_t bytes) {
+  constexpr std::int64_t MiB = std::int64_t{1} << 20;
+  if (bytes < MiB) return Say({"{1} バイト", "{1} bytes"}, {CommaStr(bytes)});
+  return CommaStr((bytes + MiB / 2) / MiB) + " MB";
 }
 
 bool HasFreeSpace(const std::string& folder, std::int64_t needed) {

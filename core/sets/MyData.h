@@ -18,6 +18,11 @@ std::int64_t FileSizeOf(const std::string& path);
 // (1457664 -> "1,457,664", 999 -> "999", -1000 -> "-1,000").
 std::string CommaStr(std::int64_t value);
 
+// A size for a sentence: bytes below 1 MiB ("12,345 バイト", "12,345
+// bytes"), else whole MiB rounded to the nearest, as the progress dialog
+// counts them ("199 MB"), in the current language (Language.h).
+std::string DataSizeText(std::int64_t bytes);
+
 // True when the file system that holds `folder` has at least `needed` free
 // bytes for an ordinary user (equal is enough; 0 is always enough). False when
 // the folder can't be asked; `why` (when given) then holds the reason, and

@@ -1,5 +1,6 @@
 #include "sets/NumberedSet.h"
 
+#include "sets/GnuSplitNames.h"
 #include "text/PathScan.h"
 #include "platform/Os.h"
 
@@ -123,6 +124,17 @@ TSetAddition NumberedSetAddition(const std::string& path, const std::vector<std:
 
   TNumberedPiece piece;
   if (!ParseNumberedPiece(path, piece)) {
+    if (const auto gnu = ParseGnuSplitName(FileNamePart(path))) {
+      // GNU split's default names: the run from xaa (or x00).
+      const std::string folder = FolderPart(path);
+      std::int64_t gap = 0;
+      for (; exists(folder + GnuSplitName(gap, gnu->Digits)); ++gap) add(folder + GnuSplitName(gap, gnu->Digits));
+      bool more = gnu->Index > gap;
+      for (std::int64_t index = gap + 1; !more && index <= gap + GapLookahead; ++index)
+        more = exists(folder + GnuSplitName(index, gnu->Digits));
+      if (more || gap == 0) addition.Missing.push_back(folder + GnuSplitName(gap, gnu->Digits));
+      return addition;
+    }
     add(path);
     return addition;
   }

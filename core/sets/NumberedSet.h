@@ -59,7 +59,8 @@ struct TSetAddition {
 
 // `list` holds the list's paths; `checksumNames` the piece names of the
 // set's .sha256 file in its order (empty when there is none), which then
-// decides the set.
+// decides the set. GNU split's default names (xaa, x00: GnuSplitNames.h)
+// are a set from their first name too.
 TSetAddition NumberedSetAddition(const std::string& path, const std::vector<std::string>& list,
                                  const std::function<bool(const std::string& path)>& exists,
                                  const std::vector<std::string>& checksumNames = {});

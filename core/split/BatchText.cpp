@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 #include "platform/SmallFiles.h"
 #include "sets/NumberedSet.h"
+#include "text/Language.h"
 #include "text/PathScan.h"
 
 #include <optional>
@@ -60,7 +61,9 @@ std::optional<std::string> BatchName(const std::string& name) {
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
 std::string RefusedNameMessage(const std::string& name) {
-  return "ファイル名「" + name + "」はバッチファイルに書き込めないため、バッチファイルを作成できません。";
+  return Say({"ファイル名「{1}」はバッチファイルに書き込めないため、バッチファイルを作成できません。",
+              "The name \"{1}\" can't be written into a batch file, so no batch file can be made."},
+             {name});
 }
 
 }  // namespace
@@ -102,17 +105,36 @@ TBatchText BuildBatchText(const std::vector<std::string>& pieces, const std::str
   return result;
 }
 
+bool BatchJoinsPieces(std::string_view text, const std::vector<std::string>& pieces) {
+  // The quoted names in order, the work files left out: the pieces, then
+  // the joined file (BuildBatchText's order in both its forms).
+  std::vector<std::string> names;
+  for (std::size_t at = text.find('"'); at != std::string_view::npos; at = text.find('"', at)) {
+    const std::size_t end = text.find('"', at + 1);
+    if (end == std::string_view::npos) return false;
+    const std::string name(text.substr(at + 1, end - at - 1));
+    if (name != "_tvwork1" && name != "_tvwork2") names.push_back(name);
+    at = end + 1;
+  }
+  if (names.size() != pieces.size() + 1) return false;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const auto piece = BatchName(FileNamePart(pieces[i]));
+    if (!piece || *piece != names[i]) return false;
+  }
+  return true;
+}
+
 std::string ProposedBatchName(const std::string& sourcePath) {
   return SetStemOf(sourcePath) + ".bat";
 }
 
 std::string SaveFailureText(const std::string& kind, const std::string& path, const os::TFileError& error) {
-  return kind + "「" + path + "」を作成できませんでした。\n" + error.what();
+  return Say({"{1}「{2}」を作成できませんでした。\n", "Could not write the {1} \"{2}\".\n"}, {kind, path}) + error.what();
 }
 
 std::string SaveBatchFile(const std::string& path, const std::string& text) {
   const std::optional<os::TFileError> error = os::SaveTextFile(path, text + CrLf);
-  return error ? SaveFailureText("バッチファイル", path, *error) : std::string();
+  return error ? SaveFailureText(Say({"バッチファイル", "batch file"}), path, *error) : std::string();
 }
 
 }  // namespace tavrin

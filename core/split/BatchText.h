@@ -11,6 +11,7 @@
 // copy would read it as a folder, a wildcard or a redirection.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Failure.h"
@@ -25,6 +26,11 @@ struct TBatchText {
 // Lines past 200 bytes (counted in code page 932 bytes) hand over to the work
 // files "_tvwork1"/"_tvwork2".
 TBatchText BuildBatchText(const std::vector<std::string>& pieces, const std::string& joinedName);
+
+// Whether the batch text `text` (as a batch file holds it, code page 932)
+// joins exactly `pieces`, in order, into some file: an old batch file
+// beside a new split still fits it.
+bool BatchJoinsPieces(std::string_view text, const std::vector<std::string>& pieces);
 
 // The proposed batch file name: the source's file-name part with its extension
 // replaced by ".bat" (movie.mpg -> movie.bat, data -> data.bat).

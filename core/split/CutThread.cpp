@@ -13,6 +13,7 @@
 #include "hashing/HashedCopy.h"
 #include "sets/MyData.h"
 #include "split/LeftoverPieces.h"
+#include "split/OwnSet.h"
 #include "split/PiecePlan.h"
 #include "text/PathScan.h"
 #include "workers/HiddenView.h"
@@ -26,18 +27,21 @@ namespace tavrin {
 
 namespace {
 
-const char* const SavingText = " を保存しています。";
+const TText SavingText{"{1} を保存しています。", "Saving {1}"};
 // How far the data of a piece on a removable disk may run ahead of the disk.
 // A USB stick writing 10 MB/s takes about 0.4 s for it: that is the longest a
 // stop or the last piece's sync waits for the disk.
 constexpr std::int64_t WriteBehindStep = std::int64_t{4} << 20;
-const char* const CantOverwriteText = "上書きできませんでした。";
-const char* const NoSpaceText = "ディスク容量が足りません。";
-const char* const CantCreateText = "ファイルを作成できませんでした。分割先のフォルダの属性や容量を確認してください。";
-const char* const CantAskFolderText = "分割先のフォルダの空き容量を確認できませんでした。";
-const char* const IsSourceText = "分割するファイルそのものです。";
-const char* const DiskChangeText = " を保存します。ディスクを入れ替てください。";
-const char* const OverwriteText = "と同じ名前のファイルが既に存在しています。上書きしてもよろしいですか。";
+const TText CantOverwriteText{"上書きできませんでした。", "Could not overwrite the file."};
+const TText NoSpaceText{"ディスク容量が足りません。", "Not enough disk space."};
+const TText CantCreateText{"ファイルを作成できませんでした。分割先のフォルダの属性や容量を確認してください。",
+                           "Could not create the file. Check the destination folder's permissions and free space."};
+const TText CantAskFolderText{"分割先のフォルダの空き容量を確認できませんでした。",
+                              "Could not find out the free space of the destination folder."};
+const TText IsSourceText{"分割するファイルそのものです。", "It is the file being split."};
+const TText DiskChangeText{"{1} を保存します。ディスクを入れ替てください。", "{1} is next. Change the disk."};
+const TText OverwriteText{"{1}と同じ名前のファイルが既に存在しています。上書きしてもよろしいですか。",
+                          "{1} exists already. Overwrite it?"};
 
 }  // namespace
 
@@ -45,17 +49,17 @@ TCutThread::TCutThread(IWindowThread& window) : TWorkerThread(window) {}
 
 void TCutThread::AskDiskChange() {
   THiddenView hidden(*FDialog);
-  FAnswer = FDialog->MessageBox(FPieceName + DiskChangeText, "確認", MB_ICONINFORMATION | MB_OKCANCEL);
+  FAnswer = FDialog->MessageBox(Say(DiskChangeText, {FPieceName}), Say(ConfirmCaption), MB_ICONINFORMATION | MB_OKCANCEL);
 }
 
 void TCutThread::AskOverwrite() {
   THiddenView hidden(*FDialog);
-  FAnswer = FDialog->MessageBox(FPieceName + OverwriteText, "確認", MB_ICONQUESTION | MB_YESALLNO);
+  FAnswer = FDialog->MessageBox(Say(OverwriteText, {FPieceName}), Say(ConfirmCaption), MB_ICONQUESTION | MB_YESALLNO);
 }
 
 void TCutThread::AskRemoveOldPieces() {
   THiddenView hidden(*FDialog);
-  FAnswer = FDialog->MessageBox(FMessage, "確認", MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2 | MB_ASKS_OLD_PIECES);
+  FAnswer = FDialog->MessageBox(FMessage, Say(ConfirmCaption), MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2 | MB_ASKS_OLD_PIECES);
 }
 
 int TCutThread::AskOverwriteOf(const std::string& name) {
@@ -90,7 +94,8 @@ bool TCutThread::MayOverwrite(const std::string& name) {
 // piece that can't be removed is named, and the rest stay).
 void TCutThread::OfferToRemoveOldPieces(const std::string& folder) {
   const auto count = static_cast<std::int64_t>(FPieces.size());
-  const std::vector<std::string> names = LeftoverPieces(System(), folder, FSourceFile, count, FSourceId);
+  const std::vector<std::string> names =
+      LeftoverPieces(System(), folder, FSourceFile, count, FSourceId, FFirstNumber);
   if (names.empty()) return;
   if (AskToRemoveOldPieces(LeftoverPiecesQuestion(names)) != IDYES) return;
   for (const std::string& name : names) {
@@ -132,7 +137,7 @@ bool TCutThread::PrepareName(const std::string& folder, const std::string& name,
   const auto id = os::IdOf(piecePath);
   if (!id) return true;  // gone meanwhile: nothing to replace
   if (*id == FSourceId) {
-    TellError(os::FailureText(CantOverwriteText, piecePath, {os::TReason::Other, IsSourceText}));
+    TellError(os::FailureText(CantOverwriteText, piecePath, {os::TReason::Other, Say(IsSourceText)}));
     return false;
   }
   if (const os::TFailure why = os::WriteAccess(piecePath)) {
@@ -188,7 +193,7 @@ bool TCutThread::WaitForSpace(const std::string& folder, const std::string& name
         continue;
       }
     } else {
-      TellError(NoSpaceText);
+      TellError(Say(NoSpaceText));
     }
     room = roomNow();
     break;
@@ -284,6 +289,11 @@ void TCutThread::Execute() {
   // Pieces of no bytes would never reach the end of the source.
   if (FPieceSize < 1) throw std::invalid_argument("piece size below 1 byte: " + std::to_string(FPieceSize));
   const std::string folder = WithTrailingSeparator(FDestFolder);
+  // Refused before anything is read or written.
+  if (SplitsOverItsOwnSet(FSourceFile, folder)) {
+    TellError(OverItsOwnSetText(FSourceFile, FFirstNumber));
+    return;
+  }
 
   // Opened once and read strictly forward; its size and identity are taken now.
   os::TReadFile source = os::TReadFile::Open(FSourceFile);
@@ -297,6 +307,8 @@ void TCutThread::Execute() {
                          .SourceId = FSourceId,
                          .Size = size,
                          .PieceSize = FPieceSize,
+                         .FirstNumber = FFirstNumber,
+                         .MailLimit = FMailLimit,
                          .Folder = folder,
                          .Removable = FRemovable,
                          .Recovery = FRecovery},
@@ -322,9 +334,9 @@ void TCutThread::Execute() {
 
   std::int64_t position = 0;
   for (std::int64_t index = 0; position < size && !Terminated(); ++index) {
-    const std::string name = PieceName(FSourceFile, index);
+    const std::string name = PieceName(FSourceFile, index, FFirstNumber);
     const std::string piecePath = folder + name;
-    UpdateMessage(progress, name + SavingText);
+    UpdateMessage(progress, Say(SavingText, {name}));
 
     const std::int64_t count = std::min(FPieceSize, size - position);
     std::optional<TOldPiece> old;
@@ -354,7 +366,9 @@ void TCutThread::Execute() {
   // call the mix of old and new pieces damaged.
   if (FSucceeded) FOutcome = FEnd->Finish(FPieces, sums);
   FEnd.reset();
-  if (FSucceeded) OfferToRemoveOldPieces(folder);
+  // A stop in the recovery stage ends the run there: its pieces are whole,
+  // and nothing more is asked.
+  if (FSucceeded && !Terminated()) OfferToRemoveOldPieces(folder);
 }
 
 }  // namespace tavrin

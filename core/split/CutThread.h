@@ -12,6 +12,7 @@
 #include "hashing/HashedCopy.h"
 #include "platform/Files.h"
 #include "recovery/RecoveryPlan.h"
+#include "split/PiecePlan.h"
 #include "split/SplitEnd.h"
 #include "split/SplitOutcome.h"
 #include "workers/WorkerThread.h"
@@ -35,6 +36,11 @@ public:
   // Inputs, set before Start() and never changed by the worker.
   std::string FSourceFile;
   std::int64_t FPieceSize = 0;
+  // The number of the first piece: 0 (name.000) or 1 (name.001, PiecePlan.h).
+  int FFirstNumber = FirstNumberZero;
+  // A mail server's attachment limit in bytes that the pieces were sized for
+  // (PieceSizeFor.h); the recovery files then fit it too. 0 for none.
+  std::int64_t FMailLimit = 0;
   std::string FDestFolder;
   bool FRemovable = false;  // pieces are synced before each disk change and at the end
   // Writes STEM.sha256 (each piece's SHA-256) and STEM.crc (the whole file's

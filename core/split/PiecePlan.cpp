@@ -59,9 +59,9 @@ std::int64_t PieceCount(std::int64_t fileSize, std::int64_t pieceSize) {
   return fileSize / pieceSize + (fileSize % pieceSize != 0 ? 1 : 0);
 }
 
-std::string PieceName(const std::string& sourcePath, std::int64_t index) {
+std::string PieceName(const std::string& sourcePath, std::int64_t index, int firstNumber) {
   char suffix[32];
-  std::snprintf(suffix, sizeof suffix, ".%.3lld", static_cast<long long>(index));
+  std::snprintf(suffix, sizeof suffix, ".%.3lld", static_cast<long long>(index + firstNumber));
   return SetStemOf(sourcePath) + suffix;
 }
 

@@ -48,9 +48,14 @@ std::int64_t RankToSize(int number, int unit);
 // Pieces for a file: size / pieceSize rounded up (0 bytes -> 0 pieces).
 std::int64_t PieceCount(std::int64_t fileSize, std::int64_t pieceSize);
 
-// File name of piece `index` of `sourcePath`: its file-name part with the
-// extension replaced by ".%.3d" (movie.avi -> movie.000, README -> README.000,
-// index 1000 -> .1000).
-std::string PieceName(const std::string& sourcePath, std::int64_t index);
+// The number of a set's first piece: 0 as this program always did, or 1 as
+// 7-Zip and most joiners number raw pieces (movie.001, movie.002 ...).
+inline constexpr int FirstNumberZero = 0;
+inline constexpr int FirstNumberOne = 1;
+
+// File name of piece `index` (from 0) of `sourcePath`: its file-name part with
+// the extension replaced by ".%.3d" of index + firstNumber (movie.avi ->
+// movie.000, README -> README.000, index 1000 -> .1000; from 1: movie.001).
+std::string PieceName(const std::string& sourcePath, std::int64_t index, int firstNumber = FirstNumberZero);
 
 }  // namespace tavrin

@@ -1,6 +1,7 @@
 #include "split/ShellScript.h"
 
 #include "recovery/RecoveryPlan.h"
+#include "recovery/SetChoice.h"
 #include "sets/NumberedSet.h"
 #include "text/PathScan.h"
 
@@ -33,7 +34,7 @@ std::string RefusedNameMessage(const std::string& name) {
 std::string RepairHint(const std::string& par2Name) {
   return "hint() {\n"
          "  [ -f " + Quoted(par2Name) + " ] || return 0\n"
-         "  printf '%s\\n' '壊れた断片は par2 で作り直せます:' >&2\n"
+         "  printf '%s\\n' '分割したファイルは par2 で作り直せます:' >&2\n"
          "  printf '  par2 repair %s\\n' " + Quoted(par2Name) + " >&2\n"
          "  printf '%s\\n' '（Tavrin の結合でも作り直せます）' >&2\n"
          "}\n";
@@ -125,6 +126,38 @@ TShellScript BuildShellScript(const std::vector<std::string>& pieces, const std:
   text += "mv -f -- \"$tmp\" " + target + " || exit 1\n";
   script.Text = std::move(text);
   return script;
+}
+
+bool ScriptJoinsPiecesOf(std::string_view text, std::string_view stemName) {
+  const std::string_view head = "#!/bin/sh\n";
+  const std::string_view command = "\ncat --";
+  const std::size_t at = text.find(command);
+  if (!text.starts_with(head) || at == std::string_view::npos) return false;
+  // The words of the command as AppendCommand wrote them: single-quoted
+  // names ("'" as '\''), broken into continued lines, up to the redirection.
+  std::size_t i = at + command.size();
+  std::size_t names = 0;
+  while (true) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\\' || text[i] == '\n')) {
+      if (text[i] == '\\' && (i + 1 >= text.size() || text[i + 1] != '\n')) return false;
+      ++i;
+    }
+    if (i >= text.size() || text[i] != '\'') break;
+    std::string name;
+    while (i < text.size() && text[i] == '\'') {
+      const std::size_t end = text.find('\'', i + 1);
+      if (end == std::string_view::npos) return false;
+      name.append(text.substr(i + 1, end - i - 1));
+      i = end + 1;
+      if (text.substr(i, 3) == "\\''") {
+        name += '\'';
+        i += 2;  // past \' to the quote that opens the rest
+      }
+    }
+    if (!recovery::IsPieceNameOf(name, stemName)) return false;
+    ++names;
+  }
+  return names > 0 && text.substr(i).starts_with("> \"$tmp\"");
 }
 
 std::string ScriptPathForBatch(const std::string& batchPath) {

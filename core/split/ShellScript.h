@@ -31,6 +31,7 @@
 // the script also prints the par2 command that rebuilds it.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavrin {
@@ -46,6 +47,11 @@ struct TShellScript {
 // split computed none.
 TShellScript BuildShellScript(const std::vector<std::string>& pieces, const std::string& joinedName,
                               const std::vector<std::string>& sha256);
+
+// Whether `text` is a join script of this program whose pieces (the names
+// its `cat` joins) are all pieces STEM.NNN of `stemName`: an old script
+// beside an older split of the same file, which the pieces' Yes covers.
+bool ScriptJoinsPiecesOf(std::string_view text, std::string_view stemName);
 
 // The script's name for a batch file's: movie.bat -> movie.sh (folder kept).
 // For a batch file saved as movie.sh that is the batch file itself, which

@@ -1,8 +1,9 @@
 #pragma once
 // The end of a whole split, after its last piece: the checksum files, then
 // the recovery files, then the old set's files that the new ones leave
-// behind (OldSetFiles.h). A stopped or failed run has no end: its pieces are
-// no set.
+// behind (OldSetFiles.h: its checksum files, recovery index and recovery
+// files, join script; an old batch file is only named when it no longer
+// fits). A stopped or failed run has no end: its pieces are no set.
 //
 // Runs on the worker's thread. It reaches the user only through the worker
 // (TSplitEndCalls): the overwrite question shares the run's "すべて上書き",
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,8 @@ struct TSplitRun {
   os::TFileId SourceId;  // as the split opened it: never written, never removed
   std::int64_t Size = 0;  // of the source
   std::int64_t PieceSize = 0;
+  int FirstNumber = 0;  // of the first piece (PiecePlan.h)
+  std::int64_t MailLimit = 0;  // the pieces fit a mail of this many bytes; so must the recovery files
   std::string Folder;  // the destination, with its trailing separator
   bool Removable = false;  // each file is on the disk before the end box
   recovery::TRecoveryAmount Recovery;
@@ -84,8 +88,9 @@ private:
   bool WriteChecksumFile(const std::string& path, const std::string& text);
   void WriteChecksumFiles(const std::vector<std::string>& pieces, const TChecksums& sums, TSplitOutcome& outcome);
   void WriteRecoveryFiles(TSplitOutcome& outcome);
-  bool RecoveryFileFits(const std::string& name, std::int64_t size);
-  void RemoveOldRecoveryFiles(const TSplitOutcome& outcome);
+  void MayWriteRecoveryFile(const std::string& name);
+  void RecoveryFileFits(const std::string& name, std::int64_t size);
+  std::optional<std::string> StaleBatchFile(const std::vector<std::string>& pieces) const;
   bool RecoveryAsked() const { return FRun.Recovery.Kind != recovery::TRecoveryAmount::TKind::None; }
   // A source of no bytes makes no pieces, and so no recovery files.
   bool MakesRecoveryFiles() const { return RecoveryAsked() && FRun.Size > 0; }
@@ -96,6 +101,7 @@ private:
   std::string FStem;  // of the set (SetStemOf)
   TOldSetFiles FOldSet;
   std::vector<recovery::TSetPiece> FRecoveryPieces;  // with recovery files: names, ranges and heads
+  std::set<std::string> FAgreed;  // recovery files' names the run may write (asked once)
   std::unique_ptr<recovery::TRecoveryDuringCopy> FDuringCopy;  // see RecoveryDuringCopy()
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "text/Language.h"
 
 namespace tavrin {
 
@@ -18,6 +19,10 @@ std::string JobCheckMessage(TJobCheck check) {
     case TJobCheck::EmptyList: break;
   }
   return {};
+}
+
+std::string ZeroSizeSourceText() {
+  return Say({"ファイルサイズが0バイトなので分割することができません。", "The file is 0 bytes long, so it can't be split."});
 }
 
 TJobCheck CheckCutSource(const std::string& source, const os::TSystem& system) {

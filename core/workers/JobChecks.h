@@ -38,6 +38,11 @@ enum class TJobCheck {
 //   PasteFileNotAFile -> the same for a row that is no regular file
 std::string JobCheckMessage(TJobCheck check);
 
+// A split's source of 0 bytes is refused when it is chosen (the window's
+// warning box) or given (the console): "ファイルサイズが0バイトなので分割
+// することができません。", in the current language (Language.h).
+std::string ZeroSizeSourceText();
+
 // The split's source, before the folder browser: NoSource for an empty path,
 // SourceMissing unless it is an existing regular file (links followed), else
 // Ready.

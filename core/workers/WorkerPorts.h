@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "text/Language.h"
+
 namespace tavrin {
 
 // Button codes that a message box hands back (the values callers compare with).
@@ -28,6 +30,10 @@ enum TBoxFlags : unsigned {
   // command line's flags; a window ignores it.
   MB_ASKS_OLD_PIECES = 0x1000,  // remove the pieces an earlier split left?
 };
+
+// The captions of the workers' boxes.
+inline constexpr TText ConfirmCaption{"確認", "Confirm"};
+inline constexpr TText ErrorCaption{"エラー", "Error"};
 
 // The window thread, seen from a worker.
 class IWindowThread {

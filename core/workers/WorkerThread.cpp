@@ -15,7 +15,7 @@ void TWorkerThread::UpdateMessage(TProgressMeter& progress, const std::string& l
 
 void TWorkerThread::ShowError() {
   THiddenView hidden(*FDialog);
-  FDialog->MessageBox(FMessage, "エラー", MB_ICONERROR | MB_OK);
+  FDialog->MessageBox(FMessage, Say(ErrorCaption), MB_ICONERROR | MB_OK);
 }
 
 os::TCopied TWorkerThread::CopyProgress(TProgressMeter& progress) const {

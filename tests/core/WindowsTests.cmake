@@ -15,6 +15,7 @@ set(TAVRIN_POSIX_ONLY_TESTS
   checksum_tools_test.cpp        # sha256sum, sh and cat run on what the program wrote
   recovery_read_test.cpp         # par2 and split make the sets it reads
   recovery_rebuilt_slices_test.cpp # par2 and split make the sets it rebuilds and repairs
+  recovery_writer_test.cpp       # par2 checks the tests' own PAR2 writer
   worker_checksum_trust_test.cpp # setpriv, symlinks, /proc, a child process ended by a signal
   worker_checksum_test.cpp       # sha256sum and gzip run on what the split wrote (scripts/wine-tests.sh checks the files under Wine)
   worker_hash_written_test.cpp   # files changed in place while open, utimensat, FIEMAP, an XFS image
@@ -23,7 +24,10 @@ set(TAVRIN_POSIX_ONLY_TESTS
   worker_edges_test.cpp          # FIFOs, sockets, chattr, st_dev
   worker_recovery_test.cpp       # par2 run on what the split wrote (scripts/wine-tests.sh checks the files under Wine)
   worker_repair_test.cpp         # par2, split and sha256sum round trips through tavrin-bench
+  worker_whole_set_test.cpp      # par2, symlinks and sha256sum around tavrin-bench
+  worker_old_set_test.cpp        # par2 run on what a re-split left, links to the source
   worker_cli_test.cpp            # tavrin-cli run as a child process, through a pseudo-terminal
+  worker_cli_report_test.cpp     # the same, with prlimit and a small tmpfs
 )
 list(TRANSFORM TAVRIN_POSIX_ONLY_TESTS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 set(WINDOWS_TESTS ${ALL_TESTS} ${WORKER_TESTS})

@@ -165,7 +165,7 @@ TEST(ChecksumTexts, VerifyReportSaysWhatWasNotChecked) {
             "「m.003」が一覧にありません。\r\n"
             "「x.000」はチェックサムファイルに記載されていません。\r\n"
             "チェックサムファイルの 9 行目を読み取れません。\r\n"
-            "これらのファイルをもう一度送ってもらうか、コピーし直してください。");
+            "これらの分割したファイルをもう一度送ってもらうか、コピーし直してください。");
   // Nothing damaged or missing: no request to send again.
   EXPECT_EQ(VerifyReportText({}, {}, {{K::NotInList, "m.003"}}), "「m.003」が一覧にありません。");
 }
@@ -195,22 +195,22 @@ TEST(ChecksumTexts, DamageReport) {
   EXPECT_EQ(DamageReportText({"/d/m.003"}, {"m.007"}),
             "「m.003」が壊れています。\r\n"
             "「m.007」が見つかりません。\r\n"
-            "これらのファイルをもう一度送ってもらうか、コピーし直してください。");
+            "これらの分割したファイルをもう一度送ってもらうか、コピーし直してください。");
   std::vector<std::string> damaged;
   for (int i = 0; i < 12; ++i) damaged.push_back("m." + std::to_string(100 + i));
   const std::string text = DamageReportText(damaged, {"m.999"});
   EXPECT_NE(text.find("「m.109」が壊れています。"), std::string::npos);
   EXPECT_EQ(text.find("m.110"), std::string::npos);
   EXPECT_EQ(text.find("m.999"), std::string::npos);
-  EXPECT_NE(text.find("\r\nほか 3 個のファイルも壊れているか、見つかりません。\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\r\nほか 3 個の分割したファイルも壊れているか、見つかりません。\r\n"), std::string::npos);
   EXPECT_EQ(DamageReportText({}, {}), "");
 }
 
 TEST(ChecksumTexts, EndLinesAndVerifyTexts) {
-  EXPECT_EQ(Sha256CheckedLine(12), "SHA-256 で 12 個のファイルを確認しました。");
-  EXPECT_EQ(Sha256CheckedLine(2210), "SHA-256 で 2,210 個のファイルを確認しました。");
+  EXPECT_EQ(Sha256CheckedLine(12), "SHA-256 で 12 個の分割したファイルを確認しました。");
+  EXPECT_EQ(Sha256CheckedLine(2210), "SHA-256 で 2,210 個の分割したファイルを確認しました。");
   EXPECT_EQ(Crc32CheckedLine(), "CRC-32 で結合したファイルを確認しました。");
-  EXPECT_EQ(AllIntactText(5), "5 個のファイルはすべて正常です。");
+  EXPECT_EQ(AllIntactText(5), "5 個の分割したファイルはすべて正常です。");
   EXPECT_EQ(CrcMismatchText("/d/m.crc"),
             "結合したファイルのサイズまたは CRC-32 が、チェックサムファイル「m.crc」と一致しません。\r\n"
             "ファイルをもう一度送ってもらうか、コピーし直してください。");

@@ -242,7 +242,7 @@ TEST(ChecksumTools, AMissingOrDamagedPieceNamesPar2WhenTheIndexIsThere) {
   WriteFile(scratch / "m.sh", BuildShellScript(split.Pieces, "m.dat", split.Sums).Text);
   std::string damaged = source.substr(300, 300);
   damaged[10] = static_cast<char>(damaged[10] ^ 1);
-  const std::string hint = "壊れた断片は par2 で作り直せます:\n  par2 repair m.par2\n（Tavrin の結合でも作り直せます）\n";
+  const std::string hint = "分割したファイルは par2 で作り直せます:\n  par2 repair m.par2\n（Tavrin の結合でも作り直せます）\n";
   for (const std::string& shell : Shells()) {
     SCOPED_TRACE(shell);
     WriteFile(scratch / "m.001", damaged);

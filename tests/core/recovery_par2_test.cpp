@@ -305,6 +305,8 @@ TEST(RecoveryPlan, SliceSizesCountsAndLimits) {
       {64 * MiB * 2, 64 * MiB, "1", 64 * MiB, 1, 2, 1},
       {64 * MiB + 1, 64 * MiB + 1, "1", 32 * MiB + 4, 2, 2, 2},
       {5 * 1024 * MiB, 100 * MiB, "10%", 50 * MiB, 2, 103, 12},
+      {737 * 1457664, 1457664, "100%", 1457664, 1, 737, 737},  // every piece: the top of the range
+      {737 * 1457664, 1457664, "1%", 1457664, 1, 737, 8},      // ceil(7.37): the bottom
   };
   for (const TRow& row : rows) {
     SCOPED_TRACE(testing::Message() << row.Source << " in " << row.Piece << " with " << row.Amount);
@@ -325,6 +327,9 @@ TEST(RecoveryPlan, SliceSizesCountsAndLimits) {
   for (const char* bad : {"", "0", "-1", "%", "0%", "101%", "1.5", "x", "3 "}) {
     EXPECT_FALSE(ParseRecoveryAmount(bad)) << bad;
   }
+  // Both ends of the percentages are taken, as tavrin-cli --help says.
+  EXPECT_EQ(ParseRecoveryAmount("100%"), (TRecoveryAmount{TRecoveryAmount::TKind::Percent, 100}));
+  EXPECT_EQ(ParseRecoveryAmount("1%"), (TRecoveryAmount{TRecoveryAmount::TKind::Percent, 1}));
 }
 
 TEST(RecoveryPlan, FileNamesAndSizesAsPar2cmdlineNamesThem) {

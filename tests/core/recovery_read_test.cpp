@@ -4,6 +4,7 @@
 // it runs par2 (Debian's par2, installed by scripts/deps.sh) and split.
 #include "recovery/ParNames.h"
 #include "recovery/ParRead.h"
+#include "recovery/SetChoice.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,7 @@ TEST_F(RecoveryRead, FindsTheSetsFilesOnly) {
 // (each slice padded with zeros to the slice size), in the main packet's
 // order, and the slices are counted across the files in that order.
 TEST_F(RecoveryRead, GivesTheCriticalSetAndTheRecoverySlices) {
-  const TParSet set = ReadParSet(ParFilesOfSet(Stem()));
+  const TParSet set = ReadParSet(ParFilesOfSet(Stem()), Stem());
   ASSERT_TRUE(set.Complete());
   EXPECT_EQ(set.DamagedPackets, 0);
   EXPECT_EQ(set.SliceSize, 3000);
@@ -75,7 +76,7 @@ TEST_F(RecoveryRead, GivesTheCriticalSetAndTheRecoverySlices) {
   for (const TSourceFile& file : set.Files) {
     SCOPED_TRACE(file.Name);
     names.push_back(file.Name);
-    EXPECT_TRUE(file.PlainName);
+    EXPECT_TRUE(file.PieceOfSet);
     EXPECT_EQ(file.FirstSlice, first);
     first += static_cast<std::uint32_t>(file.Slices.size());
     const std::string bytes = ReadFile(Scratch / file.Name);
@@ -110,22 +111,22 @@ TEST_F(RecoveryRead, GivesTheCriticalSetAndTheRecoverySlices) {
 // is counted and passed over, whichever file it is in, and the index alone
 // no longer holds recovery slices.
 TEST_F(RecoveryRead, PassesOverDamagedPackets) {
-  const TParSet whole = ReadParSet(ParFilesOfSet(Stem()));
+  const TParSet whole = ReadParSet(ParFilesOfSet(Stem()), Stem());
   ASSERT_EQ(whole.Recovery.size(), 2u);
   FlipByte(whole.Recovery[1].Path, whole.Recovery[1].Offset + 1500);  // exponent 1's data
   FlipByte(Scratch / "big.par2", 100);                                  // the index's main packet
-  const TParSet set = ReadParSet(ParFilesOfSet(Stem()));
+  const TParSet set = ReadParSet(ParFilesOfSet(Stem()), Stem());
   EXPECT_TRUE(set.Complete());  // the recovery files repeat the critical packets
   EXPECT_EQ(set.DamagedPackets, 2);
   ASSERT_EQ(set.Recovery.size(), 1u);
   EXPECT_EQ(set.Recovery[0].Exponent, 0);
 
   // The index alone, damaged: no main packet, nothing complete.
-  const TParSet index = ReadParSet({Scratch / "big.par2"});
+  const TParSet index = ReadParSet({Scratch / "big.par2"}, Stem());
   EXPECT_FALSE(index.Complete());
   EXPECT_EQ(index.DamagedPackets, 1);
   // A file that is not there is said, not passed over.
-  const TParSet missing = ReadParSet({Scratch / "gone.par2"});
+  const TParSet missing = ReadParSet({Scratch / "gone.par2"}, Stem());
   EXPECT_EQ(missing.Unreadable.size(), 1u);
   EXPECT_FALSE(missing.Complete());
 }
@@ -137,7 +138,7 @@ TEST_F(RecoveryRead, FindsPacketsAfterGarbage) {
   WriteFile(vol, "garbage PAR2" + ReadFile(vol).substr(0, 4000) + std::string(4096, 'x') + ReadFile(vol));
   std::filesystem::remove(Scratch / "big.par2");
   std::filesystem::remove(Scratch / "big.vol1+1.par2");
-  const TParSet set = ReadParSet(ParFilesOfSet(Stem()));
+  const TParSet set = ReadParSet(ParFilesOfSet(Stem()), Stem());
   EXPECT_TRUE(set.Complete());
   ASSERT_EQ(set.Recovery.size(), 1u);
   EXPECT_GE(set.DamagedPackets, 1);  // the packet cut at 4,000 bytes
@@ -150,24 +151,27 @@ TEST_F(RecoveryRead, TakesTheSetWithRecoverySlices) {
   WriteFile(old / "big.000", "an older set");
   ASSERT_EQ(RunQuietIn(old.Path(), "par2 create -s4 -c1 big.par2 big.000"), 0);
   std::filesystem::copy_file(old / "big.par2", Scratch / "big.par2", std::filesystem::copy_options::overwrite_existing);
-  const TParSet set = ReadParSet(ParFilesOfSet(Stem()));
+  const TParSet set = ReadParSet(ParFilesOfSet(Stem()), Stem());
   ASSERT_TRUE(set.Complete());
   EXPECT_EQ(set.Files.size(), 4u);
   EXPECT_EQ(set.Recovery.size(), 2u);
 }
 
 // par2 names a file in a folder below with "/": such a name is read but
-// marked, so that nothing looks for it outside the set's folder.
+// marked, so that nothing looks for it outside the set's folder, and the
+// set that names it can't be used.
 TEST(RecoveryNames, FolderNamesFromASetAreMarked) {
   TAVRIN_REQUIRE_PAR2();
   TScratch scratch;
   std::filesystem::create_directory(scratch / "sub");
   WriteFile(scratch / "sub/x.000", test::MakeBytes(500, 1));
   ASSERT_EQ(RunQuietIn(scratch.Path(), "par2 create -s100 -c1 x.par2 sub/x.000"), 0);
-  const TParSet set = ReadParSet({scratch / "x.par2"});
+  const TParSet set = ReadParSet({scratch / "x.par2"}, scratch / "x");
   ASSERT_TRUE(set.Complete());
   EXPECT_EQ(set.Files[0].Name, "sub/x.000");
-  EXPECT_FALSE(set.Files[0].PlainName);
+  EXPECT_FALSE(set.Files[0].PieceOfSet);
+  EXPECT_EQ(set.Flaw.Kind, TSetFlaw::TKind::NotAPiece);
+  EXPECT_FALSE(set.Usable());
 }
 
 }  // namespace

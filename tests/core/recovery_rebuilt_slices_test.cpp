@@ -5,6 +5,7 @@
 // file passed over. POSIX only: it runs par2 and split.
 #include "recovery/ParNames.h"
 #include "recovery/ParRead.h"
+#include "recovery/SetChoice.h"
 #include "recovery/RebuiltSlices.h"
 #include "recovery/SetCheck.h"
 #include "recovery/Solve.h"
@@ -41,7 +42,7 @@ struct TRun {
 
 // Checks the set of `stem` and repairs every damaged or missing file.
 TRun Repair(const std::string& folder, const std::string& stem, const TRebuiltSlicesPorts& ports = {}) {
-  const TParSet set = ReadParSet(ParFilesOfSet(folder + "/" + stem));
+  const TParSet set = ReadParSet(ParFilesOfSet(folder + "/" + stem), folder + "/" + stem);
   EXPECT_TRUE(set.Complete());
   TRun run;
   run.Check = *CheckSet(set, folder + "/");
@@ -145,7 +146,7 @@ TEST_F(RebuiltSlices, RefusesWhenTooFew) {
 TEST_F(RebuiltSlices, UsesTheSpareWhenARecoveryFileIsDamaged) {
   Make(10000, 3000, 3000, 2);
   if (IsSkipped()) return;
-  const TParSet set = ReadParSet(ParFilesOfSet(Scratch / "big"));
+  const TParSet set = ReadParSet(ParFilesOfSet(Scratch / "big"), Scratch / "big");
   FlipByte(set.Recovery[0].Path, set.Recovery[0].Offset + 7);
   std::filesystem::remove(Scratch / "big.002");
   const TRun run = Repair(Scratch.Path(), "big");

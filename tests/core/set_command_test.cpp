@@ -82,22 +82,28 @@ TEST(SetCommand, GapNoteSaysWhatWasAddedAndWhatWasLeftOut) {
 }
 
 TEST(SplitEndText, LinesOfTheEndBoxes) {
-  EXPECT_EQ(PiecesWrittenLine(1373, "/media/stick"), "1,373 個のファイルを「/media/stick」に作成しました。");
+  EXPECT_EQ(PiecesWrittenLine(1373, "/media/stick"), "1,373 個の分割したファイルを「/media/stick」に作成しました。");
   EXPECT_EQ(ChecksumFilesLine({"/media/stick/clip.sha256", "/media/stick/clip.crc"}),
             "チェックサムファイル「clip.sha256」「clip.crc」も作成しました。");
   EXPECT_EQ(ChecksumFilesLine({}), "");
-  EXPECT_EQ(OldPiecesRemovedLine(10), "古い分割ファイルを 10 個削除しました。");
+  EXPECT_EQ(OldPiecesRemovedLine(10), "以前に分割したファイルを 10 個削除しました。");
   EXPECT_EQ(OldPiecesRemovedLine(0), "");
   EXPECT_EQ(StoppedSplitQuestion(4, "/media/stick", -1),
-            "分割先のフォルダ「/media/stick」に、分割を終えたファイルが 4 個残っています。"
+            "分割先のフォルダ「/media/stick」に、分割したファイルが 4 個残っています。"
             "そろっていないため、これだけでは元のファイルに結合できません。\r\n削除しますか。");
   EXPECT_EQ(StoppedSplitQuestion(7, "/media/stick", 2),
-            "分割先のフォルダ「/media/stick」に、分割を終えたファイルが 7 個残っています。"
+            "分割先のフォルダ「/media/stick」に、分割したファイルが 7 個残っています。"
             "そろっていないため、これだけでは元のファイルに結合できません。\r\n"
             "ディスクを入れ替えながら分割したため、削除できるのは今のディスクにある 2 個だけです。\r\n削除しますか。");
   EXPECT_EQ(LeftoverPiecesQuestion({"data.004"}),
-            "分割先のフォルダに、以前の分割で作られた data.004 の古い分割ファイルが 1 個残っています。削除しますか。");
+            "分割先のフォルダに、以前の分割で作られた data.004 の古い分割したファイルが 1 個残っています。削除しますか。");
   EXPECT_EQ(LeftoverPiecesQuestion({}), "");
+  // After a split from .001: the old set's .000 is named apart from the run.
+  EXPECT_EQ(LeftoverPiecesQuestion({"data.000", "data.004", "data.005"}),
+            "分割先のフォルダに、以前の分割で作られた data.000、data.004 ～ data.005 の古い分割したファイルが 3 "
+            "個残っています。削除しますか。");
+  EXPECT_EQ(LeftoverPiecesQuestion({"data.000"}),
+            "分割先のフォルダに、以前の分割で作られた data.000 の古い分割したファイルが 1 個残っています。削除しますか。");
 }
 
 }  // namespace

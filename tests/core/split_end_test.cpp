@@ -137,7 +137,7 @@ TEST_F(SplitEnd, ChecksumFilesAndTheOutcome) {
     EXPECT_EQ(outcome.StaleChecksumFiles, c.Missing ? std::vector<std::string>{sha256} : std::vector<std::string>{});
     EXPECT_THAT(outcome.PieceSha256, ElementsAre(std::string(64, '1'), std::string(64, '2'), std::string(64, '3')));
     EXPECT_THAT(outcome.RecoveryFiles, IsEmpty());
-    EXPECT_FALSE(outcome.RecoveryFailed);  // none asked for
+    EXPECT_EQ(outcome.Recovery, TRecoveryEnd::NotAsked);
     EXPECT_THAT(ReadFile(crc), HasSubstr("size=2990"));
     if (c.Missing) {
       EXPECT_EQ(ReadFile(sha256), c.InTheWay);
@@ -156,14 +156,18 @@ TEST_F(SplitEnd, TheRecoveryStageAsksForRoomAndWritesAllOrNothing) {
     const char* Label;
     TRoom Room;
     bool Stopped;
-    bool Written;
+    TRecoveryEnd End;
     std::vector<std::string> Errors;
+    std::string ProblemPath;  // with NoRoom and Failed
   } cases[] = {
-      {"room", TRoom::Fits, false, true, {}},
-      {"no room: the file is named", TRoom::Short, false, false,
-       {"修復用ファイルを作成できませんでした。\n" + Dest + "/data.vol0+1.par2: " + os::Failure(os::TReason::NoRoom).Text}},
-      {"the folder can't be asked: the worker told the user", TRoom::CantAsk, false, false, {}},
-      {"stopped", TRoom::Fits, true, false, {}},
+      {"room", TRoom::Fits, false, TRecoveryEnd::Written, {}, ""},
+      {"no room: the file is named, with the split's words for a full disk", TRoom::Short, false,
+       TRecoveryEnd::NoRoom,
+       {"修復用ファイルを作成できませんでした。\n" + Dest + "/data.vol0+1.par2: ディスク容量が足りません。"},
+       Dest + "/data.vol0+1.par2"},
+      {"the folder can't be asked: the worker told the user", TRoom::CantAsk, false, TRecoveryEnd::Failed, {},
+       Dest + "/"},
+      {"stopped: no failure", TRoom::Fits, true, TRecoveryEnd::Stopped, {}, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Label);
@@ -179,11 +183,17 @@ TEST_F(SplitEnd, TheRecoveryStageAsksForRoomAndWritesAllOrNothing) {
     EXPECT_THAT(calls.Stages, ElementsAre("修復用ファイルを作成しています。"));
     EXPECT_EQ(calls.Errors, c.Errors);
     EXPECT_THAT(calls.Asked, IsEmpty());
-    EXPECT_EQ(outcome.RecoveryFailed, !c.Written);
-    const std::vector<std::string> written{Dest + "/data.vol0+1.par2", Dest + "/data.par2"};
-    EXPECT_EQ(outcome.RecoveryFiles, c.Written ? written : std::vector<std::string>{});
+    const bool written = c.End == TRecoveryEnd::Written;
+    EXPECT_EQ(outcome.Recovery, c.End);
+    EXPECT_EQ(outcome.RecoveryProblem.Path, c.ProblemPath);
+    EXPECT_EQ(outcome.RecoveryMissing(), c.End == TRecoveryEnd::NoRoom || c.End == TRecoveryEnd::Failed);
+    const std::vector<std::string> files{Dest + "/data.vol0+1.par2", Dest + "/data.par2"};
+    EXPECT_EQ(outcome.RecoveryFiles, written ? files : std::vector<std::string>{});
+    EXPECT_EQ(outcome.RecoveryBytes, written ? static_cast<std::int64_t>(std::filesystem::file_size(files[0]) +
+                                                                         std::filesystem::file_size(files[1]))
+                                             : 0);
     std::vector<std::string> entries = Pieces;
-    if (c.Written) entries = {"data.000", "data.001", "data.002", "data.par2", "data.vol0+1.par2"};
+    if (written) entries = {"data.000", "data.001", "data.002", "data.par2", "data.vol0+1.par2"};
     EXPECT_EQ(FolderEntries(Dest), entries);
     EXPECT_THAT(outcome.ChecksumFiles, IsEmpty());  // none without sums
     EXPECT_FALSE(outcome.ChecksumFileMissing);

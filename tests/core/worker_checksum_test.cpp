@@ -107,7 +107,7 @@ TEST_F(WorkerChecksums, ACheckedJoinSaysWhatItChecked) {
   const auto pieces = SplitWithSums();
   auto worker = Join(pieces);
   EXPECT_TRUE(worker->FSucceeded);
-  EXPECT_EQ(worker->FCheckedLine, "SHA-256 で 3 個のファイルを確認しました。");
+  EXPECT_EQ(worker->FCheckedLine, "SHA-256 で 3 個の分割したファイルを確認しました。");
   EXPECT_TRUE(ReadFile(Target) == Bytes);
   // With only the .crc, the whole is checked.
   std::filesystem::remove(Dest + "/data.sha256");
@@ -193,10 +193,11 @@ TEST_F(WorkerChecksums, AnIncompleteSetIsAskedAbout) {
     EXPECT_THAT(*question, HasSubstr("このまま結合しますか。"));
     EXPECT_EQ(ReadFile(Target), "old target");
   }
-  // Yes joins what the list has, without the checked line.
+  // Yes joins what the list has, without the checked line: the end box
+  // says the file is not the whole set.
   auto worker = Join({p[0], p[1]}, {IDYES});
   EXPECT_TRUE(worker->FSucceeded);
-  EXPECT_EQ(worker->FCheckedLine, "");
+  EXPECT_EQ(worker->FCheckedLine, NotWholeSetLine());
   EXPECT_TRUE(ReadFile(Target) == Bytes.substr(0, 2 * Floppy));
 }
 
@@ -251,8 +252,8 @@ TEST_F(WorkerChecksums, ASourceNamedLikeItsChecksumFileIsNeverWrittenOver) {
   EXPECT_TRUE(worker->FSucceeded);
   EXPECT_TRUE(ReadFile(source) == Bytes);
   EXPECT_THAT(Runs.View.Log, Contains(ErrorBox("チェックサムファイル「" + source +
-                                               "」は分割したファイルと同じ名前のため、作成しませんでした。"
-                                               "分割したファイルはそのまま残っています。")));
+                                               "」は分割するファイルと同じ名前のため、作成しませんでした。"
+                                               "元のファイルはそのまま残っています。")));
   EXPECT_EQ(RunQuietIn(Dest, "sha256sum -c data.sha256"), 0);
 }
 

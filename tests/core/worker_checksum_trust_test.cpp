@@ -31,6 +31,7 @@
 #include "sets/NumberedSet.h"
 #include "text/PathScan.h"
 #include "support/Scratch.h"
+#include "support/Shell.h"
 #include "support/ScriptedView.h"
 #include "support/WorkerRuns.h"
 
@@ -115,7 +116,7 @@ protected:
     const std::string bench = test::ProgramOfTheBuild("tavrin-bench", TAVRIN_BENCH);
     const std::string out = Scratch / "bench.out", err = Scratch / "bench.err";
     const std::string user = asUser && IsRoot() ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : "";
-    const int status = std::system(("cd '" + Scratch.Path() + "' && " + user + bench + " " + args + " >'" + out +
+    const int status = std::system(("cd '" + Scratch.Path() + "' && " + user + test::InJapanese(bench) + " " + args + " >'" + out +
                                     "' 2>'" + err + "'").c_str());
     TBenchRun run;
     run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -475,7 +476,7 @@ TEST_F(CheckTruth, ASplitWithoutChecksumsSettlesTheOldFiles) {
     EXPECT_EQ(std::filesystem::exists(Crc()), row.Left.size() == 2);
     EXPECT_THAT(Runs.View.Answers, IsEmpty());
   }
-  EXPECT_EQ(StaleChecksumFilesText({Sha256()}), "古いチェックサムファイル「data.sha256」は新しい分割ファイルと一致しません。");
+  EXPECT_EQ(StaleChecksumFilesText({Sha256()}), "古いチェックサムファイル「data.sha256」は、新しく分割したファイルと一致しません。");
 }
 
 // With the item on, the pieces' Yes covers the set's own files; a file under
@@ -496,12 +497,12 @@ TEST_F(CheckTruth, AResplitWithChecksumsAsksOnlyForFilesOfOthers) {
 TEST_F(CheckTruth, APartialListBesideACrcIsAskedAbout) {
   std::filesystem::remove(Sha256());
   auto join = Join({P(0), P(1)}, {IDNO});
-  EXPECT_EQ(AskedQuestion(), ListProblemsQuestion("data.crc", {{TListProblem::TKind::NotInList, "data.002"},
-                                                               {TListProblem::TKind::NotInList, "data.003"}}));
+  EXPECT_EQ(AskedQuestion(), LeftOutQuestion("data.crc", {{TListProblem::TKind::NotInList, "data.002"},
+                                                          {TListProblem::TKind::NotInList, "data.003"}}));
   EXPECT_FALSE(join->FSucceeded);
   join = Join({P(0), P(1)}, {IDYES});
   EXPECT_TRUE(join->FSucceeded);
-  EXPECT_EQ(join->FCheckedLine, "");
+  EXPECT_EQ(join->FCheckedLine, NotWholeSetLine());
   EXPECT_TRUE(ReadFile(Target) == Bytes.substr(0, 2 * PieceSize));
   const TBenchRun run = Bench("verify out/data.000 out/data.001");
   EXPECT_EQ(run.Status, 1);

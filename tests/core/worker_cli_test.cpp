@@ -111,13 +111,13 @@ TEST_F(CliTool, OverwriteIsTheDefaultAndNoOverwriteKeepsWhatIsThere) {
   WriteFile(Out + "/data.000", "old");
   run = RunCli(Scratch, Scratch.Path(), "split --no-overwrite data.bin 100K out");
   EXPECT_EQ(run.Status, 1);
-  EXPECT_THAT(run.Err, HasSubstr("data.000と同じ名前のファイルが既に存在しています。上書きしてもよろしいですか。 -> no"));
+  EXPECT_THAT(run.Err, HasSubstr("[Confirm] data.000 exists already. Overwrite it? -> no"));
   EXPECT_EQ(ReadFile(Out + "/data.000"), "old");
 
   // Asked once: "すべて上書き" answers the rest of the run.
-  run = RunCli(Scratch, Scratch.Path(), "split data.bin 100K out");
+  run = RunCli(Scratch, Scratch.Path(), "split data.bin 100K out", "LANG=ja_JP.UTF-8");
   EXPECT_EQ(run.Status, 0) << run.Err;
-  EXPECT_THAT(run.Err, HasSubstr("data.000と同じ名前のファイルが既に存在しています。上書きしてもよろしいですか。 -> yes"));
+  EXPECT_THAT(run.Err, HasSubstr("[確認] data.000と同じ名前のファイルが既に存在しています。上書きしてもよろしいですか。 -> はい"));
   EXPECT_THAT(run.Err, Not(HasSubstr("data.001と同じ名前")));
   EXPECT_EQ(ReadFile(Out + "/data.000"), Bytes.substr(0, 102400));
 
@@ -134,7 +134,7 @@ TEST_F(CliTool, RemoveOldPiecesAnswersTheLeftoverQuestion) {
   ASSERT_EQ(RunCli(Scratch, Scratch.Path(), "split data.bin 100K out").Status, 0);
   TRun run = RunCli(Scratch, Scratch.Path(), "split data.bin 200K out");
   EXPECT_EQ(run.Status, 0) << run.Err;
-  EXPECT_THAT(run.Err, HasSubstr("data.002 の古い分割ファイルが 1 個残っています。削除しますか。 -> no"));
+  EXPECT_THAT(run.Err, HasSubstr("still holds 1 piece(s) of an earlier split, data.002. Remove them? -> no"));
   EXPECT_TRUE(std::filesystem::exists(Out + "/data.002"));
   run = RunCli(Scratch, Scratch.Path(), "split data.bin 100K out");
   run = RunCli(Scratch, Scratch.Path(), "split --remove-old-pieces data.bin 200K out", "LANG=ja_JP.UTF-8");
@@ -164,7 +164,7 @@ TEST_F(CliTool, ProgressOnlyOnATerminal) {
   ASSERT_EQ(std::system(command.c_str()), 0);
   const std::string shown = ReadFile(Scratch / "tty.log");
   EXPECT_THAT(shown, HasSubstr("\r100%"));
-  EXPECT_THAT(shown, HasSubstr("data.024 を保存しています。"));
+  EXPECT_THAT(shown, HasSubstr("Saving data.024"));
 }
 
 }  // namespace

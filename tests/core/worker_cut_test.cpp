@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "MyThread.h"
+#include "split/OwnSet.h"
 #include "text/PathScan.h"
 #include "FakeWindowThread.h"
 #include "support/Scratch.h"
@@ -225,7 +226,7 @@ TEST_F(WorkerCut, ReadOnlyExistingPieceIsNotTouched) {
   EXPECT_FALSE(worker->FSucceeded);
   EXPECT_EQ(worker->FPieces, std::vector<std::string>{"data.000"});
   // The box names the piece and the system's reason.
-  const std::string reason = test::SystemText(::geteuid() == 0 ? EPERM : EACCES);
+  const std::string reason = test::ShownReason(::geteuid() == 0 ? EPERM : EACCES);
   EXPECT_THAT(View.Log, ElementsAre(Saving("data.000"), Saving("data.001"), "Hide", OverwriteBox("data.001"), "Show",
                                     "Hide", ErrorBox(CantOverwrite + "\n" + Dest + "/data.001: " + reason), "Show"));
   EXPECT_EQ(ReadFile(Dest + "/data.001"), "older file");
@@ -305,9 +306,14 @@ TEST_F(WorkerCut, SourceUnderAPieceNameIsNeverOverwritten) {
 
     EXPECT_FALSE(worker->FSucceeded);
     EXPECT_THAT(worker->FPieces, IsEmpty());
-    EXPECT_THAT(View.Log, ElementsAre(Saving("data.000"), "Hide", OverwriteBox("data.000"), "Show", "Hide",
-                                      ErrorBox(CantOverwrite + "\n" + WithTrailingSeparator(Dest) + "data.000: 分割するファイルそのものです。"),
-                                      "Show"));
+    if (c.Way == TWay::SameFolder) {
+      // A piece split into its own folder is refused before anything else.
+      EXPECT_THAT(View.Log, ElementsAre("Hide", ErrorBox(OverItsOwnSetText(source, FirstNumberZero)), "Show"));
+    } else {
+      EXPECT_THAT(View.Log, ElementsAre(Saving("data.000"), "Hide", OverwriteBox("data.000"), "Show", "Hide",
+                                        ErrorBox(CantOverwrite + "\n" + WithTrailingSeparator(Dest) + "data.000: 分割するファイルそのものです。"),
+                                        "Show"));
+    }
     EXPECT_TRUE(ReadFile(source) == bytes);
     EXPECT_TRUE(ReadFile(Dest + "/data.000") == bytes);
   }

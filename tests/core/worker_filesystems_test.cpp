@@ -27,6 +27,7 @@
 #include "platform/Os.h"
 #include "support/Mount.h"
 #include "support/Scratch.h"
+#include "support/Shell.h"
 #include "support/ScriptedView.h"
 #include "support/WorkerRuns.h"
 #include "TestSystems.h"
@@ -250,7 +251,7 @@ TEST_P(WorkerOnFullDisk, SplitFailsNamingThePieceAndLeavesNoPartOfIt) {
   const std::vector<std::string> whole =
       GetParam() == TFull::Tmpfs ? std::vector<std::string>{"movie.000"} : std::vector<std::string>{};
   EXPECT_FALSE(worker->FSucceeded);
-  EXPECT_THAT(worker->FatalError(), HasSubstr(folder + "/" + failed + ": " + test::SystemText(Reason())));
+  EXPECT_THAT(worker->FatalError(), HasSubstr(folder + "/" + failed + ": " + test::ShownReason(Reason())));
   EXPECT_EQ(worker->FPieces, whole);
   EXPECT_EQ(FolderEntries(folder), whole);
   if (!whole.empty()) {
@@ -273,7 +274,7 @@ TEST_P(WorkerOnFullDisk, JoinFailsNamingTheTargetWhichKeepsItsBytes) {
       ASSERT_TRUE(Runs.Run(*worker));
     }
     EXPECT_FALSE(worker->FSucceeded);
-    EXPECT_THAT(worker->FatalError(), HasSubstr(target + ": " + test::SystemText(Reason())));
+    EXPECT_THAT(worker->FatalError(), HasSubstr(target + ": " + test::ShownReason(Reason())));
     EXPECT_EQ(FolderEntries(folder), existing ? std::vector<std::string>{"joined.bin"} : std::vector<std::string>{});
     if (existing) {
       EXPECT_TRUE(ReadFile(target) == old);
@@ -334,12 +335,12 @@ TEST_F(WorkerFileSystems, AFileSizeLimitOnAChecksumFileIsAWriteErrorOfTheTool) {
   for (const auto& [label, folder] : folders) {
     SCOPED_TRACE(label);
     const std::string errors = Scratch / "errors.txt";
-    const int status = std::system(("prlimit --fsize=1000 '" + bench + "' split '" + Scratch / "data.bin" + "' 200 '" +
+    const int status = std::system(("prlimit --fsize=1000 " + test::InJapanese(bench) + " split '" + Scratch / "data.bin" + "' 200 '" +
                                     folder + "' 2>'" + errors + "'")
                                        .c_str());
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 3);
-    EXPECT_THAT(ReadFile(errors), HasSubstr(folder + "/data.sha256: " + test::SystemText(EFBIG)));
+    EXPECT_THAT(ReadFile(errors), HasSubstr(folder + "/data.sha256: " + test::ShownReason(EFBIG)));
     std::vector<std::string> expected;
     for (int i = 0; i < 20; ++i) {
       char name[16];
@@ -381,8 +382,8 @@ TEST_F(WorkerFileSystems, AJoinWrittenInPlaceThatCantFitLeavesTheOldFile) {
     std::string failure;
     if (injected) {
       const std::string errors = Scratch / "errors.txt";
-      const int status = std::system(("strace -f -qq -o /dev/null -e trace=fallocate -e inject=fallocate:error=EOPNOTSUPP '" +
-                                      bench + "' join '" + target + "' '" + x + "' '" + y + "' 2>'" + errors + "'")
+      const int status = std::system(("strace -f -qq -o /dev/null -e trace=fallocate -e inject=fallocate:error=EOPNOTSUPP " +
+                                      test::InJapanese(bench) + " join '" + target + "' '" + x + "' '" + y + "' 2>'" + errors + "'")
                                          .c_str());
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
       failure = ReadFile(errors);
@@ -392,7 +393,7 @@ TEST_F(WorkerFileSystems, AJoinWrittenInPlaceThatCantFitLeavesTheOldFile) {
       EXPECT_FALSE(worker->FSucceeded);
       failure = worker->FatalError();
     }
-    EXPECT_THAT(failure, HasSubstr(target + ": " + test::SystemText(ENOSPC)));
+    EXPECT_THAT(failure, HasSubstr(target + ": " + test::ShownReason(ENOSPC)));
     EXPECT_TRUE(ReadFile(target) == old);
     EXPECT_TRUE(ReadFile(other) == old);
     EXPECT_EQ(FolderEntries(Mount->Folder()), (std::vector<std::string>{"joined.bin", "other name"}));
@@ -439,7 +440,7 @@ TEST_F(WorkerFileSystems, PieceThatCantBeCreatedIsNamedInTheBox) {
       EXPECT_EQ(worker->FatalError(), "");
       EXPECT_THAT(Runs.View.Log, ElementsAre(Saving(row.Piece), "Hide",
                                              ErrorBox(CantCreate + "\n" + row.Folder + "/" + row.Piece + ": " +
-                                                      test::SystemText(row.Reason)),
+                                                      test::ShownReason(row.Reason)),
                                              "Show"));
       EXPECT_THAT(FolderEntries(row.Folder), IsEmpty());
     }
@@ -503,7 +504,7 @@ TEST_F(WorkerFileSystems, ALimitInsideTheLastWriteLeavesNoFile) {
       ASSERT_TRUE(Runs.Run(*worker));
     }
     EXPECT_FALSE(worker->FSucceeded);
-    EXPECT_THAT(worker->FatalError(), HasSubstr(out + "/movie.000: " + test::SystemText(EFBIG)));
+    EXPECT_THAT(worker->FatalError(), HasSubstr(out + "/movie.000: " + test::ShownReason(EFBIG)));
     EXPECT_THAT(FolderEntries(out), IsEmpty());
   }
   {
@@ -515,7 +516,7 @@ TEST_F(WorkerFileSystems, ALimitInsideTheLastWriteLeavesNoFile) {
       ASSERT_TRUE(Runs.Run(*worker));
     }
     EXPECT_FALSE(worker->FSucceeded);
-    EXPECT_THAT(worker->FatalError(), HasSubstr(out + "/joined: " + test::SystemText(EFBIG)));
+    EXPECT_THAT(worker->FatalError(), HasSubstr(out + "/joined: " + test::ShownReason(EFBIG)));
     EXPECT_THAT(FolderEntries(out), IsEmpty());
   }
   {
@@ -526,7 +527,7 @@ TEST_F(WorkerFileSystems, ALimitInsideTheLastWriteLeavesNoFile) {
       const TFileSizeLimit limit(text.size() - 5);
       message = SaveBatchFile(out + "/movie.bat", text);
     }
-    EXPECT_THAT(message, HasSubstr(out + "/movie.bat: " + test::SystemText(EFBIG)));
+    EXPECT_THAT(message, HasSubstr(out + "/movie.bat: " + test::ShownReason(EFBIG)));
     EXPECT_THAT(FolderEntries(out), IsEmpty());
   }
 }

@@ -157,7 +157,7 @@ TEST_F(WorkerLayer, AFolderThatCantBeAskedIsNamedWithItsReason) {
     EXPECT_EQ(Runs.View.Log.back(), "Show");
     EXPECT_EQ(Runs.View.Log[Runs.View.Log.size() - 2],
               ErrorBox("分割先のフォルダの空き容量を確認できませんでした。\n" + row.Folder + ": " +
-                       test::SystemText(row.Reason)));
+                       test::ShownReason(row.Reason)));
   }
 }
 

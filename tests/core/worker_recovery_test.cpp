@@ -91,7 +91,7 @@ TEST_F(WorkerRecovery, OnePiecesWorthRebuildsAnyOneLostOrDamagedPiece) {
   const std::string bytes = MakeBytes(3 * piece + 1001, 25);  // the last piece short and odd
   WriteFile(source, bytes);
   const auto worker = Split(source, piece, Pieces(1));
-  EXPECT_FALSE(worker->FOutcome.RecoveryFailed);
+  EXPECT_EQ(worker->FOutcome.Recovery, TRecoveryEnd::Written);
   EXPECT_EQ(worker->FOutcome.RecoveryFiles, (std::vector<std::string>{Dest + "/data.vol0+1.par2", Dest + "/data.par2"}));
   EXPECT_THAT(Runs.View.Log, Contains("SetMessage 修復用ファイルを作成しています。"));
   // No recovery file is larger than a piece's slice and its packets.
@@ -146,7 +146,7 @@ TEST_F(WorkerRecovery, TheFilesDescribeThePiecesAsWrittenNotTheSourceReadAgain) 
       };
       ASSERT_TRUE(Runs.Run(*worker));
       EXPECT_TRUE(worker->FSucceeded);
-      EXPECT_FALSE(worker->FOutcome.RecoveryFailed);
+      EXPECT_EQ(worker->FOutcome.Recovery, TRecoveryEnd::Written);
       ASSERT_NE(ReadFile(source), bytes) << "the source did not change: the test proved nothing";
       ASSERT_EQ(Joined("data", 5), bytes);
       EXPECT_EQ(Par2(Dest, "verify data.par2"), 0);
@@ -201,7 +201,7 @@ TEST_F(WorkerRecovery, PiecesLargerThan64MiBAreCutIntoSlices) {
   }
   const std::int64_t piece = std::int64_t{70} << 20;
   const auto worker = Split(source, piece, Pieces(1), false);
-  EXPECT_FALSE(worker->FOutcome.RecoveryFailed);
+  EXPECT_EQ(worker->FOutcome.Recovery, TRecoveryEnd::Written);
   // Each file no larger than a piece: one slice of 35 MiB each.
   EXPECT_EQ(worker->FOutcome.RecoveryFiles, (std::vector<std::string>{Dest + "/big.vol0+1.par2", Dest + "/big.vol1+1.par2",
                                                               Dest + "/big.par2"}));
@@ -245,7 +245,7 @@ TEST_F(WorkerRecovery, AStoppedStageWritesNoneAndDropsTheOldSetsRecoveryFiles) {
   Runs.View.OnMessage = [&worker] { worker->Terminate(); };
   ASSERT_TRUE(Runs.Run(*worker));
   EXPECT_TRUE(worker->FSucceeded);  // the pieces are whole
-  EXPECT_TRUE(worker->FOutcome.RecoveryFailed);
+  EXPECT_EQ(worker->FOutcome.Recovery, TRecoveryEnd::Stopped);
   EXPECT_TRUE(worker->FOutcome.RecoveryFiles.empty());
   EXPECT_EQ(FolderEntries(Dest), (std::vector<std::string>{"data.000", "data.001", "data.002", "data.003",
                                                            "data.004", "data.crc", "data.sha256"}));
@@ -280,7 +280,8 @@ TEST_F(WorkerRecovery, AnUnknownIndexIsAskedAboutAndTheSourceIsKept) {
   auto worker = Split(source, 100000, Pieces(1));
   EXPECT_THAT(Runs.View.Log, Contains(test::OverwriteBox("data.par2")));
   EXPECT_TRUE(worker->FOutcome.RecoveryFiles.empty());
-  EXPECT_FALSE(worker->FOutcome.RecoveryFailed);  // declined, not failed
+  EXPECT_EQ(worker->FOutcome.Recovery, TRecoveryEnd::Declined);  // declined, not failed
+  EXPECT_FALSE(worker->FOutcome.RecoveryMissing());
   EXPECT_EQ(ReadFile(Dest + "/data.par2"), "another set");
   EXPECT_THAT(FolderEntries(Dest), Not(Contains("data.vol0+1.par2")));
 
@@ -289,10 +290,10 @@ TEST_F(WorkerRecovery, AnUnknownIndexIsAskedAboutAndTheSourceIsKept) {
   const std::string before = ReadFile(index);
   Runs.View.Log.clear();
   worker = Split(index, 100000, Pieces(1));
-  EXPECT_TRUE(worker->FOutcome.RecoveryFailed);
+  EXPECT_EQ(worker->FOutcome.Recovery, TRecoveryEnd::NamedAsSource);
   EXPECT_THAT(Runs.View.Log,
               Contains(test::ErrorBox("修復用ファイル「" + index +
-                                      "」は分割したファイルと同じ名前のため、作成しませんでした。分割したファイルはそのまま残っています。")));
+                                      "」は分割するファイルと同じ名前のため、作成しませんでした。元のファイルはそのまま残っています。")));
   EXPECT_EQ(ReadFile(index), before);
 }
 

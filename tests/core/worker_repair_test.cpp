@@ -35,7 +35,7 @@ class WorkerRepair : public ::testing::Test {
 protected:
   void SetUp() override {
     TAVRIN_REQUIRE_PAR2();
-    Bench = test::ProgramOfTheBuild("tavrin-bench", TAVRIN_BENCH);
+    Bench = test::InJapanese(test::ProgramOfTheBuild("tavrin-bench", TAVRIN_BENCH));
     Source = test::MakeBytes(5 * Piece + 1234, 26);
     WriteFile(Scratch / "data.bin", Source);
     std::filesystem::create_directory(Dest);
@@ -156,6 +156,30 @@ TEST_F(WorkerRepair, TooFewRecoverySlicesAreRefused) {
   EXPECT_NE(repaired.find("not repairable: 1 more recovery slice needed\n"), std::string::npos) << repaired;
   ExpectUnchangedExcept({"data.000", "data.002"});
   EXPECT_FALSE(std::filesystem::exists(Dest + "/data.000"));
+}
+
+// A piece of several slices (par2's -s16384 on pieces of 65536 bytes):
+// what is lacking or to spare is said in pieces' worth, the unit the user
+// chooses recovery files in, with the slices beside it.
+TEST_F(WorkerRepair, RecoveryDataIsToldInPiecesWorth) {
+  ASSERT_EQ(RunIn(Scratch.Path(), "split -b " + std::to_string(Piece) + " -d -a 3 data.bin out/data."), 0);
+  ASSERT_EQ(RunIn(Dest, "par2 create -q -q -s16384 -c4 data.par2 data.0* >/dev/null"), 0);
+  Remember();
+  int status = -1;
+  FlipByte(Dest + "/data.001", 5);
+  FlipByte(Dest + "/data.003", 5);
+  const std::string damaged = Output(Bench + " verify data.0*", status);
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(damaged.find("修復用ファイルで修復できます（予備 0 個分、スライス 2 個）。"), std::string::npos) << damaged;
+
+  std::filesystem::remove(Dest + "/data.001");
+  std::filesystem::remove(Dest + "/data.003");
+  const std::string joined = Output(Bench + " join ../joined data.0*", status);
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(joined.find("あと 1 個分の修復用データが必要です（スライス 4 個）。"), std::string::npos) << joined;
+  EXPECT_EQ(joined.find("修復用スライスが必要"), std::string::npos) << joined;
+  const std::string verified = Output(Bench + " verify data.0*", status);
+  EXPECT_NE(verified.find("\nnot repairable: 4 more recovery slices needed\n"), std::string::npos) << verified;
 }
 
 // A damaged recovery file: its packets fail their MD5 and the others serve.

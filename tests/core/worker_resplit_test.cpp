@@ -85,7 +85,7 @@ TEST_F(WorkerResplit, YesToAllAnswersTheRestOfTheRun) {
 // in one question (default No); Yes removes exactly them.
 TEST_F(WorkerResplit, OldPiecesPastTheNewLastOneAreNamedAndRemovedOnYes) {
   const std::string question =
-      "分割先のフォルダに、以前の分割で作られた data.003 ～ data.005 の古い分割ファイルが 3 個残っています。削除しますか。";
+      "分割先のフォルダに、以前の分割で作られた data.003 ～ data.005 の古い分割したファイルが 3 個残っています。削除しますか。";
   for (const int answer : {IDNO, IDYES}) {
     SCOPED_TRACE(answer == IDYES ? "Yes" : "No");
     std::filesystem::remove_all(Dest);

@@ -27,9 +27,24 @@
 #     no longer describes the withdrawn question for a single dropped piece;
 #   - the help, the English page and the README say what the check does with
 #     a checksum file that can't be used (the help with the question's text);
+#   - the help, both tavrin pages, the README and the changelog say that one
+#     piece of a set opens its set on the join page;
 #   - the README's tavrin-cli commands are those tavrin-cli accepts, and
 #     its verify words are those tavrin-cli prints; the tavrin-cli page has
-#     the exit codes of its ExitCodes.h.
+#     the exit codes of its ExitCodes.h;
+#   - what each document says the program does is what it does: one file on
+#     the command line opens the split page unless it is a piece with its
+#     set's files beside it (README, both tavrin pages, the changelog, the
+#     help's start section); tavrin's exit status 1 without a display (both
+#     pages, the help, the README); the join's Abort stops after a block, not
+#     after the file; the old-pieces entry claims no checksum file that was
+#     not written; the shell script's overwrite box has two buttons; both
+#     tavrin-cli pages have every command and every word tavrin-cli prints;
+#     the README has tavrin-cli under a heading of its own; the help tells the
+#     stopped repair, the name column's width and the folder browser's start;
+#   - one word for a piece: no 断片, 分割ファイル or 分割を終えたファイル in the
+#     help and the Japanese pages, and no half-width parentheses in the help's
+#     Japanese prose.
 # Usage:
 #   check_docs.sh MANUAL_PAGE_GZ JA_MANUAL_PAGE_GZ CHANGELOG_GZ CHANGELOG_SOURCE VERSION SOURCE_DIR
 set -uo pipefail
@@ -184,7 +199,7 @@ for c in $forbidden; do
   case "$c" in
     '<') c='&lt;' ;;
     '>') c='&gt;' ;;
-    '"') c='(")' ;;
+    '"') c='（"）' ;;
   esac
   grep -qF -- "$c" <<<"$limits" || fail "the help's batch-limits list lacks the character $c"
 done
@@ -204,9 +219,10 @@ for key in $crc_keys; do
 done
 # The shell script checks with sha256sum, or shasum -a 256 where that is
 # missing (macOS); the help tells recipients both.
+script_section=$(sed -n '/name="batch-script"/,/<h[12]>/p' "$help")
 for tool in 'sha256sum' 'shasum -a 256'; do
   grep -qF -- "$tool" "$source_dir/core/split/ShellScript.cpp" || fail "core/split/ShellScript.cpp no longer runs \"$tool\""
-  sed -n '/name="batch-script"/,/<h[12]>/p' "$help" | grep -qF -- "$tool" || fail "the help's shell script section does not name \"$tool\""
+  grep -qF -- "$tool" <<<"$script_section" || fail "the help's shell script section does not name \"$tool\""
 done
 # The temporary name a kill can leave: prefix and length from core/platform/TempName.h.
 temp_prefix=$(sed -n 's/.*TemporaryPrefix\[\] = "\([^"]*\)".*/\1/p' "$source_dir/core/platform/TempName.h")
@@ -227,11 +243,18 @@ fi
 # as the program asks it, in the help; the English page and the README say it.
 question=$(grep -o '"確認せずに結合しますか。"' "$source_dir/core/checks/ChecksumSource.cpp")
 [ -n "$question" ] || fail "core/checks/ChecksumSource.cpp no longer asks \"確認せずに結合しますか。\""
-for text in 'を使えません（理由）。確認せずに結合しますか。' '古いチェックサムファイル「...」は新しい分割ファイルと一致しません。'; do
+for text in 'を使えません（理由）。確認せずに結合しますか。' '古いチェックサムファイル「...」は、新しく分割したファイルと一致しません。'; do
   grep -qF "$text" "$help" || fail "the help does not describe \"$text\""
 done
 grep -q "can't be used" "$source_dir/data/tavrin.1.in" || fail "the English page does not say what the join does with a checksum file that can't be used"
 grep -q "can't be used" "$source_dir/README.md" || fail "the README does not say what the join does with a checksum file that can't be used"
+# One file that came as a piece of a set opens the join page with its set:
+# the help, both manual pages of tavrin, the README and the changelog say so.
+grep -q 'name="join-set-open"' "$help" || fail "the help does not say that a piece opens its set on the join page"
+grep -q 'came as a piece of a set' "$source_dir/data/tavrin.1.in" || fail "the English page does not say that a piece opens its set"
+grep -q '「結合」ページでその組を開きます' "$source_dir/data/tavrin.ja.1.in" || fail "the Japanese page does not say that a piece opens its set"
+grep -q 'came as a piece' "$source_dir/README.md" || fail "the README does not say that a piece opens its set"
+grep -q 'opens the join page with its set' "$changelog_source" || fail "the changelog does not say that a piece opens its set"
 # The README's tavrin-cli commands, as tavrin-cli's usage text has them.
 readme=$source_dir/README.md
 cli_usage=$(sed -n '/^int Usage()/,/^}/p' "$source_dir/cli/CliMain.cpp" | grep -o 'tavrin-cli [a-z][^\\"]*' | sed 's/ *$//')
@@ -248,6 +271,84 @@ for word in OK DAMAGED MISSING "NOT LISTED" "NOT IN LIST"; do
   grep -qF "\"$word\"" "$source_dir/cli/CliMain.cpp" || fail "tavrin-cli no longer prints $word"
   grep -qF "$word" "$readme" || fail "the README does not name tavrin-cli verify's word $word"
 done
+# ---- what the documents say the program does --------------------------------------
+# A text with its line breaks and runs of blanks made one blank (English), or
+# with them dropped (Japanese, where the formatter breaks between characters).
+# (A pipeline's grep reads all its input: under pipefail, a grep -q that
+# stops early would fail its writer with SIGPIPE.)
+flat() { tr '\n' ' ' | tr -s ' '; }
+flat_ja() { tr -d '\n '; }
+help_section() { sed -n "/name=\"$1\"/,/<h[123]>/p" "$help"; }
+
+# One file opens on the split page, except one that came as a piece of a set
+# (ui/Main.cpp, CameAsPieceOfASet): its set goes on the join page.
+grep -q 'CameAsPieceOfASet' "$source_dir/ui/Main.cpp" || fail "ui/Main.cpp no longer opens a piece's set on the join page (CameAsPieceOfASet)"
+flat <"$readme" | grep "whose set goes on the join page" >/dev/null || fail "the README says one file always opens the split page"
+sed -n '/^ARGUMENTS$/,/^EXIT STATUS$/p' "$scratch/page.txt" | flat | grep "puts its set on the join page" >/dev/null ||
+  fail "the English tavrin page says one file always opens the split page"
+sed -n '/^引数$/,/^終了状態$/p' "$scratch/ja.txt" | flat_ja | grep "その組を「結合」ページの一覧に並べます" >/dev/null ||
+  fail "the Japanese tavrin page says one file always opens the split page"
+flat <"$changelog_source" | grep "puts its set on the join page" >/dev/null || fail "the changelog says one file always opens the split page"
+help_section start | flat_ja | grep "結合ページが開き" >/dev/null || fail "the help's start section says one file always opens the split page"
+
+# Without a display tavrin exits with status 1 (app/main.cpp).
+grep -q 'return 1;' <(sed -n '/NoDisplay(line)/,/}/p' "$source_dir/app/main.cpp") || fail "app/main.cpp no longer exits 1 without a display"
+sed -n '/^EXIT STATUS$/,/^[A-Z]/p' "$scratch/page.txt" | grep -E '^       1\b' >/dev/null || fail "the English tavrin page's EXIT STATUS lacks 1 (no display)"
+sed -n '/^終了状態$/,/^環境変数$/p' "$scratch/ja.txt" | grep -E '^       1\b' >/dev/null || fail "the Japanese tavrin page's 終了状態 lacks 1 (no display)"
+help_section start | flat_ja | grep "終了状態1で終わります" >/dev/null || fail "the help does not tell the exit without a display"
+flat <"$readme" | grep "exits with status 1" >/dev/null || fail "the README does not tell the exit without a display"
+
+# The join's Abort acts between blocks, whatever the file's size.
+! grep -q 'いま読んでいるファイルを読み終えたところで中止' "$help" || fail "the help still says the join's Abort waits for the file being read"
+help_section join-run | grep 'いま読んでいる区切り' >/dev/null || fail "the help's join section does not say where Abort stops the join"
+
+# The old-pieces question's Yes: the checksum files are the new set's only
+# when the split wrote them.
+help_section msg-old-pieces | grep 'チェックサムファイルを作成したときは' >/dev/null ||
+  fail "the help's old-pieces entry says the checksum files were replaced, also with the item off"
+
+# The shell script's overwrite box: Yes and No (ui/MainCut.cpp, SaveJoinScript).
+sed -n '/^QString TCutPage::SaveJoinScript/,/^}/p' "$source_dir/ui/MainCut.cpp" | grep 'MB_ICONQUESTION | MB_YESNO)' >/dev/null ||
+  fail "ui/MainCut.cpp's shell script question is no longer Yes/No"
+help_section msg-overwrite | grep '「はい」「いいえ」の二つ' >/dev/null || fail "the help's overwrite entry gives the shell script's box three buttons"
+
+# Both tavrin-cli pages: every command of the usage text and every word the
+# program prints.
+for command in $(grep -o 'tavrin-cli [a-z]*' <<<"$cli_usage" | cut -d' ' -f2 | sort -u); do
+  sed -n '/^SYNOPSIS$/,/^DESCRIPTION$/p' "$scratch/cli.txt" | grep -w -- "$command" >/dev/null || fail "the tavrin-cli page's SYNOPSIS lacks $command"
+  sed -n '/^書式$/,/^説明$/p' "$scratch/ja-cli.txt" | grep -w -- "$command" >/dev/null || fail "the Japanese tavrin-cli page's 書式 lacks $command"
+done
+for word in OK DAMAGED MISSING "NOT LISTED" "NOT IN LIST" UNREADABLE REBUILT repairable "not repairable"; do
+  grep -qF "$word" "$source_dir/cli/CliMain.cpp" || fail "tavrin-cli no longer prints $word"
+  flat <"$scratch/cli.txt" | grep -F -- "$word" >/dev/null || fail "the tavrin-cli page does not name the word $word"
+  flat <"$scratch/ja-cli.txt" | grep -F -- "$word" >/dev/null || fail "the Japanese tavrin-cli page does not name the word $word"
+done
+
+# The README's tavrin-cli commands stand under a heading of their own.
+cli_heading=$(awk '/^## /{heading=$0} /^tavrin-cli split/{print heading; exit}' "$readme")
+[ "$cli_heading" = "## Command line: tavrin-cli" ] || fail "the README has tavrin-cli's usage under \"$cli_heading\""
+
+# What the help must tell: a stopped repair, the name column's width, where
+# the folder browser starts (ui/Dialogs.cpp: the home folder).
+help_section msg-repair-stopped | grep 'ファイルの修復を中止しました。' >/dev/null || fail "the help does not tell a stopped repair"
+grep -q '"ファイルの修復を中止しました。"' "$source_dir/core/join/RepairThread.cpp" || fail "core/join/RepairThread.cpp no longer says a repair stopped"
+help_section join-add | grep '「ファイル名」の列に加わり' >/dev/null || fail "the help does not tell the name column's width"
+grep -q 'QDir::homePath()' <(sed -n '/^QString BrowseForFolder/,/^}/p' "$source_dir/ui/Dialogs.cpp") || fail "ui/Dialogs.cpp's folder browser no longer starts at home"
+help_section split-run | grep 'ホームフォルダから始まります' >/dev/null || fail "the help does not tell where the folder browser starts"
+help_section msg-stopped-pieces | grep '今のディスクに一つもないときは' >/dev/null || fail "the help does not tell the stopped split whose pieces are all on earlier disks"
+
+# One word for a piece, and full-width parentheses in the help's Japanese
+# prose (the program's own texts, quoted in 「」 or such as 2HD(1.44MB), and
+# the placeholders (数), (ファイル名)... keep theirs).
+for file in "$help" "$scratch/ja.txt" "$scratch/ja-cli.txt"; do
+  if grep -q '断片\|分割ファイル\|分割を終えたファイル' "$file"; then
+    fail "$(basename "$file") calls a piece by another word than 分割したファイル: $(grep -o '.\{0,8\}\(断片\|分割ファイル\|分割を終えたファイル\).\{0,8\}' "$file" | head -n3 | tr '\n' ' ')"
+  fi
+done
+half=$(sed -n '/<body>/,$p' "$help" | sed '/<pre>/,/<\/pre>/d; s/<code>[^<]*<\/code>//g; s/「[^」]*」//g' |
+  grep -oP '.{0,8} \((?!(ファイル名|パス|名前|数|フォルダ|番号)\)).{0,8}' | head -n3)
+[ -z "$half" ] || fail "the help has half-width parentheses in Japanese prose: $half"
+
 # The README's package commands need the program and the compressed documents.
 grep -q -- '--target tavrin tavrin_docs' "$source_dir/run.sh" || fail "./run.sh does not build tavrin_docs, which the package needs"
 

@@ -172,7 +172,7 @@ private slots:
     QTest::newRow("no display") << QStringList{"a.bin"} << QStringList{} << 1 << ""
                                 << "tavrin: no display (DISPLAY or WAYLAND_DISPLAY is not set)\n";
     QTest::newRow("no display, Japanese") << QStringList{} << QStringList{"LANG=ja_JP.UTF-8"} << 1 << ""
-                                          << "tavrin: ディスプレイがありません (DISPLAY も WAYLAND_DISPLAY も設定されていません)\n";
+                                          << "tavrin: ディスプレイがありません（DISPLAY も WAYLAND_DISPLAY も設定されていません）\n";
   }
 
   // A platform asked for, or any display, lets Qt decide.
@@ -247,17 +247,17 @@ private slots:
     QVERIFY(window.tabCut->FSourceFile.empty());
   }
 
-  // One numbered piece with its set's checksum file beside it came as one
-  // of a set: it opens the join page with its set, in number order. Without
-  // such a file it is a file to split, as any single file.
+  // One numbered piece came as one of a set: it opens the join page with
+  // its set, in number order, with or without its set's checksum file
+  // beside it (its pieces received must never be split over).
   void aPieceWithItsChecksumFileOpensItsSet_data() {
     QTest::addColumn<QString>("besides");  // the set file beside the pieces, if any
     QTest::addColumn<bool>("join");
     QTest::newRow(".sha256") << "clip.sha256" << true;
     QTest::newRow(".crc") << "clip.crc" << true;
     QTest::newRow(".par2") << "clip.par2" << true;
-    QTest::newRow("none") << "" << false;
-    QTest::newRow("another set's") << "other.sha256" << false;
+    QTest::newRow("none") << "" << true;
+    QTest::newRow("another set's") << "other.sha256" << true;
   }
   void aPieceWithItsChecksumFileOpensItsSet() {
     QFETCH(QString, besides);
@@ -276,6 +276,51 @@ private slots:
       QCOMPARE(window.PageControl->currentWidget(), window.tabPaste);
       std::vector<std::string> set;
       for (const char* name : {"clip.000", "clip.001", "clip.002"}) set.push_back(tavrin::ToNative(dir.PathOf(name)));
+      QCOMPARE(window.tabPaste->PastePaths(), set);
+      QVERIFY(window.tabCut->FSourceFile.empty());
+    } else {
+      QCOMPARE(window.PageControl->currentWidget(), window.tabCut);
+      QVERIFY(window.tabCut->FSourceFile == piece);
+    }
+    QVERIFY(script.Boxes.Shown.empty());
+  }
+
+  // The names other splitters give: 7-Zip's from .001, a piece past the
+  // first, GNU split's xaa and x00 when the next one is there. A file that
+  // only looks like one (alone, or a number no set reaches) is split.
+  void onePieceOpensItsSet_data() {
+    QTest::addColumn<QStringList>("files");  // made in the folder, in the set's order
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<bool>("join");
+    QTest::newRow("7-Zip's") << QStringList{"video.mp4.001", "video.mp4.002", "video.mp4.003"} << "video.mp4.001" << true;
+    QTest::newRow("a piece past the first") << QStringList{"video.000", "video.001", "video.002", "video.003"}
+                                            << "video.003" << true;
+    QTest::newRow("GNU letters") << QStringList{"xaa", "xab", "xac"} << "xaa" << true;
+    QTest::newRow("GNU digits") << QStringList{"x00", "x01"} << "x00" << true;
+    QTest::newRow("GNU, a later piece") << QStringList{"xaa", "xab", "xac"} << "xac" << true;
+    QTest::newRow("a lone .001") << QStringList{"report.001"} << "report.001" << false;
+    QTest::newRow("a lone xaa") << QStringList{"xaa"} << "xaa" << false;
+    QTest::newRow("a number no set reaches") << QStringList{"photo.2024"} << "photo.2024" << false;
+  }
+  void onePieceOpensItsSet() {
+    QFETCH(QStringList, files);
+    QFETCH(QString, given);
+    QFETCH(bool, join);
+    TScratch dir;
+    QVERIFY(dir.IsValid());
+    TDialogScript script;
+    TfrmMain window;
+    frmMain = &window;
+    auto forget = qScopeGuard([] { frmMain = nullptr; });
+    std::vector<std::string> set;
+    for (const QString& name : files) {
+      dir.MakeSample(name, 100);
+      set.push_back(tavrin::ToNative(dir.PathOf(name)));
+    }
+    const std::string piece = tavrin::ToNative(dir.PathOf(given));
+    window.OpenCommandLineFiles({piece});
+    if (join) {
+      QCOMPARE(window.PageControl->currentWidget(), window.tabPaste);
       QCOMPARE(window.tabPaste->PastePaths(), set);
       QVERIFY(window.tabCut->FSourceFile.empty());
     } else {

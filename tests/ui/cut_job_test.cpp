@@ -6,15 +6,19 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QUrl>
+#include <functional>
 #include <memory>
 
 #include "Main.h"
@@ -22,10 +26,13 @@
 #include "NowCut.h"
 #include "workers/Thread.h"
 #include "workers/WorkerPorts.h"
+#include "sets/MyData.h"
 #include "support/DialogScript.h"
 #include "support/Drops.h"
 #include "support/ReportsInStep.h"
 #include "support/Scratch.h"
+#include "split/OwnSet.h"
+#include "split/PiecePlan.h"
 
 using namespace tavrin;
 using tavrin::test::TDialogScript;
@@ -40,7 +47,7 @@ QAction* Item(const TfrmMain& w, const char* name) { return w.findChild<QAction*
 
 // The end box: what was written where, then the batch file question.
 QString DoneQuestion(int pieces, const QString& folder, const QString& stem) {
-  return QStringLiteral("ファイルの分割か完了しました。\r\n%1 個のファイルを「%2」に作成しました。\r\n"
+  return QStringLiteral("ファイルの分割か完了しました。\r\n%1 個の分割したファイルを「%2」に作成しました。\r\n"
                         "チェックサムファイル「%3.sha256」「%3.crc」も作成しました。\r\n"
                         "分割したファイルを結合するためにバッチファイルを作成しますか。")
       .arg(pieces)
@@ -48,12 +55,14 @@ QString DoneQuestion(int pieces, const QString& folder, const QString& stem) {
 }
 // The second box after a stop that left whole pieces (default No).
 QString StoppedQuestion(int pieces, const QString& folder) {
-  return QStringLiteral("分割先のフォルダ「%1」に、分割を終えたファイルが %2 個残っています。"
+  return QStringLiteral("分割先のフォルダ「%1」に、分割したファイルが %2 個残っています。"
                         "そろっていないため、これだけでは元のファイルに結合できません。\r\n削除しますか。")
       .arg(folder)
       .arg(pieces);
 }
 const char* const kNotSplit = "ファイルの分割を行いませんでした。";
+// The progress line of the recovery stage.
+const char* const kRecoveryStage = "修復用ファイルを作成しています。";
 
 QByteArray ReadAll(const QString& path) { return TScratch::ReadFile(path); }
 
@@ -84,8 +93,42 @@ private:
   // Free space as the test sets it, the same for every question.
   struct TScriptedRoom : tavrin::os::TSystem {
     std::atomic<std::int64_t> Free{std::int64_t(1) << 40};
-    tavrin::os::TFreeSpace FreeSpace(const std::string&) const override { return {Free.load(), {}}; }
+    std::atomic<bool> Removable{false};
+    // This many questions get Free, the later ones no room at all (-1: all).
+    mutable std::atomic<int> FullAfter{-1};
+    tavrin::os::TFreeSpace FreeSpace(const std::string&) const override {
+      if (FullAfter.load() == 0) return {0, {}};
+      if (FullAfter.load() > 0) --FullAfter;
+      return {Free.load(), {}};
+    }
+    bool IsRemovable(const std::string& folder) const override {
+      return Removable.load() || tavrin::os::TSystem::IsRemovable(folder);
+    }
   } FRoom;
+  // Runs `action` on the window thread inside the report that shows `line`
+  // in the split's dialog, while the worker waits for that report
+  // (TReportsInStep): whatever it changes, the worker meets it right after.
+  // The label's tooltip change, which SetMessage sends at once, is the sign.
+  class TAtLine final : public QObject {
+  public:
+    TAtLine(QString line, std::function<void()> action) : FLine(std::move(line)), FAction(std::move(action)) {
+      dlgNowCut->lblMessage->installEventFilter(this);
+    }
+    bool Fired = false;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (!Fired && event->type() == QEvent::ToolTipChange && static_cast<QWidget*>(watched)->toolTip() == FLine) {
+        Fired = true;
+        FAction();
+      }
+      return false;
+    }
+
+  private:
+    QString FLine;
+    std::function<void()> FAction;
+  };
 
   QString PathOf(const QString& name) const { return FDir->PathOf(name); }
   QString Sample(const QString& name, qint64 size) const { return FDir->MakeSample(name, size); }
@@ -107,6 +150,8 @@ private slots:
     FWindow = std::make_unique<TfrmMain>();
     frmMain = FWindow.get();
     FRoom.Free = std::int64_t(1) << 40;
+    FRoom.Removable = false;
+    FRoom.FullAfter = -1;
     FWindow->tabCut->FSystem = &FRoom;
   }
 
@@ -187,6 +232,47 @@ private slots:
     QCOMPARE(LockSet(w), kUnlocked);
   }
 
+  // Pieces from .001 through the page: the batch file, the script, the
+  // checksum and recovery files all name .001 onward, and the tools that
+  // read them (sh, sha256sum -c, par2 verify) agree. An old .000 of a split
+  // from 0 is named with the old pieces and removed on Yes.
+  void numberedFromOneRoundTrip() {
+    TfrmMain& w = *FWindow;
+    QVERIFY(WriteSample(FDest + "/data.000", 100));
+    const QString source = Sample("data.bin", 3000000);
+    Item(w, "mnuCutFromOne")->trigger();
+    Item(w, "mnuRecovery1")->trigger();
+    w.tabCut->SetCutSource(Native(source));
+    FScript->SaveFiles = {FDest + "/data.bat"};
+    FScript->Boxes.Answer = [](const TShownBox&) { return int(IDYES); };
+    w.tabCut->btnCut->click();
+    WAIT_FOR_END();
+    QStringList texts;
+    for (const TShownBox& box : FScript->Boxes.Shown) texts << box.Text;
+    QVERIFY2(texts.contains(QString("分割先のフォルダに、以前の分割で作られた data.000 の古い分割したファイルが 1 "
+                                    "個残っています。削除しますか。")),
+             qPrintable(texts.join("\n")));
+    QCOMPARE(DestFiles(), QStringList({"data.001", "data.002", "data.003", "data.bat", "data.crc", "data.par2",
+                                       "data.sh", "data.sha256", "data.vol0+1.par2"}));
+    QCOMPARE(ReadAll(FDest + "/data.bat"),
+             QByteArray("copy /b \"data.001\"+\"data.002\"+\"data.003\" \"data.bin\"\r\n"));
+    const QByteArray sums = ReadAll(FDest + "/data.sha256");
+    QVERIFY(sums.contains("  data.001\n") && sums.contains("  data.003\n") && !sums.contains("data.000"));
+
+    const auto run = [this](const QString& program, const QStringList& args) {
+      QProcess process;
+      process.setWorkingDirectory(FDest);
+      process.start(program, args);
+      if (!process.waitForFinished(60000)) return -1;
+      return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    };
+    QCOMPARE(run("sha256sum", {"-c", "data.sha256"}), 0);
+    QCOMPARE(run("par2", {"verify", "-q", "data.par2"}), 0);
+    QVERIFY(QFile::remove(FDest + "/data.bin") || !QFile::exists(FDest + "/data.bin"));
+    QCOMPARE(run("sh", {"data.sh"}), 0);
+    QCOMPARE(ReadAll(FDest + "/data.bin"), ReadAll(source));
+  }
+
   // The recovery submenu: its radio items, none chosen at start, and the
   // files a split with one piece's worth writes beside the pieces.
   void recoveryFiles() {
@@ -208,10 +294,96 @@ private slots:
     QCOMPARE(LockSet(w), kLocked);
     WAIT_FOR_END();
     QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(1));
-    QCOMPARE(FScript->Boxes.Shown[0].Text, DoneQuestion(3, FDest, "data"));
     QCOMPARE(DestFiles(), QStringList({"data.000", "data.001", "data.002", "data.crc", "data.par2", "data.sha256",
                                        "data.vol0+1.par2"}));
+    // The end box names them, with their count and size, after the
+    // checksum files' line.
+    const qint64 bytes = QFileInfo(FDest + "/data.par2").size() + QFileInfo(FDest + "/data.vol0+1.par2").size();
+    QCOMPARE(FScript->Boxes.Shown[0].Text,
+             DoneQuestion(3, FDest, "data")
+                 .replace("作成しました。\r\n分割したファイルを結合",
+                          QStringLiteral("作成しました。\r\n修復用ファイル「data.par2」「data.vol0+1.par2」（2 個、%1）も"
+                                         "作成しました。\r\n分割したファイルを結合")
+                              .arg(QString::fromStdString(tavrin::DataSizeText(bytes)))));
+    QCOMPARE(tavrin::DataSizeText(bytes), std::string("1 MB"));
     QVERIFY(Item(w, "mnuRecovery1")->isChecked());  // kept for the next split
+  }
+
+  // Abort in the recovery stage: the pieces and checksum files are whole,
+  // the recovery files were not made, and the run ends there with a box of
+  // its own that says so. Nothing more is asked: not the earlier split's
+  // leftover piece, not the deletion of a stopped split's pieces. The batch
+  // file is offered, and the page is reset, as after a whole split.
+  void abortInTheRecoveryStageHasItsOwnBox() {
+    TfrmMain& w = *FWindow;
+    Item(w, "mnuRecovery1")->trigger();
+    QVERIFY(WriteSample(FDest + "/data.003", 10));  // the last piece of an earlier, longer split
+    w.tabCut->SetCutSource(Native(Sample("data.bin", 3000000)));
+    FScript->Boxes.Answer = [](const TShownBox&) { return int(IDNO); };
+    w.tabCut->btnCut->click();
+    TAtLine abort(kRecoveryStage, [] { dlgNowCut->btnAbortClick(); });
+    WAIT_FOR_END();
+    QVERIFY(abort.Fired);
+    QCOMPARE(FScript->BoxLog(),
+             QStringList{QStringLiteral("注意: ファイルの分割は完了しましたが、修復用ファイルの作成は中止しました。\r\n"
+                                        "3 個の分割したファイルを「%1」に作成しました。\r\n"
+                                        "チェックサムファイル「data.sha256」「data.crc」も作成しました。\r\n"
+                                        "修復用ファイルは作成していません（中止しました）。\r\n"
+                                        "分割したファイルを結合するためにバッチファイルを作成しますか。")
+                             .arg(FDest)});
+    QCOMPARE(FScript->Boxes.Shown[0].Flags, unsigned(MB_ICONWARNING | MB_YESNO));
+    QCOMPARE(DestFiles(), QStringList({"data.000", "data.001", "data.002", "data.003", "data.crc", "data.sha256"}));
+    QVERIFY(w.tabCut->FSourceFile.empty());
+    QCOMPARE(LockSet(w), kUnlocked);
+  }
+
+  // Recovery files that find no room: the error names the file with the
+  // split's words for a full disk, and the end box says they were not made
+  // and why.
+  void recoveryFilesWithoutRoomAreNamedInTheEndBox() {
+    TfrmMain& w = *FWindow;
+    Item(w, "mnuRecovery1")->trigger();
+    w.tabCut->SetCutSource(Native(Sample("data.bin", 3000000)));
+    FScript->Boxes.Answer = [](const TShownBox&) { return int(IDNO); };
+    w.tabCut->btnCut->click();
+    TAtLine full(kRecoveryStage, [this] { FRoom.Free = 1000; });  // the pieces took the room
+    WAIT_FOR_END();
+    QVERIFY(full.Fired);
+    QCOMPARE(FScript->BoxLog(),
+             QStringList({QStringLiteral("エラー: 修復用ファイルを作成できませんでした。\n%1/data.vol0+1.par2: "
+                                         "ディスク容量が足りません。")
+                              .arg(FDest),
+                          QStringLiteral("確認: ") +
+                              DoneQuestion(3, FDest, "data")
+                                  .replace("作成しました。\r\n分割したファイルを結合",
+                                           "作成しました。\r\n修復用ファイルは作成していません（「data.vol0+1.par2」: "
+                                           "ディスク容量が足りません）。\r\n分割したファイルを結合")}));
+    QCOMPARE(DestFiles(), QStringList({"data.000", "data.001", "data.002", "data.crc", "data.sha256"}));
+  }
+
+  // A split over removable disks stopped after every piece it wrote went to
+  // a disk changed since: nothing on the disk in the drive can be deleted,
+  // so no question, only a note that says where the pieces are.
+  void stoppedSplitWithEveryPieceOnEarlierDisks() {
+    TfrmMain& w = *FWindow;
+    FRoom.Removable = true;
+    FRoom.FullAfter = 2;  // room for two pieces on the first disk, none on the next
+    w.tabCut->SetCutSource(Native(Sample("data.bin", 3000000)));
+    // The disk-change question: OK (another disk), then Cancel.
+    FScript->Boxes.Answers = {IDOK, IDCANCEL, IDOK, IDOK};
+    w.tabCut->btnCut->click();
+    WAIT_FOR_END();
+    QCOMPARE(FScript->BoxLog(),
+             QStringList({"確認: data.002 を保存します。ディスクを入れ替てください。",
+                          "確認: data.002 を保存します。ディスクを入れ替てください。",
+                          QStringLiteral("注意: ") + kNotSplit,
+                          QStringLiteral("確認: 分割先のフォルダ「%1」に、分割したファイルが 2 個残っています。"
+                                         "そろっていないため、これだけでは元のファイルに結合できません。\r\n"
+                                         "ディスクを入れ替えながら分割したため、これらはすべて前のディスクにあり、"
+                                         "今のディスクにはありません。")
+                              .arg(FDest)}));
+    QCOMPARE(FScript->Boxes.Shown.back().Flags, unsigned(MB_ICONINFORMATION | MB_OK));
+    QCOMPARE(DestFiles(), QStringList({"data.000", "data.001"}));  // on the first disk, as far as the split knows
   }
 
   // More input slices than PAR2 numbers: asked before the split; No starts
@@ -342,9 +514,9 @@ private slots:
     QCOMPARE(ReadAll(FDest + "/data.sha256"), old);
     QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(1));
     QCOMPARE(FScript->Boxes.Shown[0].Text,
-             QString("ファイルの分割か完了しました。\r\n1 個のファイルを「") + FDest +
+             QString("ファイルの分割か完了しました。\r\n1 個の分割したファイルを「") + FDest +
                  QString("」に作成しました。\r\n"
-                         "古いチェックサムファイル「data.sha256」は新しい分割ファイルと一致しません。\r\n"
+                         "古いチェックサムファイル「data.sha256」は、新しく分割したファイルと一致しません。\r\n"
                          "分割したファイルを結合するためにバッチファイルを作成しますか。"));
   }
 
@@ -363,7 +535,7 @@ private slots:
     QVERIFY(QFile::exists(FDest + "/data.bat"));
     QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(3));
     QCOMPARE(FScript->Boxes.Shown[1].Caption, QString("エラー"));
-    QVERIFY(FScript->Boxes.Shown[1].Text.contains("」は分割したファイルと同じ名前のため、作成しませんでした。"));
+    QVERIFY(FScript->Boxes.Shown[1].Text.contains("」は分割するファイルと同じ名前のため、作成しませんでした。"));
     QVERIFY(!FScript->Boxes.Shown[2].Text.contains("シェルスクリプト"));
   }
 
@@ -446,6 +618,27 @@ private slots:
     QCOMPARE(FScript->Boxes.Shown[2].Flags, unsigned(MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2));
     QCOMPARE(DestFiles(), QStringList({"data.000", "data.001"}));
     QVERIFY(!w.tabCut->FSourceFile.empty());
+    QCOMPARE(LockSet(w), kUnlocked);
+  }
+
+  // A piece of a received set split into its own folder: refused before
+  // anything is read or written, with the reason; the pieces stay.
+  void aPieceIsNeverSplitOverItsOwnSet() {
+    TfrmMain& w = *FWindow;
+    for (const char* name : {"video.000", "video.001", "video.002", "video.003"}) QVERIFY(WriteSample(FDest + "/" + name, 3000));
+    const QStringList before = DestFiles();
+    QByteArray first = ReadAll(FDest + "/video.000");
+    const QString piece = FDest + "/video.003";
+    w.tabCut->FSplitSize = 1000;
+    w.tabCut->SetCutSource(Native(piece));
+    w.tabCut->btnCut->click();
+    WAIT_FOR_END();
+    QCOMPARE(FScript->Boxes.Shown.size(), std::size_t(2));
+    QCOMPARE(FScript->Boxes.Shown[0].Text, QString::fromStdString(tavrin::OverItsOwnSetText(Native(piece), tavrin::FirstNumberZero)));
+    QCOMPARE(FScript->Boxes.Shown[0].Caption, QString("エラー"));
+    QCOMPARE(FScript->Boxes.Shown[1].Text, QString(kNotSplit));
+    QCOMPARE(DestFiles(), before);
+    QCOMPARE(ReadAll(FDest + "/video.000"), first);
     QCOMPARE(LockSet(w), kUnlocked);
   }
 

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QInputDialog>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 
 #include "CutPreviewModel.h"
 #include "FileSize.h"
+#include "MailLimitDialog.h"
 #include "Main.h"
 #include "NativePath.h"
 #include "StatusBar.h"
@@ -33,6 +35,8 @@ namespace {
 
 // A menu item of the window, by its name.
 QAction* Item(const TfrmMain& w, const char* name) { return w.findChild<QAction*>(name); }
+
+QString SizeStatus(const TfrmMain& w) { return w.findChild<TStatusBar*>()->PanelText(1); }
 
 QStringList PreviewNames(const TfrmMain& w) {
   QStringList names;
@@ -70,6 +74,27 @@ private slots:
     FWindow.reset();
     FScript.reset();
     FDir.reset();
+  }
+
+  // The recovery items say what each amount means for the plan shown:
+  // pieces' worth (a percentage is whole pieces, rounded up) and size. No
+  // source, no plan: the items' own words.
+  void recoveryItemsSayWhatTheyCost() {
+    TfrmMain& w = *FWindow;
+    const auto captions = [&w] {
+      QStringList texts;
+      for (QAction* item : w.tabCut->mnuCutRecovery->actions()) texts << item->text();
+      return texts;
+    };
+    const QStringList plain = {"作成しない(&N)", "1 個分(&1)", "2 個分(&2)", "3 個分(&3)", "5%(&5)", "10%(&T)"};
+    QCOMPARE(captions(), plain);
+    w.tabCut->SetCutSource(ToNative(FDir->MakeSample("data.bin", 3000000)));  // three floppy pieces
+    QCOMPARE(captions(), QStringList({"作成しない(&N)", "1 個分(&1)（約 1 MB）", "2 個分(&2)（約 3 MB）",
+                                      "3 個分(&3)（約 4 MB）", "5%(&5)（1 個分、約 1 MB）", "10%(&T)（1 個分、約 1 MB）"}));
+    Item(w, "mnu125")->trigger();  // the plan changes with the size
+    QCOMPARE(captions()[3], QString("3 個分(&3)（約 4 MB）"));
+    w.tabCut->SetCutSource(ToNative(FDir->MakeSample("small.bin", 2000000)));  // two pieces
+    QCOMPARE(captions()[3], QString("3 個分(&3)（2 個分、約 2 MB）"));
   }
 
   void previewFollowsSourceAndSize() {
@@ -207,11 +232,13 @@ private slots:
   }
 
   // Both size menus: the floppies as they were, the discs and FAT32 after a
-  // separator, the custom size last; each preset sets its size and its text.
+  // separator, then the count, the mail limit and the custom size; each
+  // preset sets its size and its text.
   void sizeMenusOfferTheDiscPresets() {
     TfrmMain& w = *FWindow;
     const QStringList expected{"2HD(1.&44MB)", "2HD(1.&25MB)", "2DD(&720KB)", "-", "CD-R 700MB(&C)", "DVD±R 4.7GB(&D)",
-                               "FAT32 最大(&F)", "-", "その他(&O)..."};
+                               "FAT32 最大(&F)", "-", "N 個に分割(&N)...", "メール添付用(&M)...",
+                               "その他(&O)..."};
     for (const QMenu* menu : {w.tabCut->mnuCutSize, w.tabCut->popSize}) {
       QStringList captions;
       for (const QAction* item : menu->actions()) captions << (item->isSeparator() ? QString("-") : item->text());
@@ -325,6 +352,142 @@ private slots:
     const bool preset = after == 1457664 || after == 1250304 || after == 730112;  // no disc size is typed here
     QCOMPARE(Item(w, "mnu000")->isChecked(), !preset);
     QCOMPARE(Item(w, "pop000")->isChecked(), !preset);
+  }
+
+  // "N 個に分割": N pieces whenever the size is at least N x (N - 1), whether
+  // it divides or not; the choice stays for the next file.
+  void partsItem_data() {
+    QTest::addColumn<int>("parts");
+    QTest::addColumn<qint64>("size");
+    for (const int n : {2, 3, 7, 1000}) {
+      const qint64 least = qint64(n) * (n - 1);
+      QTest::addRow("%d pieces, %lld bytes (least)", n, least) << n << least;
+      QTest::addRow("%d pieces, divides", n) << n << qint64(n) * 4099;
+      QTest::addRow("%d pieces, does not divide", n) << n << qint64(n) * 4099 + 1;
+    }
+  }
+  void partsItem() {
+    QFETCH(int, parts);
+    QFETCH(qint64, size);
+    TfrmMain& w = *FWindow;
+    QString label;
+    TModalScript<QInputDialog> script([&](QInputDialog& d) {
+      label = d.labelText();
+      d.setIntValue(parts);
+      d.accept();
+    });
+    Item(w, "mnuParts")->trigger();
+    QVERIFY(script.Done());
+    QCOMPARE(label, QString("分割する数を指定してください（2～32,767）。"));
+    QCOMPARE(w.tabCut->FSplitParts, qint64(parts));
+    const QString countText = parts == 1000 ? QString("1,000") : QString::number(parts);
+    QCOMPARE(SizeStatus(w), QString("分割数 : %1 個").arg(countText));
+
+    w.tabCut->SetCutSource(Native(Sample("data.bin", size)));
+    QCOMPARE(PreviewNames(w).size(), parts);
+    QCOMPARE(w.tabCut->FSplitSize, (size + parts - 1) / parts);
+    QCOMPARE(SizeStatus(w), QString("分割数 : %1 個").arg(countText));
+    // The next file gets its own piece size for the same count.
+    w.tabCut->SetCutSource(Native(Sample("other.bin", size * 3)));
+    QCOMPARE(PreviewNames(w).size(), parts);
+    QCOMPARE(w.tabCut->FSplitSize, (size * 3 + parts - 1) / parts);
+    emit w.tabCut->popSize->aboutToShow();
+    QVERIFY(Item(w, "mnuParts")->isChecked());
+    QVERIFY(Item(w, "popParts")->isChecked());
+    QVERIFY(!Item(w, "mnu144")->isChecked());
+    QVERIFY(FScript->Boxes.Shown.empty());
+  }
+
+  // A file smaller than N x (N - 1) gives fewer pieces: the preview and the
+  // status bar show the real count.
+  void partsOfASmallFileShowTheRealCount() {
+    TfrmMain& w = *FWindow;
+    TModalScript<QInputDialog> script([](QInputDialog& d) {
+      d.setIntValue(7);
+      d.accept();
+    });
+    Item(w, "popParts")->trigger();
+    QVERIFY(script.Done());
+    w.tabCut->SetCutSource(Native(Sample("small.bin", 10)));
+    QCOMPARE(PreviewNames(w), QStringList({"small.000", "small.001", "small.002", "small.003", "small.004"}));
+    QCOMPARE(SizeStatus(w), QString("分割数 : 5 個"));
+    // A preset ends the count.
+    Item(w, "mnu720")->trigger();
+    QCOMPARE(w.tabCut->FSplitParts, 0);
+    QCOMPARE(SizeStatus(w), QString("分割サイズ : 2DD(720KB)"));
+  }
+
+  void partsCancelledKeepsTheSize() {
+    TfrmMain& w = *FWindow;
+    TModalScript<QInputDialog> script([](QInputDialog& d) { d.reject(); });
+    Item(w, "mnuParts")->trigger();
+    QVERIFY(script.Done());
+    QCOMPARE(w.tabCut->FSplitParts, 0);
+    QCOMPARE(w.tabCut->FSplitSize, 1457664);
+    QVERIFY(Item(w, "mnu144")->isChecked());
+    QVERIFY(!Item(w, "mnuParts")->isChecked());
+  }
+
+  // "メール添付用": the largest piece whose base64 form with CR LF every 76
+  // characters, plus 64 KiB, fits the limit (the encoding itself is checked
+  // against base64 in the console's test).
+  void mailItem_data() {
+    QTest::addColumn<int>("number");
+    QTest::addColumn<int>("unit");
+    QTest::addColumn<qint64>("piece");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("10 MB") << 10 << 1 << qint64(7259799) << "分割サイズ : 7,259,799バイト（メール 10MB）";
+    QTest::newRow("20 MB") << 20 << 1 << qint64(14567490) << "分割サイズ : 14,567,490バイト（メール 20MB）";
+    QTest::newRow("25 MB") << 25 << 1 << qint64(18221337) << "分割サイズ : 18,221,337バイト（メール 25MB）";
+    QTest::newRow("25,000 KB") << 25000 << 0 << qint64(18221337) << "分割サイズ : 18,221,337バイト（メール 25MB）";
+    QTest::newRow("1 GB") << 1 << 2 << qint64(730721337) << "分割サイズ : 730,721,337バイト（メール 1GB）";
+  }
+  void mailItem() {
+    QFETCH(int, number);
+    QFETCH(int, unit);
+    QFETCH(qint64, piece);
+    QFETCH(QString, status);
+    TfrmMain& w = *FWindow;
+    int shownNumber = 0;
+    QString shownUnit;
+    TModalScript<TdlgMailLimit> script([&](TdlgMailLimit& d) {
+      shownNumber = d.upMailLimit->value();
+      shownUnit = d.cmbMailUnit->currentText();
+      d.upMailLimit->setValue(number);
+      d.cmbMailUnit->setCurrentIndex(unit);
+      d.OKBtn->click();
+    });
+    Item(w, "mnuMail")->trigger();
+    QVERIFY(script.Done());
+    QCOMPARE(shownNumber, 25);  // 25 MB, what most mail services take
+    QCOMPARE(shownUnit, QString("MB"));
+    QCOMPARE(w.tabCut->FSplitSize, piece);
+    QCOMPARE(SizeStatus(w), status);
+    w.tabCut->SetCutSource(Native(Sample("data.bin", 100)));
+    QCOMPARE(SizeStatus(w), status);  // kept for the next file
+    emit w.tabCut->mnuCutSize->aboutToShow();
+    QVERIFY(Item(w, "mnuMail")->isChecked());
+    QVERIFY(!Item(w, "mnu000")->isChecked());
+  }
+
+  // "番号を 001 から始める": off at every start; the preview follows it.
+  void numberingFromOne() {
+    TfrmMain& w = *FWindow;
+    QAction* fromOne = Item(w, "mnuCutFromOne");
+    QVERIFY(fromOne);
+    QCOMPARE(fromOne->text(), QString("番号を 001 から始める(&1)"));
+    QVERIFY(fromOne->isCheckable());
+    QVERIFY(!fromOne->isChecked());
+    w.tabCut->SetCutSource(Native(Sample("data.bin", 3000000)));
+    fromOne->trigger();
+    QCOMPARE(PreviewNames(w), QStringList({"data.001", "data.002", "data.003"}));
+    fromOne->trigger();
+    QCOMPARE(PreviewNames(w), QStringList({"data.000", "data.001", "data.002"}));
+    // Not remembered: a new window starts with it off.
+    fromOne->trigger();
+    FWindow = std::make_unique<TfrmMain>();
+    frmMain = FWindow.get();
+    QVERIFY(!Item(*FWindow, "mnuCutFromOne")->isChecked());
   }
 
   void customSizeDialogLooks() {

@@ -19,6 +19,7 @@
 
 #include "Main.h"
 #include "NowPaste.h"
+#include "NowRepair.h"
 #include "workers/Thread.h"
 #include "PasteListModel.h"
 #include "StatusBar.h"
@@ -37,11 +38,12 @@ public:
   TPasteFixture() : Window(std::make_unique<TfrmMain>()) {
     Window->PageControl->setCurrentWidget(Window->tabPaste);
   }
-  // A test that failed while a join ran stops the worker and waits for its
+  // A test that failed while a join (or a repair) ran stops the worker and waits for its
   // end here: its next report would otherwise reach the next test's window.
   ~TPasteFixture() {
     if (!Window || !Window->tabPaste->IsBusy()) return;
     if (dlgNowPaste != nullptr && dlgNowPaste->FThread != nullptr) dlgNowPaste->FThread->Terminate();
+    if (dlgNowRepair != nullptr && dlgNowRepair->FThread != nullptr) dlgNowRepair->FThread->Terminate();
     QDeadlineTimer deadline(25000);
     while (Window->tabPaste->IsBusy() && !deadline.hasExpired()) QTest::qWait(10);
   }

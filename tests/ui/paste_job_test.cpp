@@ -1,10 +1,16 @@
 // The join job: Execute, the worker's run and its end, through the window.
 #include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QProcess>
 #include <QtTest>
 
+#include "checks/ChecksumCheck.h"
 #include "checks/ChecksumFiles.h"
+#include "checks/RecoveryAssess.h"
+#include "NativePath.h"
 #include "hashing/Hashes.h"
 #include "NowPaste.h"
 #include "Pictures.h"
@@ -34,7 +40,9 @@ QString CommandState(const TfrmMain& w) {
   return state;
 }
 
-bool JoinIdle(const TfrmMain& w) { return w.tabPaste->btnPaste->isEnabled() && dlgNowPaste == nullptr; }
+bool JoinIdle(const TfrmMain& w) {
+  return w.tabPaste->btnPaste->isEnabled() && dlgNowPaste == nullptr && dlgNowRepair == nullptr;
+}
 
 // Temporary files of the worker land in a folder of the test's own.
 class TTempFolder {
@@ -73,6 +81,9 @@ private slots:
   void verifyReportsOnlyWhatItChecked();
   void checksumFileThatCantBeUsedIsAskedAbout();
   void damagedAndMissingRowsAreMarkedUntilTheListChanges();
+  void aStoppedRepairSaysWhatItRebuilt();
+  void aRepairedMissingPieceTakesItsPlaceInTheList();
+  void aJoinOfPartOfASetJoinsExactlyTheList();
 };
 
 void TPasteJobTest::wholeRoad() {
@@ -358,7 +369,7 @@ void TPasteJobTest::verifyReportsOnlyWhatItChecked() {
   TPasteFixture f;
   TTempFolder temp(f.PathOf("tmp"));
   const QStringList pieces = MakeCheckedSet(f, false);
-  QCOMPARE(VerifyBoxes(f, pieces), QStringList{QStringLiteral("確認: 3 個のファイルはすべて正常です。")});
+  QCOMPARE(VerifyBoxes(f, pieces), QStringList{QStringLiteral("確認: 3 個の分割したファイルはすべて正常です。")});
   QCOMPARE(VerifyBoxes(f, {pieces[0], pieces[2]}),
            QStringList{QStringLiteral("注意: 「movie.001」が一覧にありません。")});
   f.MakeFile("movie.sha256", QByteArray("not a checksum line\n"));
@@ -367,7 +378,7 @@ void TPasteJobTest::verifyReportsOnlyWhatItChecked() {
                                       "\r\n検証できません。")});
   QVERIFY(QFile::remove(f.PathOf("movie.sha256")));
   QCOMPARE(VerifyBoxes(f, pieces),
-           QStringList{QStringLiteral("注意: チェックサムファイル(.sha256 または .crc)が見つからないため、検証できません。")});
+           QStringList{QStringLiteral("注意: チェックサムファイル（.sha256 または .crc）が見つからないため、検証できません。")});
 }
 
 // No checksum file beside the set can be used: one question, No by default;
@@ -435,7 +446,7 @@ void TPasteJobTest::checkedJoinAndVerify() {
   QTRY_VERIFY(JoinIdle(*f.Window));
   const auto saves = f.Script.Dialogs(tavrin::test::TFileDialogKind::Save);
   QCOMPARE(saves.back().FileName, QStringLiteral("movie.mp4"));
-  QCOMPARE(f.Script.BoxLog(), QStringList{DoneBox + QStringLiteral("\r\nSHA-256 で 3 個のファイルを確認しました。")});
+  QCOMPARE(f.Script.BoxLog(), QStringList{DoneBox + QStringLiteral("\r\nSHA-256 で 3 個の分割したファイルを確認しました。")});
   QCOMPARE(TPasteFixture::ReadFile(target), parts[0] + parts[1] + parts[2]);
 
   // One byte of the middle piece damaged.
@@ -448,7 +459,7 @@ void TPasteJobTest::checkedJoinAndVerify() {
   f.Window->tabPaste->mnuVerify->trigger();
   QCOMPARE(CommandState(*f.Window), QStringLiteral("0000000000000"));  // verify locks the page as a join does
   QTRY_VERIFY(JoinIdle(*f.Window));
-  const QString report = QStringLiteral("「movie.001」が壊れています。\r\nこれらのファイルをもう一度送ってもらうか、コピーし直してください。");
+  const QString report = QStringLiteral("「movie.001」が壊れています。\r\nこれらの分割したファイルをもう一度送ってもらうか、コピーし直してください。");
   QCOMPARE(f.Script.BoxLog(), QStringList{QStringLiteral("注意: ") + report});
 
   f.Script.Boxes.Shown.clear();
@@ -494,7 +505,7 @@ void TPasteJobTest::joinAndVerifyRepairFromRecoveryFiles() {
   f.Script.SaveFiles.push_back(target);
   f.Window->tabPaste->btnPaste->click();
   QTRY_VERIFY(JoinIdle(*f.Window));
-  QCOMPARE(f.Script.BoxLog(), QStringList{DoneBox + QStringLiteral("\r\nSHA-256 で 3 個のファイルを確認しました。"
+  QCOMPARE(f.Script.BoxLog(), QStringList{DoneBox + QStringLiteral("\r\nSHA-256 で 3 個の分割したファイルを確認しました。"
                                                                    "\r\n修復用ファイルで「movie.001」を復元しました。")});
   QCOMPARE(TPasteFixture::ReadFile(target), parts[0] + parts[1] + parts[2]);
   QCOMPARE(TPasteFixture::ReadFile(pieces[1]), damaged);
@@ -506,7 +517,7 @@ void TPasteJobTest::joinAndVerifyRepairFromRecoveryFiles() {
   QTRY_VERIFY(JoinIdle(*f.Window) && f.Script.Boxes.Shown.size() == 2);
   QTRY_VERIFY(JoinIdle(*f.Window));
   const QString report = QStringLiteral(
-      "確認: 「movie.001」が壊れています。\r\nこれらのファイルをもう一度送ってもらうか、コピーし直してください。"
+      "確認: 「movie.001」が壊れています。\r\nこれらの分割したファイルをもう一度送ってもらうか、コピーし直してください。"
       "\r\n修復用ファイルで修復できます（予備 0 個分）。\r\n修復しますか。");
   QCOMPARE(f.Script.BoxLog(), QStringList({report, QStringLiteral("確認: 修復用ファイルで「movie.001」を復元しました。")}));
   QCOMPARE(f.Script.Boxes.Shown.front().Flags, unsigned(tavrin::MB_ICONQUESTION | tavrin::MB_YESNO | tavrin::MB_DEFBUTTON2));
@@ -572,8 +583,203 @@ void TPasteJobTest::damagedAndMissingRowsAreMarkedUntilTheListChanges() {
 
   // A verify that finds the set whole leaves no mark.
   f.MakeFile("movie.001", QByteArray(2000, 'b'));
-  QCOMPARE(VerifyBoxes(f, pieces), QStringList{QStringLiteral("確認: 3 個のファイルはすべて正常です。")});
+  QCOMPARE(VerifyBoxes(f, pieces), QStringList{QStringLiteral("確認: 3 個の分割したファイルはすべて正常です。")});
   QCOMPARE(MarksOf(f), QStringList({"-", "-", "-"}));
+}
+
+namespace {
+
+// Clicks Abort in the repair's dialog inside the report that shows the
+// first piece it writes ("movie.001 を復元しています。"), and notes what the
+// dialog said: the label's tooltip change, which SetMessage sends at once,
+// is the sign, and the worker waits for that report.
+class TAbortAtFirstWrite final : public QObject {
+public:
+  TAbortAtFirstWrite() { qApp->installEventFilter(this); }
+  ~TAbortAtFirstWrite() override { qApp->removeEventFilter(this); }
+  QString Piece, Caption, AfterAbort;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::ToolTipChange || dlgNowRepair == nullptr || watched != dlgNowRepair->lblMessage ||
+        !Piece.isEmpty())
+      return false;
+    const QString line = dlgNowRepair->lblMessage->toolTip();
+    if (!line.endsWith(QStringLiteral(" を復元しています。"))) return false;
+    Piece = line.section(' ', 0, 0);
+    Caption = dlgNowRepair->windowTitle();
+    if (dlgNowPaste != nullptr) Caption += QStringLiteral(" (and the join's dialog)");
+    dlgNowRepair->btnAbortClick();
+    AfterAbort = dlgNowRepair->lblMessage->text();
+    return false;
+  }
+};
+
+bool HavePar2() {
+  QProcess version;
+  version.start(QStringLiteral("par2"), {QStringLiteral("--version")});
+  return version.waitForFinished(10000) && version.exitCode() == 0;
+}
+
+// movie.000 ... movie.002 with their .sha256 and par2's recovery files for
+// `recovery` pieces (a slice is a piece); the pieces' bytes in `parts`.
+QStringList MakeProtectedSet(TPasteFixture& f, int recovery, QByteArray (&parts)[3]) {
+  parts[0] = QByteArray(1000, 'a');
+  parts[1] = QByteArray(2000, 'b');
+  parts[2] = QByteArray(300, 'c');
+  QStringList pieces;
+  std::string sums;
+  for (int i = 0; i < 3; ++i) {
+    const QString name = QStringLiteral("movie.00%1").arg(i);
+    pieces << f.MakeFile(name, parts[i]);
+    sums += tavrin::Sha256Line(tavrin::Sha256Of(parts[i].toStdString()), name.toStdString());
+  }
+  f.MakeFile("movie.sha256", QByteArray::fromStdString(sums));
+  QProcess par2;
+  par2.setWorkingDirectory(QFileInfo(pieces[0]).path());
+  par2.start(QStringLiteral("par2"), {QStringLiteral("create"), QStringLiteral("-q"), QStringLiteral("-s2000"),
+                                      QStringLiteral("-c%1").arg(recovery), QStringLiteral("movie.par2"),
+                                      QStringLiteral("movie.000"), QStringLiteral("movie.001"),
+                                      QStringLiteral("movie.002")});
+  if (!par2.waitForFinished(20000) || par2.exitCode() != 0) return {};
+  return pieces;
+}
+
+}  // namespace
+
+// The repair that verify offers runs under its own words (修復), never the
+// join's. Stopped after it rebuilt one of two pieces: the box says which,
+// and the marks follow the disk: the rebuilt row's mark goes, the other
+// stays, as its piece is as it was.
+void TPasteJobTest::aStoppedRepairSaysWhatItRebuilt() {
+  if (!HavePar2()) QSKIP("par2 (Debian package par2) is not installed");
+  TPasteFixture f;
+  TTempFolder temp(f.PathOf("tmp"));
+  QByteArray parts[3];
+  const QStringList pieces = MakeProtectedSet(f, 2, parts);
+  QCOMPARE(pieces.size(), 3);
+  const QByteArray damaged1 = QByteArray(2000, 'x'), damaged2 = QByteArray(300, 'y');
+  f.MakeFile("movie.001", damaged1);
+  f.MakeFile("movie.002", damaged2);
+  f.AddByDialog(pieces);
+  f.Script.Boxes.Shown.clear();
+  f.Script.Boxes.Answers = {tavrin::IDYES, tavrin::IDOK};
+  // Abort within the report of the first piece the repair writes (the
+  // set's order is par2's), while the worker waits for it.
+  TAbortAtFirstWrite abort;
+  f.Window->tabPaste->mnuVerify->trigger();
+  QTRY_VERIFY_WITH_TIMEOUT(JoinIdle(*f.Window) && f.Script.Boxes.Shown.size() == 2, 20000);
+  const QString first = abort.Piece;
+  QVERIFY(first == "movie.001" || first == "movie.002");
+  QCOMPARE(abort.Caption, QStringLiteral("修復"));
+  QCOMPARE(abort.AfterAbort, QStringLiteral("ファイルの修復を中断しています..."));
+  QCOMPARE(f.Script.BoxLog().size(), 2);
+  QCOMPARE(f.Script.BoxLog()[1], QStringLiteral("注意: ファイルの修復を中止しました。\r\n修復用ファイルで「%1」を復元しました。"
+                                                "\r\nほかの分割したファイルは元のままです。")
+                                     .arg(first));
+  const bool oneFirst = first == "movie.001";
+  QCOMPARE(TPasteFixture::ReadFile(pieces[1]), oneFirst ? parts[1] : damaged1);
+  QCOMPARE(TPasteFixture::ReadFile(pieces[2]), oneFirst ? damaged2 : parts[2]);
+  const QString mark = QString::fromStdString(tavrin::RowMarkText(tavrin::TRowMark::Damaged));
+  QCOMPARE(MarksOf(f), oneFirst ? QStringList({"-", "-", mark}) : QStringList({"-", mark, "-"}));
+}
+
+// After verify's repair the piece that was missing is whole on disk and in
+// the list, in its place by number, so the join that follows takes it.
+void TPasteJobTest::aRepairedMissingPieceTakesItsPlaceInTheList() {
+  if (!HavePar2()) QSKIP("par2 (Debian package par2) is not installed");
+  TPasteFixture f;
+  TTempFolder temp(f.PathOf("tmp"));
+  QByteArray parts[3];
+  const QStringList pieces = MakeProtectedSet(f, 1, parts);
+  QCOMPARE(pieces.size(), 3);
+  QVERIFY(QFile::remove(pieces[1]));
+  f.AddByDialog({pieces[2], pieces[0]});
+  f.Script.Boxes.Shown.clear();
+  f.Script.Boxes.Answers = {tavrin::IDYES, tavrin::IDOK};
+  f.Window->tabPaste->mnuVerify->trigger();
+  QTRY_VERIFY_WITH_TIMEOUT(JoinIdle(*f.Window) && f.Script.Boxes.Shown.size() == 2, 20000);
+  QCOMPARE(f.Script.BoxLog()[1], QStringLiteral("確認: 修復用ファイルで「movie.001」を復元しました。"));
+  QCOMPARE(TPasteFixture::ReadFile(pieces[1]), parts[1]);
+  QCOMPARE(f.Column(1), QStringList({".000", ".001", ".002"}));  // added as .002, .000
+  QCOMPARE(MarksOf(f), QStringList({"-", "-", "-"}));
+
+  const QString target = f.PathOf("movie.bin");
+  f.Script.Boxes.Shown.clear();
+  f.Script.SaveFiles.push_back(target);
+  f.Window->tabPaste->btnPaste->click();
+  QTRY_VERIFY(JoinIdle(*f.Window));
+  QCOMPARE(f.Script.BoxLog(), QStringList{DoneBox + QStringLiteral("\r\nSHA-256 で 3 個の分割したファイルを確認しました。")});
+  QCOMPARE(TPasteFixture::ReadFile(target), parts[0] + parts[1] + parts[2]);
+}
+
+// Eight pieces with recovery files for two pieces, .003 deleted and .005
+// damaged. The set command adds .000-.002 and stops at the gap; Execute
+// asks one question that names every left-out piece with its state,
+// before anything is rebuilt (the progress dialog never says it rebuilds),
+// and Yes writes exactly the three pieces; the end box says the file is not
+// the whole set. The pieces stay as they were.
+void TPasteJobTest::aJoinOfPartOfASetJoinsExactlyTheList() {
+  QProcess version;
+  version.start(QStringLiteral("par2"), {QStringLiteral("--version")});
+  if (!version.waitForFinished(10000) || version.exitCode() != 0) QSKIP("par2 (Debian package par2) is not installed");
+  TPasteFixture f;
+  TTempFolder temp(f.PathOf("tmp"));
+  QList<QByteArray> parts;
+  QStringList pieces, names;
+  std::string sums;
+  for (int i = 0; i < 8; ++i) {
+    QByteArray bytes(4096, '\0');
+    for (int b = 0; b < bytes.size(); ++b) bytes[b] = static_cast<char>((b * 7 + i * 31) & 0xFF);
+    parts << bytes;
+    names << QStringLiteral("movie.00%1").arg(i);
+    pieces << f.MakeFile(names.back(), bytes);
+    sums += tavrin::Sha256Line(tavrin::Sha256Of(bytes.toStdString()), names.back().toStdString());
+  }
+  f.MakeFile("movie.sha256", QByteArray::fromStdString(sums));
+  QProcess par2;
+  par2.setWorkingDirectory(f.Dir.Path());
+  par2.start(QStringLiteral("par2"), QStringList{"create", "-q", "-s4096", "-c2", "movie.par2"} + names);
+  QVERIFY(par2.waitForFinished(20000));
+  QCOMPARE(par2.exitCode(), 0);
+  QVERIFY(QFile::remove(pieces[3]));
+  QByteArray damaged = parts[5];
+  damaged[100] = 'x';
+  f.MakeFile("movie.005", damaged);
+
+  f.Script.OpenFiles.push_back({pieces[0]});
+  f.Window->tabPaste->mnuAddSet->trigger();
+  QCOMPARE(f.Column(1), QStringList({".000", ".001", ".002"}));
+  f.Script.Boxes.Shown.clear();
+
+  const QString target = f.PathOf("movie.mp4");
+  f.Script.SaveFiles.push_back(target);
+  f.Script.Boxes.Answers = {tavrin::IDYES};
+  QStringList linesWhileAsked;
+  f.Script.Boxes.WhileOpen = [&](const tavrin::test::TShownBox&) {
+    if (dlgNowPaste != nullptr) linesWhileAsked << dlgNowPaste->lblMessage->text();
+  };
+  const QStringList before = QDir(f.Dir.Path()).entryList(QDir::Files);
+  f.Window->tabPaste->btnPaste->click();
+  QTRY_VERIFY(JoinIdle(*f.Window));
+
+  using K = tavrin::TListProblem::TKind;
+  const std::string question = tavrin::LeftOutQuestion(tavrin::ToNative(f.PathOf("movie.sha256")),
+                                                       {{K::Missing, "movie.003", true},
+                                                        {K::NotInList, "movie.004"},
+                                                        {K::Damaged, "movie.005"},
+                                                        {K::NotInList, "movie.006"},
+                                                        {K::NotInList, "movie.007"}});
+  QCOMPARE(f.Script.BoxLog(), QStringList({QStringLiteral("確認: ") + QString::fromStdString(question),
+                                           DoneBox + QStringLiteral("\r\n") +
+                                               QString::fromStdString(tavrin::NotWholeSetLine())}));
+  QCOMPARE(TPasteFixture::ReadFile(target), parts[0] + parts[1] + parts[2]);
+  for (const QString& line : linesWhileAsked)
+    QVERIFY2(!line.contains(QString::fromStdString(tavrin::RebuildingText())), qPrintable(line));
+  QStringList after = QDir(f.Dir.Path()).entryList(QDir::Files);
+  after.removeAll(QStringLiteral("movie.mp4"));
+  QCOMPARE(after, before);
+  QCOMPARE(TPasteFixture::ReadFile(pieces[5]), damaged);
 }
 
 QTEST_MAIN(TPasteJobTest)

@@ -29,7 +29,7 @@ namespace {
 
 // The end box of the one-piece split into `out`, with its checksum files.
 QString SplitQuestion(const QString& out) {
-  return QStringLiteral("確認: ファイルの分割か完了しました。\r\n1 個のファイルを「") + out +
+  return QStringLiteral("確認: ファイルの分割か完了しました。\r\n1 個の分割したファイルを「") + out +
          QStringLiteral("」に作成しました。\r\nチェックサムファイル「source.sha256」「source.crc」も作成しました。\r\n"
                         "分割したファイルを結合するためにバッチファイルを作成しますか。");
 }

@@ -22,6 +22,7 @@
 #include "Dialogs.h"
 #include "NowCut.h"
 #include "NowPaste.h"
+#include "NowRepair.h"
 #include "workers/Thread.h"
 #include "WindowThread.h"
 #include "workers/WorkerPorts.h"
@@ -41,8 +42,11 @@ protected:
   void Execute() override {}
 };
 
-std::unique_ptr<TProgressDialog> MakeDialog(bool cut, QWidget* owner) {
-  if (cut) return std::make_unique<TdlgNowCut>(owner);
+// The dialog of each job: the split's, the join's (verify's too), the repair's.
+enum TJob { Split, Join, Repair };
+std::unique_ptr<TProgressDialog> MakeDialog(int job, QWidget* owner) {
+  if (job == Split) return std::make_unique<TdlgNowCut>(owner);
+  if (job == Repair) return std::make_unique<TdlgNowRepair>(owner);
   return std::make_unique<TdlgNowPaste>(owner);
 }
 
@@ -92,18 +96,19 @@ private slots:
   }
 
   void textsAndRefusedClose_data() {
-    QTest::addColumn<bool>("cut");
+    QTest::addColumn<int>("job");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("atStart");
-    QTest::newRow("split") << true << "分割" << "ファイルを分割しています...";
-    QTest::newRow("join") << false << "結合" << "ファイルを結合しています...";
+    QTest::newRow("split") << int{Split} << "分割" << "ファイルを分割しています...";
+    QTest::newRow("join") << int{Join} << "結合" << "ファイルを結合しています...";
+    QTest::newRow("repair") << int{Repair} << "修復" << "ファイルを修復しています...";
   }
 
   void textsAndRefusedClose() {
-    QFETCH(bool, cut);
+    QFETCH(int, job);
     QFETCH(QString, caption);
     QFETCH(QString, atStart);
-    auto dialog = MakeDialog(cut, &FOwner);
+    auto dialog = MakeDialog(job, &FOwner);
     QCOMPARE(dialog->parentWidget(), &FOwner);
     QCOMPARE(dialog->windowTitle(), caption);
     QCOMPARE(dialog->lblMessage->text(), atStart);
@@ -117,23 +122,24 @@ private slots:
   }
 
   void abortStopsTheWorker_data() {
-    QTest::addColumn<bool>("cut");
+    QTest::addColumn<int>("job");
     QTest::addColumn<int>("key");  // 0: a click on Abort
     QTest::addColumn<QString>("afterAbort");
     const QString cutText = "ファイルの分割を中断しています...";
     const QString pasteText = "ファイルの結合を中断しています...";
-    QTest::newRow("split click") << true << 0 << cutText;
-    QTest::newRow("split Esc") << true << int{Qt::Key_Escape} << cutText;
-    QTest::newRow("split Enter") << true << int{Qt::Key_Return} << cutText;
-    QTest::newRow("join Esc") << false << int{Qt::Key_Escape} << pasteText;
-    QTest::newRow("join keypad Enter") << false << int{Qt::Key_Enter} << pasteText;
+    QTest::newRow("split click") << int{Split} << 0 << cutText;
+    QTest::newRow("split Esc") << int{Split} << int{Qt::Key_Escape} << cutText;
+    QTest::newRow("split Enter") << int{Split} << int{Qt::Key_Return} << cutText;
+    QTest::newRow("join Esc") << int{Join} << int{Qt::Key_Escape} << pasteText;
+    QTest::newRow("join keypad Enter") << int{Join} << int{Qt::Key_Enter} << pasteText;
+    QTest::newRow("repair click") << int{Repair} << 0 << QString("ファイルの修復を中断しています...");
   }
 
   void abortStopsTheWorker() {
-    QFETCH(bool, cut);
+    QFETCH(int, job);
     QFETCH(int, key);
     QFETCH(QString, afterAbort);
-    auto dialog = MakeDialog(cut, &FOwner);
+    auto dialog = MakeDialog(job, &FOwner);
     TIdleThread worker;
     dialog->FThread = &worker;
     dialog->show();
@@ -153,14 +159,14 @@ private slots:
   }
 
   void progressRowsFitBetweenTheMessageAndAbort_data() {
-    QTest::addColumn<bool>("cut");
-    QTest::newRow("split") << true;
-    QTest::newRow("join") << false;
+    QTest::addColumn<int>("job");
+    QTest::newRow("split") << int{Split};
+    QTest::newRow("join") << int{Join};
   }
 
   void progressRowsFitBetweenTheMessageAndAbort() {
-    QFETCH(bool, cut);
-    auto dialog = MakeDialog(cut, &FOwner);
+    QFETCH(int, job);
+    auto dialog = MakeDialog(job, &FOwner);
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
     // Top to bottom without overlap, each inside the dialog.
@@ -224,7 +230,7 @@ private slots:
     QFETCH(QStringList, bytesTexts);
     QFETCH(QStringList, percents);
     QFETCH(QStringList, timeLeft);
-    auto dialog = MakeDialog(true, &FOwner);
+    auto dialog = MakeDialog(Split, &FOwner);
     const auto start = TProgressDialog::TClock::now();
     std::chrono::milliseconds now{0};
     dialog->FNow = [&] { return start + now; };
@@ -262,7 +268,7 @@ private slots:
     QFETCH(qint64, done);
     QFETCH(qint64, total);
     QFETCH(QString, text);
-    auto dialog = MakeDialog(true, &FOwner);
+    auto dialog = MakeDialog(Split, &FOwner);
     dialog->FPieceSize = pieceSize;
     dialog->SetProgress(done, total);
     QCOMPARE(dialog->lblBytes->text(), text);
@@ -288,7 +294,7 @@ private slots:
   }
 
   void timeBehindAQuestionIsNotCounted() {
-    auto dialog = MakeDialog(false, &FOwner);
+    auto dialog = MakeDialog(Join, &FOwner);
     const auto start = TProgressDialog::TClock::now();
     std::chrono::milliseconds now{0};
     dialog->FNow = [&] { return start + now; };
@@ -304,7 +310,7 @@ private slots:
   }
 
   void progressBarIsReadAsAProgressBarWithAValue() {
-    auto dialog = MakeDialog(true, &FOwner);
+    auto dialog = MakeDialog(Split, &FOwner);
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
     dialog->SetProgress(750, 1000);
@@ -321,7 +327,7 @@ private slots:
   }
 
   void updatesMoveNothing() {
-    auto dialog = MakeDialog(true, &FOwner);
+    auto dialog = MakeDialog(Split, &FOwner);
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
     const QSize size = dialog->size();
@@ -361,8 +367,8 @@ private slots:
     QFETCH(int, scripted);
     TDialogScript script;
     script.Boxes.Answers = {scripted};
-    auto cutDialog = MakeDialog(true, &FOwner);
-    auto pasteDialog = MakeDialog(false, &FOwner);
+    auto cutDialog = MakeDialog(Split, &FOwner);
+    auto pasteDialog = MakeDialog(Join, &FOwner);
     cutDialog->show();
     pasteDialog->show();
     const QPoint where = cutDialog->pos();

@@ -1,4 +1,6 @@
-// Error codes become reasons here, once, with the system's own text.
+// Error codes become reasons here, once, with the system's own text (in
+// the user's language where the system has it: strerror follows
+// LC_MESSAGES) or the program's words for it (Failure.h).
 
 #include "Posix.h"
 
@@ -41,6 +43,14 @@ std::string ErrorText(int err) {
   return text.empty() ? Failure(TReason::Other).Text : text;
 }
 
-TFailure FailureOf(int err) { return {ReasonOf(err), ErrorText(err)}; }
+TFailure FailureOf(int err) {
+  // A size limit and a quota are no full disk, though the program treats
+  // all three alike: in Japanese they get words of their own.
+  if (Language() == TLanguage::Japanese) {
+    if (err == EFBIG) return {TReason::NoRoom, "ファイルの大きさの上限を超えています。"};
+    if (err == EDQUOT) return {TReason::NoRoom, "ディスクの使用量の上限を超えています。"};
+  }
+  return SystemFailure(ReasonOf(err), ErrorText(err));
+}
 
 }  // namespace tavrin::os::posix

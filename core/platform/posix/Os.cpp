@@ -31,6 +31,11 @@ bool EntryExists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+bool IsLink(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 std::optional<std::int64_t> SizeOf(const std::string& path) {
   const auto st = StatOf(path);
   if (!st || !S_ISREG(st->st_mode)) return std::nullopt;

@@ -52,6 +52,11 @@ TReason ReasonOf(DWORD error) {
 
 }  // namespace
 
-TFailure FailureOf(DWORD error) { return {ReasonOf(error), SystemText(error)}; }
+TFailure FailureOf(DWORD error) {
+  // A size limit is no full disk, though the program treats both alike.
+  if (error == ERROR_FILE_TOO_LARGE && Language() == TLanguage::Japanese)
+    return {TReason::NoRoom, "ファイルの大きさの上限を超えています。"};
+  return SystemFailure(ReasonOf(error), SystemText(error));
+}
 
 }  // namespace tavrin::os::win32

@@ -55,6 +55,11 @@ TKind KindOf(const std::string& path) {
 
 bool EntryExists(const std::string& path) { return AttributesOf(path).has_value(); }
 
+bool IsLink(const std::string& path) {
+  const auto data = AttributesOf(path);
+  return data && (data->dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 std::optional<std::int64_t> SizeOf(const std::string& path) {
   const auto info = InformationOf(path);
   if (!info || info->Kind != TKind::File) return std::nullopt;

@@ -59,8 +59,10 @@ std::string ReadFile(const std::string& path);  // "<missing>" when it can't be 
 // the build run by another user finds its own), else `built` where the build
 // put it.
 std::string ProgramOfTheBuild(const std::string& name, const std::string& built);
-// The system's own text for an error code, as the program shows it.
-std::string SystemText(int err);
+// The reason the program shows for an error code, in the current language
+// (Failure.h): its own words where it has them in Japanese, else the
+// system's text.
+std::string ShownReason(int err);
 std::vector<std::string> FolderEntries(const std::string& folder);  // names, sorted
 unsigned ModeOf(const std::string& path);  // permission bits (Windows: 0444 read-only, else 0666)
 // A name of the program's temporary-name rule: "tmp" and six characters.

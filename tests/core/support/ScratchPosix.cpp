@@ -2,6 +2,8 @@
 
 #include "support/Scratch.h"
 
+#include "platform/posix/Posix.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -69,7 +71,7 @@ unsigned ModeOf(const std::string& path) {
   return st.st_mode & 07777;
 }
 
-std::string SystemText(int err) { return std::strerror(err); }
+std::string ShownReason(int err) { return os::posix::FailureOf(err).Text; }
 
 std::string ProgramOfTheBuild(const std::string& name, const std::string& built) {
   std::error_code error;

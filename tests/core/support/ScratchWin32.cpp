@@ -74,6 +74,7 @@ unsigned ModeOf(const std::string& path) {
   return (attributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
 }
 
-std::string SystemText(int err) { return std::strerror(err); }
+// Only the POSIX tests compare reasons of error codes; here the C library's text.
+std::string ShownReason(int err) { return std::strerror(err); }
 
 }  // namespace tavrin::test

@@ -27,4 +27,6 @@ void FlipByte(const std::string& path, std::int64_t offset) {
   file.put(static_cast<char>(byte ^ 0x5A));
 }
 
+std::string InJapanese(const std::string& program) { return "env LC_ALL=ja_JP.UTF-8 '" + program + "'"; }
+
 }  // namespace tavrin::test

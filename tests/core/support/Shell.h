@@ -18,6 +18,11 @@ bool HavePar2();
 #define TAVRIN_REQUIRE_PAR2() \
   if (!::tavrin::test::HavePar2()) GTEST_SKIP() << "par2 (Debian package par2) is not installed"
 
+// The command that runs `program` (a path, quoted here) as a Japanese user
+// runs it: its texts in Japanese, as the window shows them, whatever the
+// locale of the test run.
+std::string InJapanese(const std::string& program);
+
 // Flips one byte of a file in place.
 void FlipByte(const std::string& path, std::int64_t offset);
 
