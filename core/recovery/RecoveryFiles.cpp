@@ -105,6 +105,7 @@ void WriteComputed(const TRecoveryRequest& request, const TPar2Set& set, TFilesW
   for (std::uint32_t exponent = 0; exponent < static_cast<std::uint32_t>(request.Layout.RecoverySlices); ++exponent) {
     if (request.Stopped && request.Stopped()) throw TRecoveryStopped();
     writer.AddSlice(exponent, computed.Recovery() + exponent * sliceSize);
+    if (request.Read) request.Read(static_cast<std::int64_t>(sliceSize));
   }
 }
 

@@ -42,7 +42,9 @@ struct TRecoveryRequest {
   std::string Stem;                // "movie" for movie.000 ...
   bool Durable = false;            // on a removable disk: each file reaches the disk before its name
   std::function<bool()> Stopped;  // asked between blocks: true stops the stage
-  std::function<void(std::int64_t)> Read;  // progress: source bytes read (pass after pass)
+  // Progress: source bytes read (pass after pass), or with Computed, the
+  // bytes of recovery data written.
+  std::function<void(std::int64_t)> Read;
   // Called before each file with its name and size; what it throws stops
   // the stage (nothing then written). The caller asks for room here.
   std::function<void(const std::string& name, std::int64_t size)> BeforeFile;

@@ -223,8 +223,11 @@ void TSplitEnd::WriteRecoveryFiles(TSplitOutcome& outcome) {
   // or not at all when the copy gave the recovery stage every piece.
   const recovery::TRecoveryDuringCopy* made = FDuringCopy && FDuringCopy->Complete() ? FDuringCopy.get() : nullptr;
   const std::int64_t slicesPerPass = std::max<std::int64_t>(1, recovery::kRecoveryMemory / layout->SliceSize);
-  const std::int64_t passes = made ? 0 : (layout->RecoverySlices + slicesPerPass - 1) / slicesPerPass;
-  TProgressMeter progress = FCalls.Progress(Say(RecoveryStageText), FRun.Size * passes);
+  const std::int64_t passes = (layout->RecoverySlices + slicesPerPass - 1) / slicesPerPass;
+  // The progress counts what the stage still does: the recovery data
+  // written, or the source read pass after pass.
+  const std::int64_t total = made ? layout->RecoverySlices * layout->SliceSize : FRun.Size * passes;
+  TProgressMeter progress = FCalls.Progress(Say(RecoveryStageText), total);
   try {
     recovery::TRecoveryRequest request;
     request.SourcePath = FRun.SourceFile;
