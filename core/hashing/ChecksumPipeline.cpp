@@ -23,6 +23,13 @@ constexpr std::int64_t CrcSlice = std::int64_t{8} << 20;
 // pieces, 1.94 s against 1.97 s, medians of 3).
 constexpr std::int64_t ReadChunk = std::int64_t{128} << 10;
 
+// The bytes of one part that a sink job reads back: with 16 lanes a thread
+// holds 2 MiB of chunks, which stay in its cache while the sink multiplies
+// them into every recovery slice.
+constexpr std::int64_t SinkChunk = std::int64_t{128} << 10;
+// Where a sink's chunks start and end, but at a part's end (PartBytesSink.h).
+constexpr std::int64_t SinkAlign = 4;
+
 }  // namespace
 
 // One part while its blocks are in flight. The SHA-256 context is used by one
@@ -42,6 +49,12 @@ struct TChecksumPipeline::TPartState {
   std::uint32_t Crc = 0;
   std::int64_t CrcNext = 0;
   std::map<std::int64_t, std::pair<std::uint32_t, std::size_t>> CrcAhead;
+  // The sink's side: the file the part's bytes are read back from, and how
+  // many of them it has had; one thread at a time (SinkBusy) reads on.
+  std::shared_ptr<os::TReadFile> SinkFile;
+  std::int64_t SinkStart = 0;  // where the part's first byte is in SinkFile
+  std::int64_t SinkDone = 0;
+  bool SinkBusy = false;
 };
 
 TChecksumPipeline::TChecksumPipeline(const TChecksumOptions& options) : FOptions(options) {
@@ -77,7 +90,7 @@ void TChecksumPipeline::ThrowIfStopped() const {
 
 TChecksumBlock* TChecksumPipeline::Acquire() {
   std::unique_lock lock(FMutex);
-  FProgress.wait(lock, [this] { return !FFree.empty() || FCancelled || FFailure; });
+  FProgress.wait(lock, [this] { return (!FFree.empty() && SinkHasRoom()) || FCancelled || FFailure; });
   ThrowIfStopped();
   TChecksumBlock* block = FFree.back();
   FFree.pop_back();
@@ -89,7 +102,8 @@ TChecksumBlock* TChecksumPipeline::AcquireForWrite() {
   const auto readBack = [this] {
     return FIdle > 0 && !FSpareLent && FReadBackPending < FOptions.ReadBackWindow && FOptions.Sha256;
   };
-  FProgress.wait(lock, [&] { return !FFree.empty() || readBack() || FCancelled || FFailure; });
+  FProgress.wait(lock,
+                 [&] { return ((!FFree.empty() || readBack()) && SinkHasRoom()) || FCancelled || FFailure; });
   ThrowIfStopped();
   if (FFree.empty()) {
     FSpareLent = true;
@@ -98,6 +112,12 @@ TChecksumBlock* TChecksumPipeline::AcquireForWrite() {
   TChecksumBlock* block = FFree.back();
   FFree.pop_back();
   return block;
+}
+
+// The copy may run ahead of the sink by its window: those bytes are in the
+// page cache, and parts enough to fill the lanes are there.
+bool TChecksumPipeline::SinkHasRoom() const {
+  return FOptions.Sink == nullptr || FSinkPending < FOptions.SinkWindow;
 }
 
 void TChecksumPipeline::Release(TChecksumBlock* block) {
@@ -126,11 +146,33 @@ TChecksumPipeline::TPartState& TChecksumPipeline::State(std::int64_t part) {
 }
 
 void TChecksumPipeline::Submit(std::int64_t part, TChecksumBlock* block, std::size_t length) {
+  SubmitBlock(part, block, length, nullptr, 0);
+}
+
+// Makes `length` more bytes of `part`, written at `offset` of `file`, the
+// sink's to read. Called before they count in the part's size.
+void TChecksumPipeline::OfferToSink(std::int64_t part, TPartState& state, const std::shared_ptr<os::TReadFile>& file,
+                                    std::int64_t offset, std::int64_t length) {
+  if (FOptions.Sink == nullptr || length == 0) return;
+  if (!file) throw std::logic_error("checksum stage: the sink reads a part back from the file it was written to");
+  // A part's bytes follow each other in its file.
+  if (state.SinkFile && offset - state.Size != state.SinkStart)
+    throw std::logic_error("checksum stage: a part's bytes lie apart in its file");
+  state.SinkFile = file;
+  state.SinkStart = offset - state.Size;
+  FSinkPending += length;
+  if (!state.SinkBusy) FSinkReady.insert(part);
+  FWorkReady.notify_all();
+}
+
+void TChecksumPipeline::SubmitBlock(std::int64_t part, TChecksumBlock* block, std::size_t length,
+                                    const std::shared_ptr<os::TReadFile>& written, std::int64_t offset) {
   std::unique_lock lock(FMutex);
   ThrowIfStopped();
   if (block->Spare) throw std::logic_error("checksum stage: the spare block is handed over with SubmitWritten");
   if (length > block->Capacity) throw std::logic_error("checksum stage: block overfilled");
   TPartState& state = State(part);
+  OfferToSink(part, state, written, offset, static_cast<std::int64_t>(length));
   const int uses = (FOptions.Sha256 ? 1 : 0) + (FOptions.Crc32 ? 1 : 0);
   if (length == 0 || uses == 0) {
     state.Size += static_cast<std::int64_t>(length);
@@ -142,15 +184,17 @@ void TChecksumPipeline::Submit(std::int64_t part, TChecksumBlock* block, std::si
   FUses[block] = uses;
   if (FOptions.Sha256) {
     ++state.ShaJobs;
-    FJobs.push_back({TJobKind::Sha256, part, 0, block, length, nullptr, true, false, 0});
+    FJobs.push_back({TJobKind::Sha256, part, 0, block, length, nullptr, true, false, 0, {}});
   }
-  if (FOptions.Crc32) FJobs.push_back({TJobKind::Crc32, part, state.CrcJobs++, block, length, nullptr, false, true, 0});
+  if (FOptions.Crc32) {
+    FJobs.push_back({TJobKind::Crc32, part, state.CrcJobs++, block, length, nullptr, false, true, 0, {}});
+  }
   FWorkReady.notify_all();
 }
 
 void TChecksumPipeline::SubmitWritten(std::int64_t part, TChecksumBlock* block, std::size_t length,
                                       const std::shared_ptr<os::TReadFile>& written, std::int64_t offset) {
-  if (block != nullptr && !block->Spare) return Submit(part, block, length);
+  if (block != nullptr && !block->Spare) return SubmitBlock(part, block, length, written, offset);
   std::unique_lock lock(FMutex);
   if (block != nullptr) {
     FSpareLent = false;
@@ -159,6 +203,7 @@ void TChecksumPipeline::SubmitWritten(std::int64_t part, TChecksumBlock* block, 
   ThrowIfStopped();
   if (block != nullptr && length > block->Capacity) throw std::logic_error("checksum stage: block overfilled");
   TPartState& state = State(part);
+  OfferToSink(part, state, written, offset, static_cast<std::int64_t>(length));
   const bool large = state.Size >= SplitAbove;
   state.Size += static_cast<std::int64_t>(length);
   if (length == 0 || !(FOptions.Sha256 || FOptions.Crc32)) return;
@@ -179,16 +224,16 @@ void TChecksumPipeline::QueueRange(TJobKind kind, std::int64_t part, TPartState&
   if (!(crcApart && FOptions.Sha256 && FOptions.Crc32)) {
     if (FOptions.Sha256) ++state.ShaJobs;
     const std::int64_t sequence = FOptions.Crc32 ? state.CrcJobs++ : 0;
-    FJobs.push_back({kind, part, sequence, nullptr, length, range, FOptions.Sha256, FOptions.Crc32, 0});
+    FJobs.push_back({kind, part, sequence, nullptr, length, range, FOptions.Sha256, FOptions.Crc32, 0, {}});
   } else {
     ++state.ShaJobs;
-    FJobs.push_back({kind, part, 0, nullptr, length, range, true, false, 0});
+    FJobs.push_back({kind, part, 0, nullptr, length, range, true, false, 0, {}});
     for (std::int64_t at = 0; at < range->Length; at += CrcSlice) {
       auto slice = std::make_shared<TSharedRange>(*range);
       slice->Offset = range->Offset + at;
       slice->Length = std::min(CrcSlice, range->Length - at);
       FJobs.push_back({kind, part, state.CrcJobs++, nullptr, static_cast<std::size_t>(slice->Length), slice, false,
-                       true, at});
+                       true, at, {}});
     }
   }
   FWorkReady.notify_all();
@@ -196,7 +241,9 @@ void TChecksumPipeline::QueueRange(TJobKind kind, std::int64_t part, TPartState&
 
 void TChecksumPipeline::AwaitReadBackRoom() {
   std::unique_lock lock(FMutex);
-  FProgress.wait(lock, [this] { return FReadBackPending < FOptions.ReadBackWindow || FCancelled || FFailure; });
+  FProgress.wait(lock, [this] {
+    return (FReadBackPending < FOptions.ReadBackWindow && SinkHasRoom()) || FCancelled || FFailure;
+  });
   ThrowIfStopped();
 }
 
@@ -207,6 +254,9 @@ void TChecksumPipeline::SubmitShared(std::int64_t part, const TSharedRange& rang
   if (state.ShaJobs > 0 || state.CrcJobs > 0 || state.Size > 0) {
     throw std::logic_error("checksum stage: a shared range is a whole part");
   }
+  // The sink reads the part's own copy: a change of the source since the
+  // clone can't reach it.
+  OfferToSink(part, state, range.Own, 0, range.Length);
   state.Size = range.Length;
   if (range.Length > 0 && (FOptions.Sha256 || FOptions.Crc32)) {
     QueueRange(TJobKind::Shared, part, state, std::make_shared<TSharedRange>(range), range.Length > SplitAbove);
@@ -218,7 +268,13 @@ void TChecksumPipeline::SubmitShared(std::int64_t part, const TSharedRange& rang
 void TChecksumPipeline::EndPart(std::int64_t part) {
   std::lock_guard lock(FMutex);
   ThrowIfStopped();
-  State(part).Ended = true;
+  TPartState& state = State(part);
+  state.Ended = true;
+  // Its last bytes, held back while it could grow, are the sink's now.
+  if (FOptions.Sink != nullptr && state.SinkDone < state.Size && !state.SinkBusy) {
+    FSinkReady.insert(part);
+    FWorkReady.notify_all();
+  }
   CompletePart(part);
 }
 
@@ -238,6 +294,7 @@ void TChecksumPipeline::CompletePart(std::int64_t index) {
   if (!part.Ended) return;
   if (part.ShaDone < part.ShaJobs) return;
   if (part.CrcNext < part.CrcJobs) return;
+  if (part.SinkDone < part.Size && FOptions.Sink != nullptr) return;
   TPartSum sum;
   sum.Size = part.Size;
   if (part.Sha) sum.Sha256 = part.Sha->Final();
@@ -249,8 +306,8 @@ void TChecksumPipeline::CompletePart(std::int64_t index) {
 
 // Takes the oldest job that may run now: any CRC-32 job, or a job that feeds
 // the SHA-256 of a part that no other thread is hashing (the queue holds a
-// part's blocks in order, so that job is the part's next block). False when
-// the thread should end.
+// part's blocks in order, so that job is the part's next block); then the
+// sink's. False when the thread should end.
 bool TChecksumPipeline::TakeJob(std::unique_lock<std::mutex>& lock, TJob& job) {
   for (;;) {
     if (FCancelled || FFailure) return false;
@@ -265,6 +322,10 @@ bool TChecksumPipeline::TakeJob(std::unique_lock<std::mutex>& lock, TJob& job) {
       ++FRunning;
       return true;
     }
+    if (TakeSinkJob(job)) {
+      ++FRunning;
+      return true;
+    }
     if (FStopping) return false;
     ++FIdle;
     FProgress.notify_all();  // a copy waiting for a block may write on instead
@@ -273,18 +334,93 @@ bool TChecksumPipeline::TakeJob(std::unique_lock<std::mutex>& lock, TJob& job) {
   }
 }
 
+// The next chunk of the first parts, in part order, that have bytes for the
+// sink and no thread on them: one for each lane the sink has.
+bool TChecksumPipeline::TakeSinkJob(TJob& job) {
+  if (FOptions.Sink == nullptr || FSinkReady.empty()) return false;
+  const std::size_t lanes = std::max<std::size_t>(1, FOptions.Sink->Lanes());
+  job = TJob{TJobKind::Sink, 0, 0, nullptr, 0, nullptr, false, false, 0, {}};
+  while (!FSinkReady.empty() && job.Chunks.size() < lanes) {
+    const std::int64_t index = *FSinkReady.begin();
+    FSinkReady.erase(FSinkReady.begin());
+    TPartState& state = *FOpen.at(index);
+    // Chunks end on multiples of SinkChunk from the part's start, and on a
+    // multiple of SinkAlign but at the part's end: the last bytes of a part
+    // still growing wait for more (OfferToSink) or for its end (EndPart).
+    std::int64_t end = std::min(state.Size, (state.SinkDone / SinkChunk + 1) * SinkChunk);
+    if (!state.Ended) end -= end % SinkAlign;
+    if (end <= state.SinkDone) continue;
+    state.SinkBusy = true;
+    job.Chunks.push_back({index, state.SinkDone, static_cast<std::size_t>(end - state.SinkDone), state.SinkFile,
+                          state.SinkStart + state.SinkDone});
+  }
+  if (job.Chunks.empty()) return false;
+  job.Part = job.Chunks.front().Part;
+  return true;
+}
+
+// Reads each chunk of a sink job back and gives them to the sink together.
+void TChecksumPipeline::RunSinkJob(const TJob& job, std::unique_ptr<unsigned char[]>& buffer) {
+  constexpr std::size_t Stride = static_cast<std::size_t>(SinkChunk) + 4;
+  if (!buffer) {
+    buffer = std::make_unique_for_overwrite<unsigned char[]>(Stride * std::max<std::size_t>(1, FOptions.Sink->Lanes()));
+  }
+  std::vector<TPartBytes> chunks;
+  chunks.reserve(job.Chunks.size());
+  for (std::size_t i = 0; i < job.Chunks.size(); ++i) {
+    if (FStop) throw TChecksumCancelled();
+    const TSinkChunk& chunk = job.Chunks[i];
+    unsigned char* data = buffer.get() + i * Stride;
+    std::size_t got = 0;
+    while (got < chunk.Length) {
+      const std::size_t n = os::io::ReadAt(*chunk.File, chunk.FileOffset + static_cast<std::int64_t>(got),
+                                           reinterpret_cast<char*>(data) + got, chunk.Length - got);
+      if (n == 0) os::ThrowEndedEarly(*chunk.File);
+      got += n;
+    }
+    std::fill_n(data + chunk.Length, 4, static_cast<unsigned char>(0));
+    chunks.push_back({chunk.Part, chunk.Offset, data, chunk.Length});
+  }
+  FOptions.Sink->Take(chunks);
+}
+
+void TChecksumPipeline::SinkJobDone(const TJob& job) {
+  --FRunning;
+  for (const TSinkChunk& chunk : job.Chunks) {
+    TPartState& state = *FOpen.at(chunk.Part);
+    state.SinkBusy = false;
+    state.SinkDone += static_cast<std::int64_t>(chunk.Length);
+    FSinkPending -= static_cast<std::int64_t>(chunk.Length);
+    if (state.SinkDone < state.Size) FSinkReady.insert(chunk.Part);
+    CompletePart(chunk.Part);
+  }
+  FWorkReady.notify_all();
+  FProgress.notify_all();
+}
+
 void TChecksumPipeline::Run() {
   std::unique_ptr<unsigned char[]> buffer;  // for the bytes this thread reads itself
+  std::unique_ptr<unsigned char[]> sinkBuffer;  // a chunk for each of the sink's lanes
   std::unique_lock lock(FMutex);
   TJob job{};
   while (TakeJob(lock, job)) {
+    // The parts whose first bytes this job hashes.
+    std::vector<std::int64_t> first;
+    if (job.Kind == TJobKind::Sink) {
+      for (const TSinkChunk& chunk : job.Chunks)
+        if (!std::exchange(FOpen.at(chunk.Part)->Started, true)) first.push_back(chunk.Part);
+    } else if (!std::exchange(FOpen.at(job.Part)->Started, true)) {
+      first.push_back(job.Part);
+    }
     TPartState& part = *FOpen.at(job.Part);
-    const bool first = !std::exchange(part.Started, true);
     lock.unlock();
     std::uint32_t crc = 0;
     try {
-      if (first && FOptions.BeforeHashing) FOptions.BeforeHashing(job.Part);
-      if (job.Kind == TJobKind::Sha256) {
+      if (FOptions.BeforeHashing)
+        for (const std::int64_t index : first) FOptions.BeforeHashing(index);
+      if (job.Kind == TJobKind::Sink) {
+        RunSinkJob(job, sinkBuffer);
+      } else if (job.Kind == TJobKind::Sha256) {
         part.Sha->Update(job.Block->Data, job.Length);
       } else if (job.Kind == TJobKind::Crc32) {
         TCrc32 sum;
@@ -304,7 +440,11 @@ void TChecksumPipeline::Run() {
       return;
     }
     lock.lock();
-    JobDone(job, crc);
+    if (job.Kind == TJobKind::Sink) {
+      SinkJobDone(job);
+    } else {
+      JobDone(job, crc);
+    }
   }
 }
 
@@ -391,7 +531,9 @@ TChecksums TChecksumPipeline::Finish() {
   {
     std::unique_lock lock(FMutex);
     if (FStopping) throw std::logic_error("checksum stage: finished twice");
-    FProgress.wait(lock, [this] { return (FJobs.empty() && FRunning == 0) || FCancelled || FFailure; });
+    FProgress.wait(lock, [this] {
+      return (FJobs.empty() && FRunning == 0 && FSinkPending == 0) || FCancelled || FFailure;
+    });
     ThrowIfStopped();
     for (std::size_t i = 0; i < FDone.size(); ++i) {
       if (!FDone[i]) throw std::logic_error("checksum stage: part " + std::to_string(i) + " has not ended");

@@ -27,9 +27,16 @@
 // The destructor cancels and joins the stage's threads; it never waits for
 // blocks that were acquired and not handed back.
 //
+// A sink (PartBytesSink.h) gets every part's bytes as well, read back from
+// the file they were written to by the same threads, several parts a call:
+// the copy then hands each part's file over (SubmitWritten, SubmitShared)
+// and runs ahead of the sink by at most the sink's window, so that
+// consecutive parts are there to be read together.
+//
 // Memory stays at the pool's size ((Blocks + 1) x BlockSize: the pool and
 // the spare block) plus a 128 KiB buffer for each hashing thread that reads
-// bytes back, whatever the data's; the read-back window is in the page cache.
+// bytes back, and with a sink a chunk of 128 KiB per lane for each thread,
+// whatever the data's; the read-back window is in the page cache.
 
 #include <atomic>
 #include <condition_variable>
@@ -42,10 +49,12 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 #include <vector>
 
 #include "hashing/Hashes.h"
+#include "hashing/PartBytesSink.h"
 #include "platform/FileIo.h"
 
 namespace tavrin {
@@ -64,6 +73,16 @@ struct TChecksumOptions {
   // Called on a hashing thread before it hashes the first bytes of `part`,
   // which have been copied by then (tests change files there).
   std::function<void(std::int64_t part)> BeforeHashing = {};
+  // Given every part's bytes, read back (see above); not owned, and it
+  // outlives the stage. Each part's bytes must then come with the file
+  // they were written to.
+  IPartBytesSink* Sink = nullptr;
+  // Bytes handed over and not yet given to the sink: the copy waits beyond
+  // them. Room for the parts that fill the sink's lanes; the less, the more
+  // surely they are still in the page cache when the sink reads them under
+  // a memory cap (a 2 GiB split in 1,457,664-byte pieces under a 512 MiB
+  // cap read 1.13 to 1.42 times the source with 64 MiB, 2.15 with 256 MiB).
+  std::int64_t SinkWindow = std::int64_t{64} << 20;
 };
 
 struct TPartSum {
@@ -124,15 +143,18 @@ public:
   // Hands the first `length` bytes of `block` over as the next bytes of
   // `part`. Parts are handed over in order (a part may start before the one
   // before it has ended), and the blocks of one part in order. The block
-  // returns to the pool when it is hashed.
+  // returns to the pool when it is hashed. Not with a sink (std::logic_error).
   void Submit(std::int64_t part, TChecksumBlock* block, std::size_t length);
+  // Whether a sink reads every part back: a block's bytes must then be
+  // handed over with SubmitWritten and the file they were written to.
+  bool HasSink() const { return FOptions.Sink != nullptr; }
   // Waits until the read-back window has room, before the caller writes
   // bytes with the kernel's copy to hand them over with SubmitWritten.
   void AwaitReadBackRoom();
   // Hands over `length` bytes written at `offset` of the file `written`
   // reads, from the spare block or by the kernel's copy (no block): the
   // stage reads them back from there. Any other block is handed over as
-  // Submit does.
+  // Submit does (and the sink reads it back from `written`).
   void SubmitWritten(std::int64_t part, TChecksumBlock* block, std::size_t length,
                      const std::shared_ptr<os::TReadFile>& written, std::int64_t offset);
   // Hands over the whole of `part` as the bytes of `range` (then EndPart).
@@ -158,8 +180,16 @@ public:
 
 private:
   // Sha256 and Crc32 hash a pool block; ReadBack and Shared read a file
-  // and take both sums of those bytes on one thread.
-  enum class TJobKind { Sha256, Crc32, ReadBack, Shared };
+  // and take both sums of those bytes on one thread; Sink reads the next
+  // chunk of several parts back for the sink.
+  enum class TJobKind { Sha256, Crc32, ReadBack, Shared, Sink };
+  struct TSinkChunk {
+    std::int64_t Part;
+    std::int64_t Offset;
+    std::size_t Length;
+    std::shared_ptr<os::TReadFile> File;
+    std::int64_t FileOffset;  // of the chunk's first byte
+  };
   struct TJob {
     TJobKind Kind;
     std::int64_t Part;
@@ -170,11 +200,20 @@ private:
     bool Sha = false;  // feeds the part's SHA-256 (in order, one thread at a time)
     bool Crc = false;  // gives the CRC-32 of its bytes
     std::int64_t OwnOffset = 0;  // Shared: where its bytes are in the part's own copy
+    std::vector<TSinkChunk> Chunks;  // Sink
   };
   struct TPartState;
 
   void Run();
   bool TakeJob(std::unique_lock<std::mutex>& lock, TJob& job);
+  bool TakeSinkJob(TJob& job);
+  void RunSinkJob(const TJob& job, std::unique_ptr<unsigned char[]>& buffer);
+  void SinkJobDone(const TJob& job);
+  void OfferToSink(std::int64_t part, TPartState& state, const std::shared_ptr<os::TReadFile>& file,
+                   std::int64_t offset, std::int64_t length);
+  bool SinkHasRoom() const;
+  void SubmitBlock(std::int64_t part, TChecksumBlock* block, std::size_t length,
+                   const std::shared_ptr<os::TReadFile>& written, std::int64_t offset);
   void QueueRange(TJobKind kind, std::int64_t part, TPartState& state, const std::shared_ptr<TSharedRange>& range,
                   bool crcApart);
   std::uint32_t HashFile(const TJob& job, TPartState& part, unsigned char* buffer);
@@ -203,6 +242,8 @@ private:
   std::int64_t FRunning = 0;  // jobs taken and not yet done
   int FIdle = 0;  // hashing threads waiting with nothing they may do
   std::int64_t FReadBackPending = 0;  // bytes handed over to read back, not yet hashed
+  std::int64_t FSinkPending = 0;  // bytes handed over and not yet given to the sink
+  std::set<std::int64_t> FSinkReady;  // parts with bytes for the sink and no thread on them
   bool FCancelled = false;
   std::atomic<bool> FStop{false};  // Cancel or a failure: a long read ends between blocks
   bool FStopping = false;  // Finish has everything: the threads may end

@@ -63,7 +63,8 @@ std::int64_t CopyHashed(os::TReadFile& from, os::TNewFile* to, std::optional<std
           toEnd ? block->Capacity : static_cast<std::size_t>(std::min<std::int64_t>(total - done, block->Capacity));
       got = FillBlock(from, *block, want);
       if (got > 0 && to != nullptr) to->Write(std::string_view(reinterpret_cast<const char*>(block->Data), got));
-      if (got > 0 && block->Spare) readBack();
+      // A sink reads every block back, the spare's are read back for the sums.
+      if (got > 0 && (block->Spare || stage.HasSink())) readBack();
     } catch (...) {
       stage.Release(block);
       throw;

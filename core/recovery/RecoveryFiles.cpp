@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 
 #include "platform/Listing.h"
@@ -84,21 +85,40 @@ private:
   std::size_t FCurrent = 0;
 };
 
-}  // namespace
+// The set's critical packets from the pieces' hashes. A piece's head that
+// is not the one its file ID was made from: the source changed since.
+void SetCritical(const TRecoveryRequest& request, const TPar2Set& set, TFilesWriter& writer,
+                 const std::vector<TPieceHashes>& hashes) {
+  try {
+    writer.SetCritical(set.CriticalPackets(hashes));
+  } catch (const std::invalid_argument&) {
+    throw TSourceChanged(request.SourcePath);
+  }
+}
 
-TRecoveryResult WriteRecoveryFiles(const TRecoveryRequest& request, const os::TSystem& system) {
-  const TPar2Set set(request.Pieces, request.Layout.SliceSize);
+// What the copy made: only written.
+void WriteComputed(const TRecoveryRequest& request, const TPar2Set& set, TFilesWriter& writer) {
+  const TRecoveryDuringCopy& computed = *request.Computed;
+  if (!computed.Complete()) throw std::logic_error("recovery: pieces missing from the copy's recovery data");
+  SetCritical(request, set, writer, computed.Hashes());
+  const auto sliceSize = static_cast<std::size_t>(set.SliceSize());
+  for (std::uint32_t exponent = 0; exponent < static_cast<std::uint32_t>(request.Layout.RecoverySlices); ++exponent) {
+    if (request.Stopped && request.Stopped()) throw TRecoveryStopped();
+    writer.AddSlice(exponent, computed.Recovery() + exponent * sliceSize);
+    if (request.Read) request.Read(static_cast<std::int64_t>(sliceSize));
+  }
+}
+
+// The source read again, once for each share of the recovery slices that
+// fits in kRecoveryMemory.
+void WriteByPasses(const TRecoveryRequest& request, const TPar2Set& set, TFilesWriter& writer) {
   const auto total = static_cast<std::uint32_t>(request.Layout.RecoverySlices);
-  const std::vector<TRecoveryFile> files =
-      PlanRecoveryFiles(request.Layout, request.PieceSize, set.CriticalPacketsSize(), request.Stem);
   const auto sliceSize = static_cast<std::size_t>(set.SliceSize());
   const auto perPass = static_cast<std::uint32_t>(
       std::clamp<std::int64_t>(kRecoveryMemory / set.SliceSize(), 1, std::max<std::uint32_t>(total, 1)));
-
   os::TReadFile source = os::TReadFile::Open(request.SourcePath);
   if (source.Id() != request.SourceId) throw TSourceChanged(request.SourcePath);
 
-  TFilesWriter writer(request, set, files, system);
   std::vector<TPieceHashes> hashes;
   std::vector<unsigned char> recovery;
   for (std::uint32_t first = 0; first < total; first += perPass) {
@@ -116,14 +136,23 @@ TRecoveryResult WriteRecoveryFiles(const TRecoveryRequest& request, const os::TS
     job.Stopped = request.Stopped;
     job.Read = request.Read;
     RunRecoveryPass(source, set, job);
-    if (first == 0) {
-      try {
-        writer.SetCritical(set.CriticalPackets(hashes));
-      } catch (const std::invalid_argument&) {
-        throw TSourceChanged(request.SourcePath);
-      }
-    }
+    if (first == 0) SetCritical(request, set, writer, hashes);
     for (std::uint32_t k = 0; k < count; ++k) writer.AddSlice(first + k, recovery.data() + k * sliceSize);
+  }
+}
+
+}  // namespace
+
+TRecoveryResult WriteRecoveryFiles(const TRecoveryRequest& request, const os::TSystem& system) {
+  const TPar2Set set(request.Pieces, request.Layout.SliceSize);
+  const std::vector<TRecoveryFile> files =
+      PlanRecoveryFiles(request.Layout, request.PieceSize, set.CriticalPacketsSize(), request.Stem);
+
+  TFilesWriter writer(request, set, files, system);
+  if (request.Computed) {
+    WriteComputed(request, set, writer);
+  } else {
+    WriteByPasses(request, set, writer);
   }
   TRecoveryResult result;
   result.Files = writer.Commit();

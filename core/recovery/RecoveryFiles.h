@@ -1,10 +1,13 @@
 #pragma once
-// The recovery stage of a split: after the last piece, the source is read
-// again (the pieces may be on disks already removed) and STEM.par2 and the
-// recovery files STEM.volA+B.par2 are written beside the pieces.
+// The recovery stage of a split: STEM.par2 and the recovery files
+// STEM.volA+B.par2, written beside the pieces after the last one.
 //
-// The recovery slices of one pass fit in kRecoveryMemory; more take further
-// passes, each checked against the first pass's slice CRC-32s. Each file is
+// Where every recovery slice fits in kRecoveryMemory, they were made during
+// the copy from the pieces' bytes (RecoveryDuringCopy.h) and are only
+// written here. Else the source is read again (the pieces may be on disks
+// already removed), once for each share of the recovery slices that fits
+// in kRecoveryMemory, each pass after the first checked against its slice
+// CRC-32s. Each file is
 // made whole without a name and put under its name through the replace
 // object at the end, the index last: a failure or a stop before that leaves
 // none of them, and an older set's files stay until the new ones replace
@@ -23,6 +26,7 @@
 #include "platform/Files.h"
 #include "platform/System.h"
 #include "recovery/Par2Set.h"
+#include "recovery/RecoveryDuringCopy.h"
 #include "recovery/RecoveryPass.h"
 #include "recovery/RecoveryPlan.h"
 
@@ -38,10 +42,14 @@ struct TRecoveryRequest {
   std::string Stem;                // "movie" for movie.000 ...
   bool Durable = false;            // on a removable disk: each file reaches the disk before its name
   std::function<bool()> Stopped;  // asked between blocks: true stops the stage
-  std::function<void(std::int64_t)> Read;  // progress: source bytes read (pass after pass)
+  // Progress: source bytes read (pass after pass), or with Computed, the
+  // bytes of recovery data written.
+  std::function<void(std::int64_t)> Read;
   // Called before each file with its name and size; what it throws stops
   // the stage (nothing then written). The caller asks for room here.
   std::function<void(const std::string& name, std::int64_t size)> BeforeFile;
+  // Made during the copy, complete: the source is not read. Else null.
+  const TRecoveryDuringCopy* Computed = nullptr;
 };
 
 struct TRecoveryResult {

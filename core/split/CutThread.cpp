@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace tavrin {
 
@@ -300,7 +301,7 @@ void TCutThread::Execute() {
   FSourceId = source.Id();
   os::TCopyWay way = FCopyWay;
   TProgressMeter progress(Window(), FDialog, size, FProgressInterval);
-  if (FChecksums) FStage = std::make_unique<TChecksumPipeline>(FChecksumOptions);
+  FStage.reset();  // a failed run's, which may still hand bytes to its end's recovery stage
   FClone = {};
   FEnd.emplace(TSplitRun{.SourceFile = FSourceFile,
                          .SourceId = FSourceId,
@@ -312,6 +313,24 @@ void TCutThread::Execute() {
                          .Removable = FRemovable,
                          .Recovery = FRecovery},
                System(), EndCalls());
+  // The recovery stage, where it runs during the copy, reads the pieces
+  // back through the checksum stage: without checksums the stage runs for
+  // it alone, with no sums of its own.
+  if (IPartBytesSink* const recovery = FEnd->RecoveryDuringCopy(); FChecksums || recovery) {
+    TChecksumOptions options = FChecksumOptions;
+    options.Sink = recovery;
+    // Pieces enough to fill the recovery stage's lanes: large pieces get
+    // more than the default window, never more than the read-back window.
+    if (recovery) {
+      const std::int64_t lanesWorth = FPieceSize > options.ReadBackWindow
+                                          ? options.ReadBackWindow
+                                          : FPieceSize * static_cast<std::int64_t>(recovery->Lanes());
+      options.SinkWindow = std::min(std::max(options.SinkWindow, lanesWorth), options.ReadBackWindow);
+    }
+    options.Sha256 = options.Sha256 && FChecksums;
+    options.Crc32 = options.Crc32 && FChecksums;
+    FStage = std::make_unique<TChecksumPipeline>(options);
+  }
 
   std::int64_t position = 0;
   for (std::int64_t index = 0; position < size && !Terminated(); ++index) {
@@ -337,7 +356,10 @@ void TCutThread::Execute() {
   // but they are no set.
   std::optional<TChecksums> sums;
   if (FStage) {
-    if (FSucceeded && !FPieces.empty()) sums = FStage->Finish();
+    if (FSucceeded && !FPieces.empty()) {
+      TChecksums all = FStage->Finish();
+      if (FChecksums) sums = std::move(all);
+    }
     FStage.reset();
   }
   // A stopped run has no end: the old checksum files stay as they are, and

@@ -94,9 +94,12 @@ private:
   TSplitEndCalls EndCalls();
   os::TFileId FSourceId;
   std::unique_ptr<os::TCopyBuffer> FBuffer;  // one for all pieces, none for an empty source
-  std::unique_ptr<TChecksumPipeline> FStage;  // the hashing beside the copy, with FChecksums
-  TCloneSource FClone;  // pieces cloned from the source while its file system shares extents
   std::optional<TSplitEnd> FEnd;  // the end outputs, and the old set they replace
+  // The hashing beside the copy, with FChecksums or a recovery stage during
+  // the copy; declared after FEnd, whose recovery stage it feeds, so that
+  // it ends first.
+  std::unique_ptr<TChecksumPipeline> FStage;
+  TCloneSource FClone;  // pieces cloned from the source while its file system shares extents
   // "すべて上書き": Yes to every later overwrite question of this run (a
   // read-only piece and the source are still refused).
   bool FOverwriteAll = false;

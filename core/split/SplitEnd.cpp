@@ -99,6 +99,11 @@ TSplitEnd::TSplitEnd(TSplitRun run, const os::TSystem& system, TSplitEndCalls ca
   std::vector<std::string> names;
   for (std::int64_t i = 0; i < PieceCount(FRun.Size, FRun.PieceSize); ++i) names.push_back(PieceName(FRun.SourceFile, i, FRun.FirstNumber));
   FRecoveryPieces = recovery::PiecesOfSplit(FRun.SourceFile, FRun.Size, FRun.PieceSize, names);
+  const auto layout = RecoveryLayoutOf(FRun);
+  if (layout && recovery::FitsPar2(*layout) && recovery::FitsFileLimit(*layout) &&
+      recovery::TRecoveryDuringCopy::Fits(*layout)) {
+    FDuringCopy = std::make_unique<recovery::TRecoveryDuringCopy>(FRecoveryPieces, *layout);
+  }
 }
 
 TSplitOutcome TSplitEnd::Finish(const std::vector<std::string>& pieces, const std::optional<TChecksums>& sums) {
@@ -189,9 +194,9 @@ void TSplitEnd::RecoveryFileFits(const std::string& name, std::int64_t size) {
   throw TRoomUnknown();
 }
 
-// STEM.par2 and the recovery files beside the pieces, from the source read
-// again. A stop, a failure or no room leaves none of them, and the outcome
-// says which; the pieces and checksum files stay.
+// STEM.par2 and the recovery files beside the pieces, made during the copy
+// or from the source read again. A stop, a failure or no room leaves none
+// of them, and the outcome says which; the pieces and checksum files stay.
 void TSplitEnd::WriteRecoveryFiles(TSplitOutcome& outcome) {
   const auto layout = RecoveryLayoutOf(FRun);
   if (!layout) return;
@@ -214,10 +219,15 @@ void TSplitEnd::WriteRecoveryFiles(TSplitOutcome& outcome) {
     outcome.RecoveryProblem.Path = refused.Path;
     return;
   }
-  // The source is read once for each pass's share of the recovery slices.
+  // The source is read once for each pass's share of the recovery slices,
+  // or not at all when the copy gave the recovery stage every piece.
+  const recovery::TRecoveryDuringCopy* made = FDuringCopy && FDuringCopy->Complete() ? FDuringCopy.get() : nullptr;
   const std::int64_t slicesPerPass = std::max<std::int64_t>(1, recovery::kRecoveryMemory / layout->SliceSize);
   const std::int64_t passes = (layout->RecoverySlices + slicesPerPass - 1) / slicesPerPass;
-  TProgressMeter progress = FCalls.Progress(Say(RecoveryStageText), FRun.Size * passes);
+  // The progress counts what the stage still does: the recovery data
+  // written, or the source read pass after pass.
+  const std::int64_t total = made ? layout->RecoverySlices * layout->SliceSize : FRun.Size * passes;
+  TProgressMeter progress = FCalls.Progress(Say(RecoveryStageText), total);
   try {
     recovery::TRecoveryRequest request;
     request.SourcePath = FRun.SourceFile;
@@ -234,6 +244,7 @@ void TSplitEnd::WriteRecoveryFiles(TSplitOutcome& outcome) {
       MayWriteRecoveryFile(name);
       RecoveryFileFits(name, bytes);
     };
+    request.Computed = made;
     outcome.RecoveryFiles = recovery::WriteRecoveryFiles(request, FSystem).Files;
     for (const std::string& path : outcome.RecoveryFiles) FOldSet.Written(path);
     outcome.Recovery = TRecoveryEnd::Written;

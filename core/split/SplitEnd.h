@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -20,6 +21,7 @@
 #include "platform/Files.h"
 #include "platform/System.h"
 #include "recovery/Par2Set.h"
+#include "recovery/RecoveryDuringCopy.h"
 #include "recovery/RecoveryPlan.h"
 #include "split/OldSetFiles.h"
 #include "split/SplitOutcome.h"
@@ -67,6 +69,13 @@ public:
   // again when the recovery stage reads the source). Throws os::TFileError.
   TSplitEnd(TSplitRun run, const os::TSystem& system, TSplitEndCalls calls);
 
+  // With recovery files whose recovery slices all fit in memory: the
+  // recovery stage, to be given every piece's bytes as written (the
+  // checksum stage's sink); Finish then only writes its files. Else null.
+  // Finish reads the source again where the copy did not give it every
+  // piece. It lives as long as this object.
+  IPartBytesSink* RecoveryDuringCopy() const { return FDuringCopy.get(); }
+
   // The user agreed to overwrite a piece of this run: the old set's files
   // are then replaced without a question.
   void PieceOverwriteAgreed() { FOldSet.PieceOverwriteAgreed(); }
@@ -93,6 +102,7 @@ private:
   TOldSetFiles FOldSet;
   std::vector<recovery::TSetPiece> FRecoveryPieces;  // with recovery files: names, ranges and heads
   std::set<std::string> FAgreed;  // recovery files' names the run may write (asked once)
+  std::unique_ptr<recovery::TRecoveryDuringCopy> FDuringCopy;  // see RecoveryDuringCopy()
 };
 
 }  // namespace tavrin

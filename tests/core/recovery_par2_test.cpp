@@ -5,7 +5,9 @@
 // back, the layout rules and the names of the recovery files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <stdexcept>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,6 +15,7 @@
 
 #include "recovery/Par2Packets.h"
 #include "recovery/Par2Set.h"
+#include "recovery/RecoveryDuringCopy.h"
 #include "recovery/RecoveryPass.h"
 #include "recovery/RecoveryPlan.h"
 #include "support/Scratch.h"
@@ -165,6 +168,81 @@ TEST_F(Par2KnownAnswers, HashesAndRecoveryDataMatchPar2cmdlineByteForByte) {
     RunRecoveryPass(source, set, later);
     EXPECT_EQ(one, FVolume.Recovery[e]) << "exponent " << e;
   }
+}
+
+// The recovery stage during the copy gets par2cmdline's hashes and
+// recovery data whatever chunks it is given: a piece a call or all three
+// together, chunks across a slice's end, and the last chunk of a piece odd.
+TEST_F(Par2KnownAnswers, MadeDuringTheCopyMatchesPar2cmdlineForAnyChunks) {
+  const std::string whole = test::ReadFile(FSourcePath);
+  TRecoveryLayout layout;
+  layout.SliceSize = 8192;
+  layout.RecoverySlices = 3;
+  const struct {
+    std::size_t Chunk;
+    std::size_t PiecesACall;
+  } rows[] = {{20000, 1}, {8192, 3}, {5000, 3}, {4, 2}, {12, 1}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.Chunk << "-byte chunks, " << row.PiecesACall << " pieces a call");
+    TRecoveryDuringCopy made(FPieces, layout);
+    std::vector<std::int64_t> done(FPieces.size(), 0);
+    for (std::size_t first = 0; first < FPieces.size(); first += row.PiecesACall) {
+      const std::size_t end = std::min(FPieces.size(), first + row.PiecesACall);
+      for (bool more = true; more;) {
+        more = false;
+        std::vector<std::string> bytes;  // with the 4 zero bytes the stage gives after each chunk
+        std::vector<TPartBytes> chunks;
+        for (std::size_t piece = first; piece < end; ++piece) {
+          const std::int64_t left = FPieces[piece].Length - done[piece];
+          if (left == 0) continue;
+          const auto size = static_cast<std::size_t>(std::min(left, static_cast<std::int64_t>(row.Chunk)));
+          bytes.push_back(whole.substr(static_cast<std::size_t>(FPieces[piece].Offset + done[piece]), size) +
+                          std::string(4, '\0'));
+          chunks.push_back({static_cast<std::int64_t>(piece), done[piece], nullptr, size});
+          done[piece] += static_cast<std::int64_t>(size);
+          more = true;
+        }
+        for (std::size_t i = 0; i < chunks.size(); ++i) {
+          chunks[i].Data = reinterpret_cast<const unsigned char*>(bytes[i].data());
+        }
+        if (more) made.Take(chunks);
+      }
+    }
+    ASSERT_TRUE(made.Complete());
+    for (std::uint32_t e = 0; e < 3; ++e) {
+      EXPECT_TRUE(std::equal(made.Recovery() + e * 8192, made.Recovery() + (e + 1) * 8192,
+                             FVolume.Recovery[e].begin(), FVolume.Recovery[e].end()))
+          << "exponent " << e;
+    }
+    for (std::size_t i = 0; i < FPieces.size(); ++i) {
+      SCOPED_TRACE(FPieces[i].Name);
+      const TFileDescriptionPacket& theirs = FIndex.Descriptions[FPieces[i].Name];
+      EXPECT_EQ(made.Hashes()[i].FileMd5, theirs.FileMd5);
+      EXPECT_EQ(made.Hashes()[i].HeadMd5, theirs.HeadMd5);
+      EXPECT_EQ(made.Hashes()[i].Slices, FIndex.Checksums[theirs.FileId].Slices);
+    }
+  }
+}
+
+// Bytes out of order, past a piece's end or not on a multiple of 4 are
+// refused; a piece not yet whole leaves the stage incomplete.
+TEST_F(Par2KnownAnswers, MadeDuringTheCopyRefusesBytesOutOfOrder) {
+  TRecoveryLayout layout;
+  layout.SliceSize = 8192;
+  layout.RecoverySlices = 1;
+  const std::string bytes(20004, 'x');
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  TRecoveryDuringCopy made(FPieces, layout);
+  const TPartBytes bad[] = {{0, 4, data, 8}, {0, 0, data, 20001}, {0, 0, data, 6}, {3, 0, data, 4}};
+  for (const TPartBytes& chunk : bad) {
+    EXPECT_THROW(made.Take({&chunk, 1}), std::logic_error) << chunk.Part << " " << chunk.Offset << " " << chunk.Size;
+  }
+  const TPartBytes good{0, 0, data, 8};
+  made.Take({&good, 1});
+  EXPECT_FALSE(made.Complete());
+  layout.RecoverySlices = kRecoveryMemory / 8192 + 1;
+  EXPECT_FALSE(TRecoveryDuringCopy::Fits(layout));
+  EXPECT_THROW(TRecoveryDuringCopy(FPieces, layout), std::length_error);
 }
 
 TEST_F(Par2KnownAnswers, ALaterPassRefusesASourceThatChanged) {

@@ -14,11 +14,15 @@
 #include <cstring>
 #include <filesystem>
 #include <future>
+#include <map>
+#include <span>
 #include <memory>
 #include <mutex>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/Scratch.h"
@@ -346,6 +350,113 @@ TEST(ChecksumPipeline, TheCopyWritesOnWhileAHashingThreadIdles) {
     stage.EndPart(0);
     ExpectSerialSums(stage.Finish(), {first + second});
   }
+}
+
+// A sink that keeps what it is given, checking each call's contract: parts
+// distinct, each part's chunks in order, on multiples of 4, zeros after.
+class TRecordingSink : public IPartBytesSink {
+public:
+  explicit TRecordingSink(std::size_t lanes) : FLanes(lanes) {}
+  std::size_t Lanes() const override { return FLanes; }
+  void Take(std::span<const TPartBytes> chunks) override {
+    {
+      std::unique_lock lock(FMutex);
+      // The first call waits until the test lets it go: the copy meanwhile
+      // runs ahead.
+      if (!std::exchange(FCalled, true)) FReleased.wait(lock, [this] { return FGo; });
+    }
+    std::vector<std::int64_t> parts;
+    for (const TPartBytes& chunk : chunks) parts.push_back(chunk.Part);
+    std::sort(parts.begin(), parts.end());
+    EXPECT_EQ(std::adjacent_find(parts.begin(), parts.end()), parts.end()) << "a part twice in one call";
+    EXPECT_LE(chunks.size(), FLanes);
+    std::lock_guard lock(FMutex);
+    FWidest = std::max(FWidest, chunks.size());
+    for (const TPartBytes& chunk : chunks) {
+      std::string& got = FBytes[chunk.Part];
+      EXPECT_EQ(chunk.Offset, static_cast<std::int64_t>(got.size())) << "part " << chunk.Part;
+      EXPECT_EQ(chunk.Offset % 4, 0);
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(chunk.Data) + chunk.Size, 4), std::string(4, '\0'));
+      got.append(reinterpret_cast<const char*>(chunk.Data), chunk.Size);
+    }
+  }
+  void Go() {
+    std::lock_guard lock(FMutex);
+    FGo = true;
+    FReleased.notify_all();
+  }
+
+  std::mutex FMutex;
+  std::condition_variable FReleased;
+  bool FGo = false;
+  bool FCalled = false;
+  std::map<std::int64_t, std::string> FBytes;
+  std::size_t FWidest = 0;
+
+private:
+  const std::size_t FLanes;
+};
+
+// A sink gets every part's bytes as read back from the file each was written
+// to, at its place there, in order, whether the bytes came through a block,
+// the spare block or the kernel; with the sums or without. Parts that the
+// copy wrote while the sink was held come together, as many as its lanes.
+TEST(ChecksumPipeline, ASinkGetsEveryPartsBytesFromItsFileAndSeveralPartsTogether) {
+  test::TScratch scratch;
+  std::mt19937 random(3);
+  std::vector<std::string> parts;
+  for (int i = 0; i < 40; ++i) parts.push_back(Bytes(i == 7 ? 300001 : random() % 30000 + 1, static_cast<unsigned>(i)));
+  struct TRow {
+    const char* Label;
+    bool Sums;
+    int Threads;
+  } rows[] = {{"with sums, two threads", true, 2}, {"the sink alone, one thread", false, 1}};
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Label);
+    TRecordingSink sink(16);
+    TChecksumOptions options{8192, 4, row.Threads, row.Sums, row.Sums};
+    options.Sink = &sink;
+    std::vector<std::string> paths;
+    {
+      TChecksumPipeline stage(options);
+      for (std::size_t p = 0; p < parts.size(); ++p) {
+        const auto part = static_cast<std::int64_t>(p);
+        // Each part at 1000 bytes into its own file, as a join's target holds a piece.
+        paths.push_back(scratch / ("part" + std::to_string(p)));
+        test::WriteFile(paths.back(), std::string(1000, 'h') + parts[p]);
+        const auto file = std::make_shared<os::TReadFile>(os::TReadFile::Open(paths.back()));
+        for (std::size_t at = 0, n = 0; at < parts[p].size(); at += 8192 - 2, ++n) {
+          const std::size_t length = std::min<std::size_t>(8192 - 2, parts[p].size() - at);
+          const auto offset = static_cast<std::int64_t>(1000 + at);
+          if (n % 2 == 0) {
+            TChecksumBlock* block = stage.AcquireForWrite();
+            std::memcpy(block->Data, parts[p].data() + at, length);
+            stage.SubmitWritten(part, block, length, file, offset);
+          } else {
+            stage.SubmitWritten(part, nullptr, length, file, offset);
+          }
+        }
+        stage.EndPart(part);
+      }
+      sink.Go();
+      const TChecksums sums = stage.Finish();
+      if (row.Sums) ExpectSerialSums(sums, parts);
+    }
+    ASSERT_EQ(sink.FBytes.size(), parts.size());
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+      EXPECT_EQ(sink.FBytes[static_cast<std::int64_t>(p)] == parts[p], true) << "part " << p;
+    }
+    if (row.Threads == 1) {
+      EXPECT_EQ(sink.FWidest, 16u);
+    }
+  }
+  // With a sink, a block's bytes come with their file.
+  TRecordingSink sink(4);
+  TChecksumOptions options;
+  options.Sink = &sink;
+  TChecksumPipeline stage(options);
+  TChecksumBlock* block = stage.Acquire();
+  EXPECT_THROW(stage.Submit(0, block, 10), std::logic_error);
 }
 
 }  // namespace

@@ -118,6 +118,46 @@ TEST_F(WorkerRecovery, OnePiecesWorthRebuildsAnyOneLostOrDamagedPiece) {
   EXPECT_EQ(Joined("data", 4), bytes);
 }
 
+// The source is read once, by the copy: the recovery files describe the
+// bytes the pieces hold, also where the source's range of a piece changed
+// once the piece was copied; with checksums or without, through the
+// kernel's copy or the program's buffer.
+TEST_F(WorkerRecovery, TheFilesDescribeThePiecesAsWrittenNotTheSourceReadAgain) {
+  const std::string source = Scratch / "data.bin";
+  const std::int64_t piece = 100000;
+  const std::string bytes = MakeBytes(4 * piece + 3, 31);
+  for (const bool checksums : {true, false}) {
+    for (const os::TCopyWay way : {os::TCopyWay::Kernel, os::TCopyWay::Buffer}) {
+      SCOPED_TRACE(testing::Message() << (checksums ? "checksums, " : "no checksums, ")
+                                      << (way == os::TCopyWay::Kernel ? "kernel copy" : "buffer"));
+      std::filesystem::remove_all(Dest);
+      std::filesystem::create_directory(Dest);
+      WriteFile(source, bytes);
+      auto worker = Runs.NewSplit(source, piece, Dest);
+      worker->FChecksums = checksums;
+      worker->FCopyWay = way;
+      worker->FRecovery = Pieces(2);
+      // Past the head of the third piece, which is whole on disk by then.
+      worker->FChecksumOptions.BeforeHashing = [&](std::int64_t part) {
+        if (part != 2) return;
+        std::fstream file(test::FsPath(source), std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(2 * piece + 50000);
+        file.write("changed", 7);
+      };
+      ASSERT_TRUE(Runs.Run(*worker));
+      EXPECT_TRUE(worker->FSucceeded);
+      EXPECT_EQ(worker->FOutcome.Recovery, TRecoveryEnd::Written);
+      ASSERT_NE(ReadFile(source), bytes) << "the source did not change: the test proved nothing";
+      ASSERT_EQ(Joined("data", 5), bytes);
+      EXPECT_EQ(Par2(Dest, "verify data.par2"), 0);
+      std::filesystem::remove(Piece("data", 2));
+      std::filesystem::remove(Piece("data", 4));
+      EXPECT_EQ(Par2(Dest, "repair data.par2"), 0);
+      EXPECT_EQ(Joined("data", 5), bytes);
+    }
+  }
+}
+
 TEST_F(WorkerRecovery, ThreePiecesWorthRebuildsAnyThree) {
   const std::string source = Scratch / "data.bin";
   const std::string bytes = MakeBytes(10 * 100000 - 3, 26);
